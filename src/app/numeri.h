@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace quillmere {
+
+// Rounds to `decimali` decimals from the exact binary value, ties to even
+// (the result of printf's "%.*f"), so 0.125 -> 0.12 and 62.5 -> 62.
+double arrotonda(double valore, int decimali);
+
+// Fixed text with `decimali` decimals and a decimal point, rounded as `arrotonda`.
+std::string testo_fisso(double valore, int decimali);
+
+// Same as `testo_fisso` with the Italian decimal comma and no thousands separator.
+std::string testo_fisso_virgola(double valore, int decimali);
+
+// Shortest text that reads back as the same double ("2.1", "100", "1e-07").
+std::string testo_breve(double valore);
+
+// Shortest round-trip text that always shows it is a floating-point number ("100.0").
+std::string testo_breve_float(double valore);
+
+} // namespace quillmere

@@ -1,0 +1,36 @@
+#include "app/numeri.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmere;
+
+TEST(Numeri, ArrotondaDalValoreBinarioEsattoConPariSuiPareggi) {
+    struct Caso {
+        double valore;
+        int decimali;
+        const char* atteso;
+    };
+    const Caso casi[] = {
+        {0.125, 2, "0.12"},  // exact tie: to even
+        {0.375, 2, "0.38"},  // exact tie: to even
+        {62.5, 0, "62"},     // exact tie: to even
+        {63.5, 0, "64"},     // exact tie: to even
+        {2.675, 2, "2.67"},  // binary value is below the tie
+        {1.005, 2, "1.00"},  // binary value is below the tie
+        {-0.001, 2, "0.00"}, // no negative zero on screen
+        {1234.5678, 3, "1234.568"},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(testo_fisso(c.valore, c.decimali), c.atteso) << c.valore;
+        EXPECT_EQ(arrotonda(c.valore, c.decimali), std::stod(c.atteso)) << c.valore;
+    }
+    EXPECT_EQ(testo_fisso_virgola(1234.5, 2), "1234,50");
+}
+
+TEST(Numeri, TestoBreveRileggeLoStessoDouble) {
+    EXPECT_EQ(testo_breve(2.1), "2.1");
+    EXPECT_EQ(testo_breve(100.0), "100");
+    EXPECT_EQ(testo_breve_float(100.0), "100.0");
+    EXPECT_EQ(testo_breve_float(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(testo_breve_float(1e-7), "1e-07");
+}
