@@ -2,19 +2,14 @@
 
 #include "platform/cartelle.h"
 
-#include <system_error>
-
 namespace quillmere {
 
 std::filesystem::path cartella_base() {
-    std::filesystem::path cartella = platform::cartella_dati_utente() / "Quillmere";
-    std::error_code err;
-    std::filesystem::create_directories(cartella, err);
-    if (err) {
-        cartella = platform::cartella_temporanea() / "Quillmere";
-        std::filesystem::create_directories(cartella, err);
+    if (auto cartella = platform::cartella_quillmere()) {
+        return *cartella;
     }
-    return cartella;
+    // The start-up already stopped when no folder can be created; this keeps callers safe.
+    return platform::cartella_temporanea() / "Quillmere";
 }
 
 } // namespace quillmere
