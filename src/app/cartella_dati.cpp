@@ -1,15 +1,19 @@
 #include "app/cartella_dati.h"
 
+#include "app/vornic_config.h"
 #include "platform/cartelle.h"
+
+#include <stdexcept>
 
 namespace quillmere {
 
 std::filesystem::path cartella_base() {
-    if (auto cartella = platform::cartella_quillmere()) {
-        return *cartella;
+    try {
+        return app::_cartella_base();
+    } catch (const std::runtime_error&) {
+        // The start-up already stopped when no folder can be created; this keeps callers safe.
+        return platform::cartella_temporanea() / "Quillmere";
     }
-    // The start-up already stopped when no folder can be created; this keeps callers safe.
-    return platform::cartella_temporanea() / "Quillmere";
 }
 
 } // namespace quillmere
