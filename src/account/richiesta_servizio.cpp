@@ -114,9 +114,10 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
         } else {
             curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, verbo.c_str());
         }
-        const std::string& dati = corpo_json ? *corpo_json : std::string();
+        // libcurl keeps its own copy of the body for the whole transfer.
+        const std::string dati = corpo_json ? *corpo_json : std::string();
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(dati.size()));
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, dati.c_str());
+        curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, dati.c_str());
     }
 
     const CURLcode esito = curl_easy_perform(c);
