@@ -2,11 +2,7 @@
 
 #include "app/log.h"
 #include "platform/cartelle.h"
-#if __has_include("platform/protezione.h")
 #include "platform/protezione.h"
-#else
-#include "account/protezione_provvisoria.h"
-#endif
 
 #include <fstream>
 #include <sstream>

@@ -3,6 +3,7 @@
 
 #include "account/lab_auth.h"
 #include "app/versione.h"
+#include "platform/deposito_chiave.h"
 #include "server_finto.h"
 #include "support/porta_libera.h"
 
@@ -45,6 +46,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dati_.isValid());
         qputenv("LOCALAPPDATA", dati_.path().toUtf8());
+        quillmere::platform::imposta_deposito_chiave(quillmere::platform::DepositoChiave::file);
     }
     void TearDown() override { imposta_timeout_richieste(std::chrono::seconds(TIMEOUT_S)); }
 

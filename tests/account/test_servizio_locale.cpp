@@ -2,6 +2,7 @@
 
 #include "account/lab_auth.h"
 #include "app/versione.h"
+#include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
 
 #include <filesystem>
@@ -30,6 +31,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dati_.isValid());
         qputenv("LOCALAPPDATA", dati_.path().toUtf8());
+        quillmere::platform::imposta_deposito_chiave(quillmere::platform::DepositoChiave::file);
         ASSERT_TRUE(servizio_.avviato());
         servizio_.redis().cli({QStringLiteral("HSET"), QStringLiteral("surebet:attive"),
                                QStringLiteral("sb1"), QStringLiteral("{\"quota\":2.1}")},
@@ -183,6 +185,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dati_.isValid());
         qputenv("LOCALAPPDATA", dati_.path().toUtf8());
+        quillmere::platform::imposta_deposito_chiave(quillmere::platform::DepositoChiave::file);
         ASSERT_TRUE(servizio_.avviato());
     }
     QTemporaryDir dati_;
