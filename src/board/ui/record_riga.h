@@ -28,7 +28,7 @@ struct RecordRiga {
     std::optional<RisultatoRiga> risultato;
     bool roi_ottimizzato = false;
     std::optional<json> gambe_tolte; // only while at risk: false, null or a list
-    VariazioniQuota variazioni_quota;
+    MemoriaVariazioni variazioni_quota;
     QuoteManuali quote_manuali;
 };
 
