@@ -1,20 +1,19 @@
 #include "app/cartella_dati.h"
 
+#include "app/vornic_config.h"
 #include "platform/cartelle.h"
 
-#include <system_error>
+#include <stdexcept>
 
 namespace quillmere {
 
 std::filesystem::path cartella_base() {
-    std::filesystem::path cartella = platform::cartella_dati_utente() / "Quillmere";
-    std::error_code err;
-    std::filesystem::create_directories(cartella, err);
-    if (err) {
-        cartella = platform::cartella_temporanea() / "Quillmere";
-        std::filesystem::create_directories(cartella, err);
+    try {
+        return app::_cartella_base();
+    } catch (const std::runtime_error&) {
+        // The start-up already stopped when no folder can be created; this keeps callers safe.
+        return platform::cartella_temporanea() / "Quillmere";
     }
-    return cartella;
 }
 
 } // namespace quillmere

@@ -4,7 +4,8 @@
 
 namespace quillmere {
 
-// The per-user data folder `.../Quillmere`, created when missing.
+// The per-user data folder `.../Quillmere`, created when missing, after the one-time
+// migration of an installed build (app::_cartella_base).
 std::filesystem::path cartella_base();
 
 } // namespace quillmere

@@ -1,7 +1,15 @@
 #include "platform/cartelle.h"
 
+#include "platform/tipo_build.h"
+
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <system_error>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace quillmere::platform {
 
@@ -12,6 +20,41 @@ std::string variabile(const char* nome) {
     return v ? std::string(v) : std::string();
 }
 
+std::mutex& mutex_eseguibile() {
+    static std::mutex m;
+    return m;
+}
+
+std::optional<std::filesystem::path>& cartella_eseguibile_impostata() {
+    static std::optional<std::filesystem::path> c;
+    return c;
+}
+
+std::filesystem::path cartella_eseguibile_reale() {
+    std::error_code err;
+#ifdef _WIN32
+    std::wstring buf(32768, L'\0');
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n > 0 && n < buf.size()) {
+        buf.resize(n);
+        return std::filesystem::path(buf).parent_path();
+    }
+#else
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", err);
+    if (!err) {
+        return exe.parent_path();
+    }
+#endif
+    auto corrente = std::filesystem::current_path(err);
+    return err ? std::filesystem::path(".") : corrente;
+}
+
+bool crea_cartella(const std::filesystem::path& cartella) {
+    std::error_code err;
+    std::filesystem::create_directories(cartella, err);
+    return !err && std::filesystem::is_directory(cartella, err);
+}
+
 } // namespace
 
 std::filesystem::path cartella_dati_utente() {
@@ -19,7 +62,10 @@ std::filesystem::path cartella_dati_utente() {
         return std::filesystem::path(locale);
     }
 #ifdef _WIN32
-    return std::filesystem::path(variabile("USERPROFILE"));
+    if (const std::string profilo = variabile("USERPROFILE"); !profilo.empty()) {
+        return std::filesystem::path(profilo);
+    }
+    return std::filesystem::path(variabile("HOMEDRIVE") + variabile("HOMEPATH"));
 #else
     if (const std::string xdg = variabile("XDG_DATA_HOME"); !xdg.empty()) {
         return std::filesystem::path(xdg);
@@ -32,6 +78,39 @@ std::filesystem::path cartella_temporanea() {
     std::error_code err;
     auto tmp = std::filesystem::temp_directory_path(err);
     return err ? std::filesystem::path("/tmp") : tmp;
+}
+
+std::filesystem::path cartella_eseguibile() {
+    const std::lock_guard lock(mutex_eseguibile());
+    auto& impostata = cartella_eseguibile_impostata();
+    if (impostata) {
+        return *impostata;
+    }
+    static const std::filesystem::path reale = cartella_eseguibile_reale();
+    return reale;
+}
+
+void imposta_cartella_eseguibile(std::optional<std::filesystem::path> cartella) {
+    const std::lock_guard lock(mutex_eseguibile());
+    cartella_eseguibile_impostata() = std::move(cartella);
+}
+
+std::optional<std::filesystem::path> cartella_quillmere() {
+    if (tipo_build() == TipoBuild::sviluppo) {
+        const std::string locale = variabile("LOCALAPPDATA");
+        const std::filesystem::path cartella =
+            locale.empty() ? cartella_eseguibile() : std::filesystem::path(locale) / "Quillmere";
+        if (crea_cartella(cartella)) {
+            return cartella;
+        }
+    } else if (const auto cartella = cartella_dati_utente() / "Quillmere";
+               crea_cartella(cartella)) {
+        return cartella;
+    }
+    if (const auto riserva = cartella_temporanea() / "Quillmere"; crea_cartella(riserva)) {
+        return riserva;
+    }
+    return std::nullopt;
 }
 
 } // namespace quillmere::platform

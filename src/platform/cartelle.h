@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
 namespace quillmere::platform {
 
@@ -10,5 +11,20 @@ std::filesystem::path cartella_dati_utente();
 
 // The system's temporary folder.
 std::filesystem::path cartella_temporanea();
+
+// The folder of the running executable (resolved once), unless a folder was set with
+// `imposta_cartella_eseguibile`.
+std::filesystem::path cartella_eseguibile();
+
+// Points `cartella_eseguibile` at another folder (tests: the build kind and the
+// migration source follow it); nothing restores the real one.
+void imposta_cartella_eseguibile(std::optional<std::filesystem::path> cartella);
+
+// The folder `Quillmere` where the per-user files live, created when missing:
+// installed build: `cartella_dati_utente()/Quillmere`, falling back to
+// `cartella_temporanea()/Quillmere`; development tree: `LOCALAPPDATA/Quillmere` when
+// LOCALAPPDATA is set (the demo and the tests point it anywhere), else the
+// executable's folder. Nothing when no folder can be created at all.
+std::optional<std::filesystem::path> cartella_quillmere();
 
 } // namespace quillmere::platform

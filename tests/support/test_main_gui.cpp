@@ -5,6 +5,8 @@
 int main(int argc, char** argv) {
     // Set here, not only in CTest: test discovery runs the binary too.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Protected secrets use a key file in the test's own data folder, never the user's keyring.
+    qputenv("QUILLMERE_DEPOSITO_CHIAVE", "file");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,528 @@
+#include "board/alternative.h"
+
+#include "app/numeri.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <vector>
+
+namespace quillmere::board {
+
+namespace {
+
+std::string minuscolo(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+bool in_conti(const std::string& bookmaker, const MappaSaldi& saldi) {
+    return saldi.find(bookmaker) != saldi.end();
+}
+
+double quota_o_zero(const json& q) {
+    return numero(q).value_or(0.0);
+}
+
+// A price from a line or a message: a number other than 0.
+std::optional<double> prezzo(const json& q) {
+    const auto n = numero(q);
+    if (n && *n != 0.0) {
+        return n;
+    }
+    return std::nullopt;
+}
+
+json campo(const json& o, std::string_view chiave) {
+    if (o.is_object()) {
+        const auto it = o.find(chiave);
+        if (it != o.end()) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+// Secondary order: the account key with the preference on, else the key in lower case.
+bool prima_per_conti(const std::string& a, const std::string& b, const MappaSaldi& saldi,
+                     bool preferenza) {
+    if (preferenza) {
+        return _chiave_ordinamento_book_conti(a, saldi) < _chiave_ordinamento_book_conti(b, saldi);
+    }
+    return minuscolo(a) < minuscolo(b);
+}
+
+} // namespace
+
+ChiaveConti _chiave_ordinamento_book_conti(const std::string& bookmaker, const MappaSaldi& saldi) {
+    const auto it = saldi.find(bookmaker);
+    if (it == saldi.end()) {
+        return {1, 0.0, minuscolo(bookmaker)};
+    }
+    return {0, -it->second, minuscolo(bookmaker)};
+}
+
+bool _quote_equivalenti(const json& a, const json& b) {
+    const auto x = numero(a);
+    const auto y = numero(b);
+    if (!x || !y) {
+        return false;
+    }
+    return *x == *y || arrotonda(*x, 2) == arrotonda(*y, 2);
+}
+
+json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gamba) {
+    const json q = campo(alternativa, "quota");
+    if (!q.is_null()) {
+        return q;
+    }
+    return quota_gamba;
+}
+
+json _ordina_alternative_per_conti(const json& alternative, const json& quota_gamba,
+                                   const MappaSaldi& saldi, bool preferenza) {
+    if (!alternative.is_array()) {
+        return json::array();
+    }
+    std::vector<json> voci(alternative.begin(), alternative.end());
+    std::stable_sort(voci.begin(), voci.end(), [&](const json& a, const json& b) {
+        const bool ta = vero_campo(a, "tolta");
+        const bool tb = vero_campo(b, "tolta");
+        if (ta != tb) {
+            return !ta;
+        }
+        const double qa = quota_o_zero(_quota_effettiva_alternativa(a, quota_gamba));
+        const double qb = quota_o_zero(_quota_effettiva_alternativa(b, quota_gamba));
+        if (qa != qb) {
+            return qa > qb;
+        }
+        return prima_per_conti(testo_campo(a, "bookmaker"), testo_campo(b, "bookmaker"), saldi,
+                               preferenza);
+    });
+    return json(voci);
+}
+
+json _ordina_opzioni_quota_per_conti(const json& opzioni, const MappaSaldi& saldi,
+                                     bool preferenza) {
+    if (!opzioni.is_array()) {
+        return json::array();
+    }
+    std::vector<json> voci(opzioni.begin(), opzioni.end());
+    std::stable_sort(voci.begin(), voci.end(), [&](const json& a, const json& b) {
+        const double qa = quota_o_zero(campo(a, "quota"));
+        const double qb = quota_o_zero(campo(b, "quota"));
+        if (qa != qb) {
+            return qa > qb;
+        }
+        return prima_per_conti(testo_campo(a, "bookmaker"), testo_campo(b, "bookmaker"), saldi,
+                               preferenza);
+    });
+    return json(voci);
+}
+
+void _applica_preferenza_conti_su_gamba(json& gamba, const MappaSaldi& saldi, bool preferenza,
+                                        std::set<std::string> esclusi) {
+    if (!preferenza || !gamba.is_object()) {
+        return;
+    }
+    auto it_alt = gamba.find("alternative");
+    if (it_alt == gamba.end() || !it_alt->is_array() || it_alt->empty()) {
+        return;
+    }
+    const std::string principale = testo_campo(gamba, "bookmaker");
+    esclusi.erase(principale);
+    const json quota_principale = campo(gamba, "quota");
+
+    struct Candidato {
+        int indice_alt; // -1 for the main bookmaker
+        std::string bookmaker;
+    };
+    std::vector<Candidato> candidati;
+    if (!principale.empty() && !quota_principale.is_null()) {
+        candidati.push_back({-1, principale});
+    }
+    json& alternative = *it_alt;
+    for (int i = 0; i < static_cast<int>(alternative.size()); ++i) {
+        const json& alt = alternative[static_cast<std::size_t>(i)];
+        const std::string bk = testo_campo(alt, "bookmaker");
+        if (vero_campo(alt, "tolta") || bk.empty() || esclusi.count(bk) != 0) {
+            continue;
+        }
+        if (_quote_equivalenti(_quota_effettiva_alternativa(alt, quota_principale),
+                               quota_principale)) {
+            candidati.push_back({i, bk});
+        }
+    }
+    const bool qualcuno_in_conti =
+        std::any_of(candidati.begin(), candidati.end(),
+                    [&](const auto& c) { return in_conti(c.bookmaker, saldi); });
+    if (candidati.size() >= 2 && qualcuno_in_conti) {
+        std::stable_sort(candidati.begin(), candidati.end(), [&](const auto& a, const auto& b) {
+            return _chiave_ordinamento_book_conti(a.bookmaker, saldi) <
+                   _chiave_ordinamento_book_conti(b.bookmaker, saldi);
+        });
+        const Candidato& vincitore = candidati.front();
+        if (vincitore.indice_alt >= 0) {
+            const json alt = alternative[static_cast<std::size_t>(vincitore.indice_alt)];
+            json ex = json::object();
+            ex["bookmaker"] = principale;
+            const json url_principale = campo(gamba, "url");
+            if (!url_principale.is_null()) {
+                ex["url"] = url_principale;
+            }
+            ex["quota"] = quota_principale;
+            ex["tolta"] = false;
+            // Alternatives first: writing a new key into the leg moves its members.
+            alternative.erase(static_cast<std::size_t>(vincitore.indice_alt));
+            alternative.push_back(std::move(ex));
+            gamba["bookmaker"] = vincitore.bookmaker;
+            const json q = campo(alt, "quota");
+            if (!q.is_null()) {
+                gamba["quota"] = q;
+            }
+            const json url = campo(alt, "url");
+            if (!url.is_null()) {
+                gamba["url"] = url;
+            }
+        }
+    }
+    gamba["alternative"] =
+        _ordina_alternative_per_conti(gamba["alternative"], campo(gamba, "quota"), saldi, true);
+}
+
+void _applica_preferenza_conti_alle_gambe(json& surebet, const MappaSaldi& saldi, bool preferenza) {
+    if (!preferenza || !surebet.is_object()) {
+        return;
+    }
+    auto it = surebet.find("gambe");
+    if (it == surebet.end() || !it->is_array()) {
+        return;
+    }
+    json& gambe = *it;
+    std::vector<std::string> principali;
+    for (const auto& g : gambe) {
+        principali.push_back(testo_campo(g, "bookmaker"));
+    }
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        std::set<std::string> esclusi;
+        for (std::size_t j = 0; j < principali.size(); ++j) {
+            if (j != i && !principali[j].empty()) {
+                esclusi.insert(principali[j]);
+            }
+        }
+        _applica_preferenza_conti_su_gamba(gambe[i], saldi, true, std::move(esclusi));
+        principali[i] = testo_campo(gambe[i], "bookmaker");
+    }
+}
+
+json _lookup_stato_linea(const json& stato_linee, const std::string& esito) {
+    json out = json::object();
+    if (!stato_linee.is_object()) {
+        return out;
+    }
+    const auto it = stato_linee.find(esito);
+    if (it == stato_linee.end() || !it->is_array()) {
+        return out;
+    }
+    for (const auto& voce : *it) {
+        const std::string bk = testo_campo(voce, "bookmaker");
+        if (!bk.empty()) {
+            out[bk] = voce;
+        }
+    }
+    return out;
+}
+
+void _aggiorna_quote_disponibili_da_linea(json& gamba, const json& linea) {
+    if (!linea.is_object() || linea.empty() || !gamba.is_object()) {
+        return;
+    }
+    json voci = json::object();
+    for (const auto& v : array_campo(gamba, "quote_disponibili")) {
+        const std::string bk = testo_campo(v, "bookmaker");
+        if (!bk.empty()) {
+            voci[bk] = v;
+        }
+    }
+    for (const auto& [bk, voce] : linea.items()) {
+        const auto q = prezzo(campo(voce, "quota"));
+        if (!q) {
+            continue;
+        }
+        json& dest = voci[bk];
+        if (!dest.is_object()) {
+            dest = json::object();
+            dest["bookmaker"] = bk;
+        }
+        dest["quota"] = campo(voce, "quota");
+        const json url = campo(voce, "url");
+        if (!url.is_null()) {
+            dest["url"] = url;
+        }
+    }
+    std::vector<json> elenco;
+    for (auto& [bk, v] : voci.items()) {
+        elenco.push_back(v);
+    }
+    std::stable_sort(elenco.begin(), elenco.end(), [](const json& a, const json& b) {
+        return quota_o_zero(campo(a, "quota")) > quota_o_zero(campo(b, "quota"));
+    });
+    gamba["quote_disponibili"] = json(elenco);
+}
+
+json _promuovi_alternative_se_serve(json& surebet, const json& gambe_tolte,
+                                    const json& quote_attuali, const json& stato_linee,
+                                    const MappaSaldi& saldi, bool preferenza) {
+    if (!surebet.is_object()) {
+        return gambe_tolte;
+    }
+    auto it_gambe = surebet.find("gambe");
+    if (it_gambe == surebet.end() || !it_gambe->is_array() || it_gambe->empty()) {
+        return gambe_tolte;
+    }
+    json& gambe = *it_gambe;
+    const bool con_lista = gambe_tolte.is_array();
+    std::set<std::string> ancora_tolte;
+    if (con_lista) {
+        for (const auto& v : gambe_tolte) {
+            if (v.is_string()) {
+                ancora_tolte.insert(v.get<std::string>());
+            }
+        }
+    }
+    std::vector<std::string> principali;
+    for (const auto& g : gambe) {
+        principali.push_back(testo_campo(g, "bookmaker"));
+    }
+
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        json& gamba = gambe[i];
+        if (!gamba.is_object()) {
+            continue;
+        }
+        const json linea = _lookup_stato_linea(stato_linee, testo_campo(gamba, "esito"));
+        _aggiorna_quote_disponibili_da_linea(gamba, linea);
+
+        const std::string principale = testo_campo(gamba, "bookmaker");
+        if (linea.contains(principale)) {
+            const json q = campo(linea[principale], "quota");
+            if (prezzo(q)) {
+                gamba["quota"] = q;
+                if (con_lista) {
+                    ancora_tolte.erase(principale);
+                }
+            } else if (con_lista) {
+                ancora_tolte.insert(principale);
+            }
+        } else {
+            const json q = campo(quote_attuali, principale);
+            if (prezzo(q)) {
+                gamba["quota"] = q;
+                if (con_lista) {
+                    ancora_tolte.erase(principale);
+                }
+            }
+        }
+
+        const json quota_gamba = campo(gamba, "quota");
+        json rinfrescate = json::array();
+        for (const auto& alt : array_campo(gamba, "alternative")) {
+            const std::string bk = testo_campo(alt, "bookmaker");
+            json nuova = json::object();
+            nuova["bookmaker"] = campo(alt, "bookmaker");
+            const json voce = linea.contains(bk) ? linea[bk] : json(nullptr);
+            const json q_linea = campo(voce, "quota");
+            const json q_propria = campo(alt, "quota");
+            if (prezzo(q_linea)) {
+                nuova["quota"] = q_linea;
+            } else if (!q_propria.is_null()) {
+                nuova["quota"] = q_propria;
+            } else {
+                nuova["quota"] = quota_gamba;
+            }
+            const json url_linea = campo(voce, "url");
+            const json url_propria = campo(alt, "url");
+            if (!url_linea.is_null()) {
+                nuova["url"] = url_linea;
+            } else if (!url_propria.is_null()) {
+                nuova["url"] = url_propria;
+            }
+            nuova["tolta"] = false;
+            rinfrescate.push_back(std::move(nuova));
+        }
+
+        if (rinfrescate.empty() || !con_lista) {
+            if (gamba.contains("alternative")) {
+                gamba["alternative"] = std::move(rinfrescate);
+            }
+            continue;
+        }
+
+        const bool principale_tolta = ancora_tolte.count(principale) != 0;
+        const json quota_principale = principale_tolta ? json(nullptr) : quota_gamba;
+
+        struct Candidato {
+            std::size_t indice;
+            std::string bookmaker;
+            double quota;
+        };
+        std::vector<Candidato> candidati;
+        for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
+            const json& alt = rinfrescate[k];
+            const auto q = prezzo(campo(alt, "quota"));
+            const std::string bk = testo_campo(alt, "bookmaker");
+            if (!q) {
+                continue;
+            }
+            bool di_altra_gamba = false;
+            for (std::size_t j = 0; j < principali.size(); ++j) {
+                if (j != i && principali[j] == bk) {
+                    di_altra_gamba = true;
+                }
+            }
+            if (!di_altra_gamba) {
+                candidati.push_back({k, bk, *q});
+            }
+        }
+        std::stable_sort(candidati.begin(), candidati.end(),
+                         [](const auto& a, const auto& b) { return a.quota > b.quota; });
+        for (std::size_t inizio = 0; inizio < candidati.size();) {
+            std::size_t fine = inizio;
+            while (fine < candidati.size() && candidati[fine].quota == candidati[inizio].quota) {
+                ++fine;
+            }
+            const double q = candidati[inizio].quota;
+            const bool usa_conti =
+                preferenza && std::any_of(candidati.begin(), candidati.end(), [&](const auto& c) {
+                    return _quote_equivalenti(c.quota, q) && in_conti(c.bookmaker, saldi);
+                });
+            std::stable_sort(candidati.begin() + static_cast<std::ptrdiff_t>(inizio),
+                             candidati.begin() + static_cast<std::ptrdiff_t>(fine),
+                             [&](const auto& a, const auto& b) {
+                                 return prima_per_conti(a.bookmaker, b.bookmaker, saldi, usa_conti);
+                             });
+            inizio = fine;
+        }
+
+        bool promuovi = false;
+        if (!candidati.empty()) {
+            const Candidato& best = candidati.front();
+            const auto q_princ = numero(quota_principale);
+            if (principale_tolta) {
+                promuovi = true;
+            } else if (q_princ && best.quota > *q_princ) {
+                promuovi = true;
+            } else if (preferenza && q_princ && _quote_equivalenti(best.quota, *q_princ) &&
+                       best.bookmaker != principale && in_conti(best.bookmaker, saldi) &&
+                       (!in_conti(principale, saldi) ||
+                        _chiave_ordinamento_book_conti(principale, saldi) >
+                            _chiave_ordinamento_book_conti(best.bookmaker, saldi))) {
+                promuovi = true;
+            }
+        }
+        if (!promuovi) {
+            gamba["alternative"] =
+                _ordina_alternative_per_conti(rinfrescate, quota_gamba, saldi, preferenza);
+            continue;
+        }
+
+        const Candidato best = candidati.front();
+        const json alt_best = rinfrescate[best.indice];
+        json ex = json::object();
+        ex["bookmaker"] = campo(gamba, "bookmaker");
+        const json url_principale = campo(gamba, "url");
+        if (!url_principale.is_null()) {
+            ex["url"] = url_principale;
+        }
+        ex["quota"] = principale_tolta ? json(nullptr) : quota_gamba;
+        ex["tolta"] = principale_tolta;
+
+        gamba["bookmaker"] = best.bookmaker;
+        gamba["quota"] = campo(alt_best, "quota");
+        const json url_best = campo(alt_best, "url");
+        if (!url_best.is_null()) {
+            gamba["url"] = url_best;
+        }
+        ancora_tolte.erase(best.bookmaker);
+
+        json nuove = json::array();
+        nuove.push_back(std::move(ex));
+        for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
+            if (k != best.indice) {
+                nuove.push_back(rinfrescate[k]);
+            }
+        }
+        gamba["alternative"] =
+            _ordina_alternative_per_conti(nuove, campo(gamba, "quota"), saldi, preferenza);
+        principali[i] = best.bookmaker;
+    }
+
+    if (!con_lista) {
+        return gambe_tolte;
+    }
+    json out = json::array();
+    for (const auto& bk : ancora_tolte) {
+        out.push_back(bk);
+    }
+    return out;
+}
+
+double quota_stream(const json& surebet, int indice) {
+    const json& gambe = array_campo(surebet, "gambe");
+    if (indice < 0 || static_cast<std::size_t>(indice) >= gambe.size()) {
+        return 0.0;
+    }
+    return numero_campo(gambe[static_cast<std::size_t>(indice)], "quota").value_or(0.0);
+}
+
+void pulisci_quote_manuali(QuoteManuali& quote, const json& surebet) {
+    const auto n = static_cast<int>(array_campo(surebet, "gambe").size());
+    for (auto it = quote.begin(); it != quote.end();) {
+        const bool resta = it->first >= 0 && it->first < n && std::isfinite(it->second) &&
+                           it->second > 1.0 &&
+                           std::fabs(it->second - quota_stream(surebet, it->first)) >= 0.0005;
+        it = resta ? std::next(it) : quote.erase(it);
+    }
+}
+
+namespace {
+std::string o_punto_interrogativo(std::string s) {
+    const auto inizio = s.find_first_not_of(" \t\r\n");
+    if (inizio == std::string::npos) {
+        return "?";
+    }
+    const auto fine = s.find_last_not_of(" \t\r\n");
+    return s.substr(inizio, fine - inizio + 1);
+}
+} // namespace
+
+DomandaQuotaManuale domanda_quota_manuale(const json& surebet, const QuoteManuali& quote,
+                                          int indice) {
+    DomandaQuotaManuale d;
+    const json& gambe = array_campo(surebet, "gambe");
+    const json gamba = (indice >= 0 && static_cast<std::size_t>(indice) < gambe.size())
+                           ? gambe[static_cast<std::size_t>(indice)]
+                           : json::object();
+    d.stream = quota_stream(surebet, indice);
+    const auto it = quote.find(indice);
+    const double attuale = it != quote.end() ? it->second : d.stream;
+    d.titolo = "Quota vista sul sito";
+    d.etichetta = o_punto_interrogativo(testo_campo(gamba, "bookmaker")) + " \xC2\xB7 " +
+                  o_punto_interrogativo(testo_campo(gamba, "esito")) +
+                  "\nQuota stream: " + testo_fisso(d.stream, 2) +
+                  "\n\nSe sul book e' gia' diversa, inseriscila: ricalcolo subito le puntate "
+                  "(solo su questa surebet).";
+    d.iniziale = attuale > 1.0 ? attuale : std::max(d.stream, 1.01);
+    return d;
+}
+
+void applica_quota_manuale(QuoteManuali& quote, int indice, double valore, double stream) {
+    if (std::fabs(valore - stream) <= 0.0005) {
+        quote.erase(indice);
+    } else {
+        quote[indice] = valore;
+    }
+}
+
+} // namespace quillmere::board

@@ -1,0 +1,172 @@
+#include "board/filtri/ui/pannello_filtri_lab.h"
+
+#include "app/lettura_config.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace quillmere::board {
+
+namespace {
+
+const nlohmann::ordered_json& oggetto_o_vuoto(const nlohmann::ordered_json& config,
+                                              const char* chiave) {
+    static const nlohmann::ordered_json vuoto = nlohmann::ordered_json::object();
+    const auto it = config.find(chiave);
+    return it != config.end() && it->is_object() ? *it : vuoto;
+}
+
+} // namespace
+
+const std::array<PannelloFiltriLab::Tipo, 3> PannelloFiltriLab::TIPI{{
+    {"bookmaker_noti", "bookmaker_esclusi", "bookmaker_etichette", "Bookmaker", true},
+    {"mercati_noti", "mercati_esclusi", "mercati_etichette", "Mercati", false},
+    {"sport_noti", "sport_esclusi", "sport_etichette", "Sport", false},
+}};
+
+PannelloFiltriLab::PannelloFiltriLab(nlohmann::ordered_json& config,
+                                     std::set<std::string> book_nascosti, SalvaConfig salva_config,
+                                     IconaBook icona, QWidget* parent)
+    : QWidget(parent)
+    , config_(&config)
+    , nascosti_(std::move(book_nascosti))
+    , salva_config_(std::move(salva_config))
+    , icona_(std::move(icona))
+    , tabs_(new QTabWidget)
+    , btn_nascoste_(new QPushButton(QStringLiteral("Mostra tutte le surebet nascoste")))
+    , btn_salva_(new QPushButton(QStringLiteral("Salva filtri"))) {
+    setObjectName(QStringLiteral("labConfigPanel"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setMinimumWidth(220);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto* titolo = new QLabel(QStringLiteral("Filtri"));
+    titolo->setObjectName(QStringLiteral("labConfigTitolo"));
+    QFont f = titolo->font();
+    f.setPointSize(14);
+    f.setBold(true);
+    titolo->setFont(f);
+    layout->addWidget(titolo);
+    auto* guida = new QLabel(QStringLiteral(
+        "Togli la spunta per nascondere dalla lista. Meglio mostrare di troppo che nascondere per "
+        "sbaglio. Poi premi Salva filtri."));
+    guida->setWordWrap(true);
+    layout->addWidget(guida);
+
+    tabs_->setObjectName(QStringLiteral("labConfigTabs"));
+    for (std::size_t i = 0; i < TIPI.size(); ++i) {
+        liste_[i] = costruisci(TIPI[i]);
+        tabs_->addTab(liste_[i], QString::fromLatin1(TIPI[i].titolo));
+    }
+    layout->addWidget(tabs_, 1);
+
+    auto* fondo = new QHBoxLayout;
+    fondo->addWidget(btn_nascoste_);
+    fondo->addStretch(1);
+    btn_salva_->setObjectName(QStringLiteral("labConfigSalva"));
+    fondo->addWidget(btn_salva_);
+    layout->addLayout(fondo);
+
+    connect(btn_nascoste_, &QPushButton::clicked, this, [this] {
+        if (handler_nascoste_) {
+            handler_nascoste_();
+        }
+    });
+    connect(btn_salva_, &QPushButton::clicked, this, [this] { salva(); });
+}
+
+std::vector<std::string> PannelloFiltriLab::noti(const Tipo& tipo) const {
+    std::vector<std::string> chiavi = app::leggi_lista_testi(*config_, tipo.noti);
+    if (tipo.book) {
+        std::erase_if(chiavi, [this](const std::string& k) { return nascosti_.count(k) > 0; });
+    }
+    return chiavi;
+}
+
+PannelloFiltroChecklist* PannelloFiltriLab::costruisci(const Tipo& tipo) const {
+    return new PannelloFiltroChecklist(noti(tipo), app::leggi_lista_testi(*config_, tipo.esclusi),
+                                       oggetto_o_vuoto(*config_, tipo.etichette), tipo.book,
+                                       tipo.book ? icona_ : IconaBook{});
+}
+
+bool PannelloFiltriLab::is_dirty() const {
+    for (const auto* lista : liste_) {
+        if (lista->is_dirty()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PannelloFiltriLab::salva() {
+    for (std::size_t i = 0; i < TIPI.size(); ++i) {
+        const Tipo& tipo = TIPI[i];
+        const std::vector<std::string> note = noti(tipo);
+        const std::set<std::string> insieme_note(note.begin(), note.end());
+        std::vector<std::string> escluse;
+        std::set<std::string> gia;
+        auto aggiungi = [&](const std::string& k) {
+            if (!(tipo.book && nascosti_.count(k)) && gia.insert(k).second) {
+                escluse.push_back(k);
+            }
+        };
+        // Exclusions of keys the checklist does not show survive the save.
+        for (const auto& k : app::leggi_lista_testi(*config_, tipo.esclusi)) {
+            if (insieme_note.count(k) == 0) {
+                aggiungi(k);
+            }
+        }
+        for (const auto& k : liste_[i]->chiavi_escluse()) {
+            aggiungi(k);
+        }
+        (*config_)[tipo.esclusi] = escluse;
+        liste_[i]->salva_snapshot();
+    }
+    if (salva_config_) {
+        salva_config_(*config_);
+    }
+    Q_EMIT config_salvata();
+    return true;
+}
+
+void PannelloFiltriLab::discard() {
+    for (auto* lista : liste_) {
+        lista->discard();
+    }
+}
+
+void PannelloFiltriLab::ricarica(nlohmann::ordered_json& config) {
+    config_ = &config;
+    ricarica();
+}
+
+void PannelloFiltriLab::ricarica() {
+    const int corrente = tabs_->currentIndex();
+    for (std::size_t i = 0; i < TIPI.size(); ++i) {
+        auto* nuova = costruisci(TIPI[i]);
+        const int indice = static_cast<int>(i);
+        tabs_->removeTab(indice);
+        tabs_->insertTab(indice, nuova, QString::fromLatin1(TIPI[i].titolo));
+        liste_[i]->deleteLater();
+        liste_[i] = nuova;
+    }
+    tabs_->setCurrentIndex(corrente < 0 ? 0 : corrente);
+}
+
+void PannelloFiltriLab::seleziona_tab(const QString& tipo) {
+    const QString t = tipo.trimmed().toLower();
+    if (t == QLatin1String("mercati")) {
+        tabs_->setCurrentIndex(1);
+    } else if (t == QLatin1String("sport")) {
+        tabs_->setCurrentIndex(2);
+    } else {
+        tabs_->setCurrentIndex(0);
+    }
+}
+
+} // namespace quillmere::board

@@ -1,0 +1,207 @@
+#include "board/formato.h"
+
+#include "app/numeri.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QString>
+
+namespace quillmere::board {
+
+std::string _formatta_tempo_trascorso(double secondi) {
+    if (!std::isfinite(secondi) || secondi < 0) {
+        secondi = 0;
+    }
+    const auto s = static_cast<long long>(secondi);
+    if (s < 60) {
+        return "adesso";
+    }
+    if (s < 3600) {
+        return std::to_string(s / 60) + "min";
+    }
+    if (s < 86400) {
+        return std::to_string(s / 3600) + "h";
+    }
+    return std::to_string(s / 86400) + "g";
+}
+
+namespace {
+
+QDateTime data_da_iso(const json& valore) {
+    if (!valore.is_string()) {
+        return {};
+    }
+    QString testo = QString::fromStdString(valore.get<std::string>()).trimmed();
+    if (testo.isEmpty()) {
+        return {};
+    }
+    QDateTime d = QDateTime::fromString(testo, Qt::ISODateWithMs);
+    if (!d.isValid() && testo.size() > 10 && testo.at(10) == QLatin1Char(' ')) {
+        testo[10] = QLatin1Char('T');
+        d = QDateTime::fromString(testo, Qt::ISODateWithMs);
+    }
+    return d;
+}
+
+} // namespace
+
+std::string _formatta_data_evento(const json& commence_time) {
+    const QDateTime d = data_da_iso(commence_time);
+    if (!d.isValid()) {
+        return "?";
+    }
+    return d.toLocalTime().toString(QStringLiteral("dd/MM HH:mm")).toStdString();
+}
+
+std::optional<double> _epoch_da_commence_time(const json& commence_time) {
+    const QDateTime d = data_da_iso(commence_time);
+    if (!d.isValid()) {
+        return std::nullopt;
+    }
+    return static_cast<double>(d.toMSecsSinceEpoch()) / 1000.0;
+}
+
+std::optional<double> numero_trovata_il(const json& valore) {
+    if (valore.is_number()) {
+        const double v = valore.get<double>();
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    }
+    if (valore.is_string()) {
+        const std::string& s = valore.get_ref<const std::string&>();
+        const char* inizio = s.c_str();
+        char* fine = nullptr;
+        const double v = std::strtod(inizio, &fine);
+        if (fine == inizio) {
+            return std::nullopt;
+        }
+        while (*fine == ' ' || *fine == '\t') {
+            ++fine;
+        }
+        if (*fine != '\0' || !std::isfinite(v)) {
+            return std::nullopt;
+        }
+        return v;
+    }
+    return std::nullopt;
+}
+
+std::string testo_quota(const json& quota) {
+    if (quota.is_number_integer()) {
+        return quota.dump();
+    }
+    if (quota.is_number()) {
+        return testo_breve_float(quota.get<double>());
+    }
+    return {};
+}
+
+std::string testo_importo(double valore, int decimali) {
+    return testo_fisso(valore, decimali) + "\xE2\x82\xAC";
+}
+
+std::string _etichetta_esito_mercato(const std::string& esito, const json& surebet) {
+    QString e = QString::fromStdString(esito).trimmed();
+    if (e.isEmpty()) {
+        return "?";
+    }
+    static const QRegularExpression uo(QStringLiteral("^(under|over)\\s+(\\d+(?:[.,]\\d+)?)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = uo.match(e);
+    if (m.hasMatch()) {
+        const QString lettera = m.captured(1).at(0).toLower() == QLatin1Char('u')
+                                    ? QStringLiteral("U")
+                                    : QStringLiteral("O");
+        QString linea = m.captured(2);
+        linea.replace(QLatin1Char(','), QLatin1Char('.'));
+        return (lettera + QLatin1Char(' ') + linea).toStdString();
+    }
+    if (e == QLatin1String("U") || e == QLatin1String("O")) {
+        static const QRegularExpression mercato_uo(QStringLiteral("^U/O (\\d+(?:[.,]\\d+)?)$"));
+        const QString mercato = QString::fromStdString(testo_campo(surebet, "mercato")).trimmed();
+        const auto mm = mercato_uo.match(mercato);
+        if (mm.hasMatch()) {
+            QString linea = mm.captured(1);
+            linea.replace(QLatin1Char(','), QLatin1Char('.'));
+            return (e + QLatin1Char(' ') + linea).toStdString();
+        }
+    }
+    return e.toStdString();
+}
+
+std::map<std::size_t, std::string> _consiglio_puntata_per_gambe(const std::vector<json>& gambe) {
+    std::vector<std::pair<std::size_t, double>> con_valore;
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const auto v = numero_campo(gambe[i], "scarto_dal_consenso");
+        if (v) {
+            con_valore.emplace_back(i, *v);
+        }
+    }
+    std::stable_sort(con_valore.begin(), con_valore.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::map<std::size_t, std::string> out;
+    const auto& etichette = ETICHETTE_CONSIGLIO_PUNTATA();
+    for (std::size_t k = 0; k < con_valore.size() && k < etichette.size(); ++k) {
+        out[con_valore[k].first] = etichette[k];
+    }
+    return out;
+}
+
+std::string testo_rischio(const json& surebet) {
+    std::string livello = testo_campo(surebet, "livello_rischio");
+    if (livello.empty()) {
+        livello = "Medio";
+    }
+    if (livello == "Basso") {
+        return "\xF0\x9F\x9F\xA2 " + livello;
+    }
+    if (livello == "Medio") {
+        return "\xF0\x9F\x9F\xA1 " + livello;
+    }
+    if (livello == "Alto") {
+        return "\xF0\x9F\x94\xB4 " + livello;
+    }
+    return " " + livello;
+}
+
+std::string tooltip_rischio(const json& surebet, std::optional<double> tetto) {
+    std::string testo = testo_campo(surebet, "motivo_fattibilita");
+    if (tetto) {
+        testo += " - puntata limitata a " + testo_fisso(*tetto, 0) + "\xE2\x82\xAC";
+        const auto inizio = testo.find_first_not_of(" -");
+        const auto fine = testo.find_last_not_of(" -");
+        testo =
+            inizio == std::string::npos ? std::string{} : testo.substr(inizio, fine - inizio + 1);
+    }
+    return testo;
+}
+
+VoceVariazione _variazione_quota(VariazioniQuota& memoria,
+                                 const std::pair<std::string, std::string>& coppia,
+                                 std::optional<double> quota_attuale) {
+    VoceVariazione& voce = memoria[coppia];
+    if (voce.ultima_quota_vista && quota_attuale && *quota_attuale != *voce.ultima_quota_vista) {
+        const std::string prima = testo_breve_float(*voce.ultima_quota_vista);
+        if (*quota_attuale > *voce.ultima_quota_vista) {
+            voce.testo = "\xE2\x96\xB2 " + prima;
+            voce.colore = ColoreVariazione::salita;
+        } else {
+            voce.testo = "\xE2\x96\xBC " + prima;
+            voce.colore = ColoreVariazione::scesa;
+        }
+    }
+    voce.ultima_quota_vista = quota_attuale;
+    return voce;
+}
+
+bool gamba_tolta(const json& gambe_tolte, const std::string& bookmaker) {
+    if (gambe_tolte.is_null()) {
+        return true;
+    }
+    return gambe_tolte.is_array() && contiene_testo(gambe_tolte, bookmaker);
+}
+
+} // namespace quillmere::board

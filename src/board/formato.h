@@ -1,0 +1,65 @@
+#pragma once
+
+#include "board/json_campi.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quillmere::board {
+
+// "adesso", "5min", "3h", "2g".
+std::string _formatta_tempo_trascorso(double secondi);
+
+// The start in local time as "%d/%m %H:%M", or "?".
+std::string _formatta_data_evento(const json& commence_time);
+
+// The start in seconds since the epoch, or nothing.
+std::optional<double> _epoch_da_commence_time(const json& commence_time);
+
+// `trovata_il` as a number (numeric strings too), or nothing.
+std::optional<double> numero_trovata_il(const json& valore);
+
+// Odds as received: a whole JSON number without decimals, any other number in its
+// shortest form with at least one decimal; empty when not a number.
+std::string testo_quota(const json& quota);
+
+// An amount with the stake precision's decimals and "€" right after it.
+std::string testo_importo(double valore, int decimali);
+
+// Outcome label with its Under/Over line ("O 5.5").
+std::string _etichetta_esito_mercato(const std::string& esito, const json& surebet);
+
+// Betting-order labels by position in the list given.
+std::map<std::size_t, std::string> _consiglio_puntata_per_gambe(const std::vector<json>& gambe);
+
+inline const std::vector<std::string>& ETICHETTE_CONSIGLIO_PUNTATA() {
+    static const std::vector<std::string> e = {"Prima", "Seconda", "Terza"};
+    return e;
+}
+
+// Risk mark and level ("🟡 Medio").
+std::string testo_rischio(const json& surebet);
+// Risk tooltip: the feasibility reason, with the stake cap when there is one.
+std::string tooltip_rischio(const json& surebet, std::optional<double> tetto);
+
+// Price-change memory of a row.
+enum class ColoreVariazione { nessuno, salita, scesa };
+struct VoceVariazione {
+    std::optional<double> ultima_quota_vista;
+    std::string testo;
+    ColoreVariazione colore = ColoreVariazione::nessuno;
+};
+using VariazioniQuota = std::map<std::pair<std::string, std::string>, VoceVariazione>;
+
+// Text and colour for the "Quota precedente" cell; updates the memory.
+VoceVariazione _variazione_quota(VariazioniQuota& memoria,
+                                 const std::pair<std::string, std::string>& coppia,
+                                 std::optional<double> quota_attuale);
+
+// Dropped flag of a leg with the dropped legs in force (false, null or a list).
+bool gamba_tolta(const json& gambe_tolte, const std::string& bookmaker);
+
+} // namespace quillmere::board

@@ -1,0 +1,76 @@
+#include "board/saldi.h"
+
+#include "app/numeri.h"
+
+namespace quillmere::board {
+
+MappaSaldi mappa_disponibili_da_documento(const json& documento) {
+    MappaSaldi mappa;
+    if (!documento.is_object()) {
+        return mappa;
+    }
+    const auto it = documento.find("conti");
+    if (it == documento.end() || !it->is_object()) {
+        return mappa;
+    }
+    for (const auto& [chiave, conto] : it->items()) {
+        mappa[chiave] = arrotonda(numero_campo(conto, "disponibile").value_or(0.0), 2);
+    }
+    return mappa;
+}
+
+StileSaldoStake stile_saldo_stake(const std::string& bookmaker, const json& stake, int decimali,
+                                  const MappaSaldi& saldi) {
+    StileSaldoStake s;
+    const auto it = saldi.find(bookmaker);
+    if (bookmaker.empty() || stake.is_null() || it == saldi.end()) {
+        return s;
+    }
+    if (!stake.is_number()) {
+        s.esito = StileSaldoStake::Esito::invariato;
+        return s;
+    }
+    const double importo = stake.get<double>();
+    const double disp = it->second;
+    if (importo <= disp + 1e-09) {
+        s.esito = StileSaldoStake::Esito::coperto;
+        s.tooltip =
+            "Disponibile su " + bookmaker + ": " + testo_fisso(disp, decimali) + " \xE2\x82\xAC";
+        return s;
+    }
+    s.esito = StileSaldoStake::Esito::insufficiente;
+    s.tooltip = "Saldo insufficiente su " + bookmaker + ": stake " +
+                testo_fisso(importo, decimali) + " \xE2\x82\xAC > disponibile " +
+                testo_fisso(disp, decimali) +
+                " \xE2\x82\xAC.\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.";
+    return s;
+}
+
+TestiChip testi_chip_conti(const std::optional<json>& riepilogo) {
+    TestiChip t;
+    if (!riepilogo || !riepilogo->is_object()) {
+        t.disponibile = " Disponibile: \xE2\x80\x94 ";
+        t.in_gioco = " In gioco: \xE2\x80\x94 ";
+        return t;
+    }
+    const auto n = static_cast<long long>(numero_campo(*riepilogo, "n_conti").value_or(0.0));
+    const double disp = numero_campo(*riepilogo, "disponibile").value_or(0.0);
+    const double imp = numero_campo(*riepilogo, "impegnato").value_or(0.0);
+    const double saldo = numero_campo(*riepilogo, "saldo_contabile").value_or(disp + imp);
+    if (n <= 0) {
+        t.disponibile = " Disponibile: 0,00 \xE2\x82\xAC ";
+        t.in_gioco = " In gioco: 0,00 \xE2\x82\xAC ";
+        t.tooltip = "Nessun conto impostato.\nPortafoglio \xE2\x86\x92 Conti bookmaker per "
+                    "depositare.\nLa puntata da distribuire si imposta a parte (campo a sinistra).";
+        return t;
+    }
+    t.disponibile = " Disponibile: " + testo_fisso_virgola(disp, 2) + " \xE2\x82\xAC ";
+    t.in_gioco = " In gioco: " + testo_fisso_virgola(imp, 2) + " \xE2\x82\xAC ";
+    t.tooltip = "Disponibile totale su " + std::to_string(n) + " conti: " + testo_fisso(disp, 2) +
+                " \xE2\x82\xAC\nIn gioco (stake su gambe aperte): " + testo_fisso(imp, 2) +
+                " \xE2\x82\xAC\nSaldo contabile: " + testo_fisso(saldo, 2) +
+                " \xE2\x82\xAC\n\nLa puntata da distribuire (campo a sinistra) e' indipendente.";
+    return t;
+}
+
+} // namespace quillmere::board

@@ -1,0 +1,208 @@
+#include "feed/messaggio_surebet.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace quillmere::feed {
+
+namespace {
+
+const Surebet* campo(const Surebet& oggetto, const char* nome) {
+    if (!oggetto.is_object()) {
+        return nullptr;
+    }
+    const auto it = oggetto.find(nome);
+    return it == oggetto.end() ? nullptr : &*it;
+}
+
+std::optional<double> numero(const Surebet* valore) {
+    if (valore == nullptr || !valore->is_number()) {
+        return std::nullopt;
+    }
+    const double v = valore->get<double>();
+    if (!std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Nesting depth of a JSON text, counting brackets outside strings.
+bool profondita_accettabile(std::string_view testo) {
+    int profondita = 0;
+    bool in_stringa = false;
+    bool escape = false;
+    for (const char c : testo) {
+        if (in_stringa) {
+            if (escape) {
+                escape = false;
+            } else if (c == '\\') {
+                escape = true;
+            } else if (c == '"') {
+                in_stringa = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            in_stringa = true;
+        } else if (c == '[' || c == '{') {
+            if (++profondita > PROFONDITA_MASSIMA_PAYLOAD) {
+                return false;
+            }
+        } else if (c == ']' || c == '}') {
+            --profondita;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TipoMessaggio tipo_messaggio(const Surebet& messaggio) {
+    const Surebet* tipo = campo(messaggio, "tipo");
+    if (tipo == nullptr || !tipo->is_string()) {
+        return TipoMessaggio::completa;
+    }
+    const auto& t = tipo->get_ref<const std::string&>();
+    if (t == "rimozione") {
+        return TipoMessaggio::rimozione;
+    }
+    if (t == "a_rischio") {
+        return TipoMessaggio::a_rischio;
+    }
+    if (t == "rientro") {
+        return TipoMessaggio::rientro;
+    }
+    return TipoMessaggio::completa;
+}
+
+std::optional<std::string_view> nome_tipo(TipoMessaggio tipo) {
+    switch (tipo) {
+    case TipoMessaggio::rimozione:
+        return "rimozione";
+    case TipoMessaggio::a_rischio:
+        return "a_rischio";
+    case TipoMessaggio::rientro:
+        return "rientro";
+    case TipoMessaggio::completa:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::string chiave_riga(const Surebet& messaggio, std::string_view id_entry) {
+    if (const Surebet* id = campo(messaggio, "id")) {
+        if (id->is_string() && !id->get_ref<const std::string&>().empty()) {
+            return id->get<std::string>();
+        }
+        if (id->is_number_integer()) {
+            return id->dump();
+        }
+    }
+    return std::string(id_entry);
+}
+
+bool gamba_tolta(const Surebet& gamba, const Surebet& gambe_tolte) {
+    if (gambe_tolte.is_null()) {
+        return true;
+    }
+    if (!gambe_tolte.is_array()) {
+        return false;
+    }
+    const Surebet* bookmaker = campo(gamba, "bookmaker");
+    if (bookmaker == nullptr || !bookmaker->is_string()) {
+        return false;
+    }
+    for (const auto& voce : gambe_tolte) {
+        if (voce == *bookmaker) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<double> quota_effettiva(const Surebet& alternativa, const Surebet& gamba) {
+    if (auto q = numero(campo(alternativa, "quota"))) {
+        return q;
+    }
+    return numero(campo(gamba, "quota"));
+}
+
+std::optional<double> secondi_epoca(const Surebet& valore) {
+    if (valore.is_number()) {
+        return numero(&valore);
+    }
+    if (!valore.is_string()) {
+        return std::nullopt;
+    }
+    std::string_view testo = valore.get_ref<const std::string&>();
+    while (!testo.empty() && (testo.front() == ' ' || testo.front() == '\t')) {
+        testo.remove_prefix(1);
+    }
+    while (!testo.empty() && (testo.back() == ' ' || testo.back() == '\t')) {
+        testo.remove_suffix(1);
+    }
+    if (!testo.empty() && testo.front() == '+') {
+        testo.remove_prefix(1);
+    }
+    double v = 0;
+    const auto [fine, err] = std::from_chars(testo.data(), testo.data() + testo.size(), v);
+    if (testo.empty() || err != std::errc() || fine != testo.data() + testo.size() ||
+        !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+SnapshotDiviso dividi_snapshot(Surebet valore, std::string_view id_campo) {
+    SnapshotDiviso diviso;
+    if (!valore.is_object()) {
+        diviso.surebet = std::move(valore);
+        return diviso;
+    }
+    if (!id_campo.empty() && !valore.contains("id")) {
+        valore["id"] = std::string(id_campo);
+    }
+    const auto attivo = valore.find("a_rischio_attivo");
+    const bool a_rischio = attivo != valore.end() && attivo->is_boolean() && attivo->get<bool>();
+    if (a_rischio) {
+        Surebet msg = Surebet::object();
+        msg["id"] = chiave_riga(valore, id_campo);
+        msg["tipo"] = "a_rischio";
+        const auto tolte = valore.find("gambe_tolte");
+        msg["gambe_tolte"] = tolte != valore.end() ? *tolte : Surebet(false);
+        const auto quote = valore.find("quote_attuali_rischio");
+        msg["quote_attuali"] = quote != valore.end() ? *quote : Surebet::object();
+        const auto linee = valore.find("stato_linee_rischio");
+        msg["stato_linee"] = linee != valore.end() ? *linee : Surebet::object();
+        diviso.a_rischio = std::move(msg);
+    }
+    for (const char* nome :
+         {"a_rischio_attivo", "gambe_tolte", "quote_attuali_rischio", "stato_linee_rischio"}) {
+        valore.erase(nome);
+    }
+    diviso.surebet = std::move(valore);
+    return diviso;
+}
+
+PayloadDecodificato decodifica_payload(std::string_view testo) {
+    PayloadDecodificato esito;
+    if (!profondita_accettabile(testo)) {
+        esito.errore =
+            "annidamento oltre " + std::to_string(PROFONDITA_MASSIMA_PAYLOAD) + " livelli";
+        return esito;
+    }
+    try {
+        Surebet valore = Surebet::parse(testo.begin(), testo.end());
+        if (!valore.is_object()) {
+            esito.errore =
+                std::string("il payload non e' un oggetto JSON (") + valore.type_name() + ")";
+            return esito;
+        }
+        esito.messaggio = std::move(valore);
+    } catch (const nlohmann::json::exception& e) {
+        esito.errore = e.what();
+    }
+    return esito;
+}
+
+} // namespace quillmere::feed

@@ -1,0 +1,101 @@
+#include "portfolio/ui/pannello_impostazioni_alert.h"
+
+#include "app/lettura_config.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+QLabel* sezione(const QString& testo) {
+    auto* l = new QLabel(testo);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    return l;
+}
+
+} // namespace
+
+PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& config, Suoni suoni,
+                                                     QWidget* parent)
+    : QWidget(parent)
+    , config_(&config)
+    , suoni_(std::move(suoni))
+    , chk_audio_(new QCheckBox(QStringLiteral("Suono quando arriva una surebet nuova")))
+    , combo_suono_(new QComboBox)
+    , chk_browser_(new QCheckBox(QStringLiteral("Apri i book nel browser (solo surebet nuova)")))
+    , spin_soglia_(new QDoubleSpinBox)
+    , chk_niche_(new QCheckBox(QStringLiteral("Nascondi sport rischiosi"))) {
+    setObjectName(QStringLiteral("labConfigSubPanel"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 8, 4, 8);
+    layout->setSpacing(12);
+
+    auto* intro =
+        new QLabel(QStringLiteral("Avvisi e cosa vedi in lista. Le modifiche valgono subito."));
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+
+    auto* form = new QFormLayout;
+    form->setSpacing(10);
+    form->addRow(sezione(QStringLiteral("Notifiche")));
+    form->addRow(chk_audio_);
+    for (const auto& [id, etichetta] : suoni_) {
+        combo_suono_->addItem(etichetta, id);
+    }
+    form->addRow(QStringLiteral("Quale suono:"), combo_suono_);
+    form->addRow(chk_browser_);
+    form->addRow(sezione(QStringLiteral("Lista surebet")));
+    spin_soglia_->setRange(0.0, 100.0);
+    spin_soglia_->setDecimals(1);
+    spin_soglia_->setSuffix(QStringLiteral(" %"));
+    form->addRow(QStringLiteral("Mostra solo surebet sopra:"), spin_soglia_);
+    chk_niche_->setToolTip(QStringLiteral(
+        "Nasconde le surebet su sport o campionati dove i book possono limitarti il conto. "
+        "Il limite sull'importo da puntare si regola in Impostazioni → Puntate."));
+    form->addRow(chk_niche_);
+    layout->addLayout(form);
+    layout->addStretch(1);
+
+    connect(chk_audio_, &QCheckBox::toggled, this, &PannelloImpostazioniAlert::audio_toggled);
+    // Only a choice of the user emits, never a programmatic change of the index.
+    connect(combo_suono_, &QComboBox::activated, this,
+            &PannelloImpostazioniAlert::suono_selezionato);
+    connect(chk_browser_, &QCheckBox::toggled, this, &PannelloImpostazioniAlert::browser_toggled);
+    connect(spin_soglia_, &QDoubleSpinBox::valueChanged, this,
+            &PannelloImpostazioniAlert::soglia_cambiata);
+    connect(chk_niche_, &QCheckBox::toggled, this, &PannelloImpostazioniAlert::niche_toggled);
+
+    ricarica();
+}
+
+void PannelloImpostazioniAlert::ricarica(nlohmann::ordered_json& config) {
+    config_ = &config;
+    ricarica();
+}
+
+void PannelloImpostazioniAlert::ricarica() {
+    const auto& c = *config_;
+    const QSignalBlocker b1(chk_audio_);
+    const QSignalBlocker b2(combo_suono_);
+    const QSignalBlocker b3(chk_browser_);
+    const QSignalBlocker b4(spin_soglia_);
+    const QSignalBlocker b5(chk_niche_);
+    chk_audio_->setChecked(app::leggi_bool(c, "audio_attivo"));
+    const QString suono = QString::fromStdString(app::leggi_testo(c, "suono_notifica"));
+    const int indice = combo_suono_->findData(suono);
+    combo_suono_->setCurrentIndex(indice >= 0 ? indice : 0);
+    chk_browser_->setChecked(app::leggi_bool(c, "apri_browser_automatico"));
+    spin_soglia_->setValue(app::leggi_numero(c, "soglia_profitto_minimo_locale"));
+    chk_niche_->setChecked(app::leggi_bool(c, "nascondi_niche_sport"));
+}
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+
+namespace quillmere::portfolio {
+
+// Notifications and what the board lists: every change applies at once through a signal.
+class PannelloImpostazioniAlert final : public QWidget {
+    Q_OBJECT
+public:
+    using Suoni = std::vector<std::pair<QString, QString>>; // (id, label)
+
+    PannelloImpostazioniAlert(nlohmann::ordered_json& config, Suoni suoni,
+                              QWidget* parent = nullptr);
+
+    void ricarica();
+    void ricarica(nlohmann::ordered_json& config);
+
+    const Suoni& suoni() const { return suoni_; }
+    QCheckBox* chk_audio() const { return chk_audio_; }
+    QComboBox* combo_suono() const { return combo_suono_; }
+    QCheckBox* chk_browser() const { return chk_browser_; }
+    QDoubleSpinBox* spin_soglia() const { return spin_soglia_; }
+    QCheckBox* chk_niche() const { return chk_niche_; }
+
+Q_SIGNALS:
+    void audio_toggled(bool attivo);
+    void suono_selezionato(int indice);
+    void browser_toggled(bool attivo);
+    void soglia_cambiata(double soglia);
+    void niche_toggled(bool attivo);
+
+private:
+    nlohmann::ordered_json* config_;
+    Suoni suoni_;
+    QCheckBox* chk_audio_;
+    QComboBox* combo_suono_;
+    QCheckBox* chk_browser_;
+    QDoubleSpinBox* spin_soglia_;
+    QCheckBox* chk_niche_;
+};
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,108 @@
+#include "board/formato.h"
+#include "board/saldi.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+using namespace quillmere::board;
+
+TEST(Formato, TempoTrascorso) {
+    const std::pair<double, const char*> casi[] = {{-5, "adesso"},   {59.9, "adesso"},
+                                                   {60, "1min"},     {3599, "59min"},
+                                                   {3 * 3600, "3h"}, {86400 * 2 + 5, "2g"}};
+    for (const auto& [s, atteso] : casi) {
+        EXPECT_EQ(_formatta_tempo_trascorso(s), atteso) << s;
+    }
+}
+
+TEST(Formato, DataEvento) {
+    const QDateTime locale(QDate(2026, 12, 20), QTime(18, 30));
+    const std::string iso = locale.toUTC().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(_formatta_data_evento(iso), "20/12 18:30");
+    EXPECT_EQ(_formatta_data_evento("2026-12-20T18:30:00"), "20/12 18:30");
+    EXPECT_EQ(_formatta_data_evento("domani"), "?");
+    EXPECT_EQ(_formatta_data_evento(nullptr), "?");
+    EXPECT_EQ(_epoch_da_commence_time("2026-01-01T02:00:00+02:00").value_or(-1), 1767225600.0);
+    EXPECT_EQ(_epoch_da_commence_time("2026-01-01T00:00:00Z").value_or(-1), 1767225600.0);
+    EXPECT_FALSE(_epoch_da_commence_time(""));
+    EXPECT_EQ(numero_trovata_il("1700000000.5").value_or(0), 1700000000.5);
+    EXPECT_FALSE(numero_trovata_il("ieri"));
+}
+
+TEST(Formato, QuoteEsitiEConsiglio) {
+    EXPECT_EQ(testo_quota(json::parse("2")), "2");
+    EXPECT_EQ(testo_quota(json::parse("2.0")), "2.0");
+    EXPECT_EQ(testo_quota(json::parse("2.10")), "2.1");
+    EXPECT_EQ(testo_importo(49.5, 0), "50\xE2\x82\xAC");
+
+    const json uo = {{"mercato", "U/O 5.5"}};
+    EXPECT_EQ(_etichetta_esito_mercato("Over 5,5", {}), "O 5.5");
+    EXPECT_EQ(_etichetta_esito_mercato(" under 2.5 ", {}), "U 2.5");
+    EXPECT_EQ(_etichetta_esito_mercato("U", uo), "U 5.5");
+    EXPECT_EQ(_etichetta_esito_mercato("X", uo), "X");
+    EXPECT_EQ(_etichetta_esito_mercato("  ", uo), "?");
+
+    const std::vector<json> gambe = {{{"scarto_dal_consenso", nullptr}},
+                                     {{"scarto_dal_consenso", 0.5}},
+                                     json::object(),
+                                     {{"scarto_dal_consenso", 0.9}}};
+    const auto c = _consiglio_puntata_per_gambe(gambe);
+    EXPECT_EQ(c, (std::map<std::size_t, std::string>{{1, "Seconda"}, {3, "Prima"}}));
+
+    EXPECT_EQ(tooltip_rischio(json::object(), 50.0), "puntata limitata a 50\xE2\x82\xAC");
+    EXPECT_EQ(tooltip_rischio({{"motivo_fattibilita", "ok"}}, 50.0),
+              "ok - puntata limitata a 50\xE2\x82\xAC");
+    EXPECT_EQ(tooltip_rischio({{"motivo_fattibilita", "ok"}}, std::nullopt), "ok");
+    EXPECT_EQ(testo_rischio(json::object()), "\xF0\x9F\x9F\xA1 Medio");
+}
+
+TEST(Formato, VariazioneQuotaResta) {
+    VariazioniQuota memoria;
+    const std::pair<std::string, std::string> c{"1", "snai"};
+    EXPECT_EQ(_variazione_quota(memoria, c, 2.10).testo, "");
+    auto v = _variazione_quota(memoria, c, 2.05);
+    EXPECT_EQ(v.testo, "\xE2\x96\xBC 2.1");
+    EXPECT_EQ(v.colore, ColoreVariazione::scesa);
+    EXPECT_EQ(_variazione_quota(memoria, c, 2.05).testo, "\xE2\x96\xBC 2.1");
+    v = _variazione_quota(memoria, c, 2.20);
+    EXPECT_EQ(v.testo, "\xE2\x96\xB2 2.05");
+    EXPECT_EQ(v.colore, ColoreVariazione::salita);
+    EXPECT_TRUE(gamba_tolta(nullptr, "x"));
+    EXPECT_FALSE(gamba_tolta(false, "x"));
+    EXPECT_TRUE(gamba_tolta(json({"x"}), "x"));
+    EXPECT_FALSE(gamba_tolta(json::array(), "x"));
+}
+
+TEST(Saldi, MappaStileEChip) {
+    const json doc = json::parse(R"({"conti": {"snai": {"disponibile": 50.004}, "sisal": {}}})");
+    const MappaSaldi m = mappa_disponibili_da_documento(doc);
+    EXPECT_EQ(m, (MappaSaldi{{"snai", 50.0}, {"sisal", 0.0}}));
+
+    using E = StileSaldoStake::Esito;
+    EXPECT_EQ(stile_saldo_stake("goldbet", 10.0, 0, m).esito, E::base);
+    EXPECT_EQ(stile_saldo_stake("snai", "x", 0, m).esito, E::invariato);
+    const auto ok = stile_saldo_stake("snai", 50.0, 2, m);
+    EXPECT_EQ(ok.esito, E::coperto);
+    EXPECT_EQ(ok.tooltip, "Disponibile su snai: 50.00 \xE2\x82\xAC");
+    const auto ko = stile_saldo_stake("snai", 50.01, 2, m);
+    EXPECT_EQ(ko.esito, E::insufficiente);
+    EXPECT_EQ(ko.tooltip,
+              "Saldo insufficiente su snai: stake 50.01 \xE2\x82\xAC > disponibile 50.00 "
+              "\xE2\x82\xAC.\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.");
+
+    const auto guasto = testi_chip_conti(std::nullopt);
+    EXPECT_EQ(guasto.disponibile, " Disponibile: \xE2\x80\x94 ");
+    EXPECT_FALSE(guasto.tooltip);
+    const auto vuoto = testi_chip_conti(json{{"n_conti", 0}});
+    EXPECT_EQ(vuoto.in_gioco, " In gioco: 0,00 \xE2\x82\xAC ");
+    EXPECT_EQ(vuoto.tooltip.value_or("").substr(0, 23), "Nessun conto impostato.");
+    const auto pieno = testi_chip_conti(json{
+        {"n_conti", 2}, {"disponibile", 1234.5}, {"impegnato", 20}, {"saldo_contabile", 1254.5}});
+    EXPECT_EQ(pieno.disponibile, " Disponibile: 1234,50 \xE2\x82\xAC ");
+    EXPECT_EQ(
+        pieno.tooltip.value_or(""),
+        "Disponibile totale su 2 conti: 1234.50 \xE2\x82\xAC\nIn gioco (stake su gambe aperte): "
+        "20.00 \xE2\x82\xAC\nSaldo contabile: 1254.50 \xE2\x82\xAC\n\nLa puntata da distribuire "
+        "(campo a sinistra) e' indipendente.");
+}

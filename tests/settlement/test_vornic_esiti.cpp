@@ -1,0 +1,201 @@
+#include "settlement/vornic_esiti.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmere::settlement;
+using S = InsiemeEtichette;
+
+TEST(NomiSquadre, Normalizzazione) {
+    const std::pair<const char*, const char*> casi[] = {
+        {"FC Vaajakoski/2", "vaajakoski 2"},
+        {"Vaajakoski II", "vaajakoski 2"},
+        {"Vaajakoski B  ", "vaajakoski 2"},
+        {"AS Roma", "roma"},
+        {"Internazionale", "inter"},
+        {"Inter Milano", "inter"},
+        {"Paris Saint-Germain", "psg"},
+        {"Stade Rennais", "stade rennais"},
+        {"Malmö FF", "malmo ff"},
+        {"FC United", ""},
+        {"", ""},
+        {"Bologna FC 1909", "bologna 1909"},
+        {"Ｊｕｖｅｎｔｕｓ\tFC", "juventus"},       // full-width letters, tab
+        {"Ħamrun\u00a0Spartans", "amrun spartans"}, // no decomposition: a blank
+        {"Bé\u0301b\u20dd", "beb"},                 // every mark category is dropped
+        {"Cliftonville 2nd", "cliftonville 2nd"},
+        {"ii", "2"},
+    };
+    for (const auto& [testo, atteso] : casi) {
+        EXPECT_EQ(normalizza_nome(testo), atteso) << testo;
+    }
+}
+
+TEST(NomiSquadre, SpezzaMatch) {
+    using Coppia = std::pair<std::string, std::string>;
+    struct Caso {
+        const char* testo;
+        std::optional<Coppia> atteso;
+    };
+    const Caso casi[] = {
+        {"Stara Lubovna vs Sabinov", Coppia{"Stara Lubovna", "Sabinov"}},
+        {"A - B - C", Coppia{"A", "B - C"}},
+        {" - B", std::nullopt},
+        {"", std::nullopt},
+        {"Roma", std::nullopt},
+        {"Roma VS Lazio", Coppia{"Roma", "Lazio"}},
+        {"Roma v Lazio", Coppia{"Roma", "Lazio"}},
+        {"Roma \u2013 Lazio", Coppia{"Roma", "Lazio"}},
+        {"Roma \u2014 Lazio", Coppia{"Roma", "Lazio"}},
+        {"A vs  - B", Coppia{"A", "- B"}},  // " vs " is tried before " - "
+        {" vs X - Y", Coppia{"vs X", "Y"}}, // an empty side passes to the next separator
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(spezza_match(c.testo), c.atteso) << c.testo;
+    }
+}
+
+TEST(NomiSquadre, RegoleDiSimilarita) {
+    struct Caso {
+        const char* a;
+        const char* b;
+        double atteso;
+    };
+    const Caso casi[] = {
+        {"Paris Saint-Germain", "PSG", 1.0},
+        {"FC United", "FC United", 0.0}, // only stop-words: empty, so 0 even against itself
+        {"FC United", "Manchester", 0.0},
+        {"Inter", "Winterthur", 0.92},
+        {"Real Madrid", "Real Sociedad", 0.9},
+        {"Vaajakoski II", "Kuopio 2", 0.5}, // the word "2" alone is not a shared word
+        {"abcd", "bcde", 0.75},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(similarita(c.a, c.b), c.atteso) << c.a << " | " << c.b;
+    }
+}
+
+TEST(Mercati, LineaECategoria) {
+    EXPECT_EQ(parse_linea_uo("U/O 2.5"), 2.5);
+    EXPECT_EQ(parse_linea_uo("U/O 2,5"), 2.5);
+    EXPECT_EQ(parse_linea_uo("1T U/O 1.5"), 1.0);
+    EXPECT_EQ(parse_linea_uo("Over 3."), 3.0);
+    EXPECT_EQ(parse_linea_uo("Under/Over"), std::nullopt);
+    EXPECT_EQ(parse_linea_uo(""), std::nullopt);
+
+    const std::tuple<const char*, const char*, const char*> casi[] = {
+        {"Doppia Chance", "", "dc"},
+        {"1X", "", "dc"},
+        {" dc ", "", "dc"},
+        {"1x", "", "dc"},
+        {"", " x2", "dc"},
+        {"GG/NG", "", "ggng"},
+        {"Goal/No Goal", "", "ggng"},
+        {"Entrambe segnano", "", "ggng"},
+        {"Aggiunta", "", "1x2"},
+        {"U/O Incrociato 2.5/1.5", "", "uo_incrociato"},
+        {"U/O 2.5", "", "uo"},
+        {"Totale", "Under/Over 2.5", "uo"},
+        {"1X2", "", "1x2"},
+        {"", "", "1x2"},
+        {"GGé", "", "1x2"}, // "gg" must be a whole word, letters beyond ASCII included
+    };
+    for (const auto& [mercato, etichetta, atteso] : casi) {
+        EXPECT_EQ(categoria_mercato(mercato, etichetta), atteso) << mercato << " " << etichetta;
+    }
+}
+
+TEST(Mercati, VincentiDaPunteggio) {
+    struct Caso {
+        int h, a;
+        const char* mercato;
+        const char* etichetta;
+        S gambe;
+        S atteso;
+    };
+    const Caso casi[] = {
+        {1, 1, "U/O 2.5", "", {}, {"U", "Under", "under"}},
+        {2, 1, "U/O 2.5", "", {}, {"O", "Over", "over"}},
+        {1, 1, "U/O 2", "", {}, {}},
+        {2, 0, "U/O 0", "Over 1.5", {}, {"O", "Over", "over"}}, // zero line: the label's
+        {3, 0, "U/O", "", {}, {}},
+        {2, 3, "U/O 4.5", "", {"Under 2.5", "Over 1.5"}, {"Over 1.5"}},
+        {1, 1, "U/O 2.5", "", {"Under 2.5", "Over 2.5"}, {"Under 2.5"}},
+        {3, 0, "Totale", "", {" over 2,5 ", "Under 2,5"}, {"over 2,5"}},
+        {1, 1, "U/O 2", "", {"Under 2", "Over 2"}, {}}, // seen: the descriptive answer holds
+        {0, 0, "Doppia Chance", "", {}, {"X", "1X", "X2"}},
+        {2, 1, "Doppia Chance", "", {}, {"1", "12", "1X"}},
+        {0, 1, "Doppia Chance", "", {}, {"2", "12", "X2"}},
+        {2, 0, "GG/NG", "", {}, {"NG", "No", "No Goal"}},
+        {1, 2, "GG/NG", "", {}, {"GG", "Si", "Yes", "Goal", "S\u00ec"}},
+        {3, 1, "1X2", "", {"1", "X", "2"}, {"1"}},
+        {1, 1, "1X2", "", {}, {"X"}},
+        {0, 2, "", "", {}, {"2"}},
+        {1, 1, "U/O Incrociato 2.5/1.5", "", {}, {"Under 2.5", "Over 1.5"}},
+        {1, 1, "U/O Incrociato 2,5/1,5", "", {}, {"Under 2,5", "Over 1,5"}},
+        {3, 1, "u/o incrociato 2.5 / 1.5", "", {}, {"Over 1.5"}},
+        {1, 0, "Incrociato", "U/O Incrociato 0.5/3.5", {}, {}},
+        {1, 0, "U/O Incrociato", "", {}, {}},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(esiti_vincenti_da_punteggio(c.h, c.a, c.mercato, c.etichetta, c.gambe), c.atteso)
+            << c.mercato << " " << c.h << "-" << c.a;
+    }
+    EXPECT_EQ(esiti_vincenti_uo_da_etichette(1, 0, {}), std::nullopt);
+    EXPECT_EQ(esiti_vincenti_uo_da_etichette(1, 0, {"1", "Overs 2.5", "Under 2.5x"}), std::nullopt);
+    EXPECT_EQ(esiti_vincenti_uo_da_etichette(3, 0, {"Under 2.5"}), S{});
+}
+
+TEST(Mercati, PushSoloSullaLineaEsatta) {
+    EXPECT_TRUE(push_over_under(1, 1, "U/O 2"));
+    EXPECT_TRUE(push_over_under(2, 1, "Totale", "Over/Under 3"));
+    EXPECT_FALSE(push_over_under(1, 1, "U/O 2.5"));
+    EXPECT_FALSE(push_over_under(2, 1, "U/O 2"));
+    EXPECT_FALSE(push_over_under(1, 1, "U/O Incrociato 2/2"));
+    EXPECT_FALSE(push_over_under(1, 1, "1X2 2"));
+}
+
+TEST(Mercati, CoperturaDellaGamba) {
+    const S gg = {"GG", "Si", "Yes", "Goal", "S\u00ec"};
+    const S ng = {"NG", "No", "No Goal"};
+    const S u = {"U", "Under", "under"};
+    EXPECT_TRUE(esito_gamba_coperta("no goal", ng));
+    EXPECT_TRUE(esito_gamba_coperta("s\u00ec", gg)); // upper-case comparison
+    EXPECT_TRUE(esito_gamba_coperta(" goal ", S{"GG"}));
+    EXPECT_TRUE(esito_gamba_coperta("x2", S{"X2"}));
+    EXPECT_TRUE(esito_gamba_coperta("UNDER", u));
+    EXPECT_FALSE(esito_gamba_coperta("Under 2.5", u));
+    EXPECT_FALSE(esito_gamba_coperta("", u));
+    EXPECT_FALSE(esito_gamba_coperta("1", S{"X"}));
+}
+
+TEST(Mercati, EsitoDiUnaSessione) {
+    struct Caso {
+        int h, a;
+        const char* mercato;
+        S etichette;
+        S vincenti;
+        S rimborsati;
+    };
+    const Caso casi[] = {
+        {1, 1, "U/O 2", {"Over", "Under"}, {}, {"Over", "Under"}},
+        {2, 1, "U/O 2", {"Over", "Under"}, {"Over"}, {}},
+        {1, 1, "U/O 2.5", {"Under 2.5", "Over 2.5"}, {"Under 2.5"}, {}},
+        {2, 3, "U/O 2.5", {"Under 2.5", "Over 1.5"}, {"Over 1.5"}, {}},
+        {2, 0, "GG/NG", {"Goal", "no goal"}, {"no goal"}, {}},
+        {1, 1, "1X2", {"1", "2"}, {}, {}}, // the score decides nothing
+        {0, 0, "Doppia Chance", {"1X", "2"}, {"1X"}, {}},
+    };
+    for (const auto& c : casi) {
+        const auto r = esito_sessione_da_punteggio(c.h, c.a, c.mercato, "", c.etichette);
+        EXPECT_EQ(r.esiti_vincenti, c.vincenti) << c.mercato << " " << c.h << "-" << c.a;
+        EXPECT_EQ(r.esiti_rimborsati, c.rimborsati) << c.mercato << " " << c.h << "-" << c.a;
+    }
+
+    // Labels come from every leg whatever its state; empty and missing ones are left out.
+    const auto sessione = nlohmann::ordered_json::parse(R"({
+        "mercato": "U/O 2", "mercato_etichetta": "",
+        "gambe": [{"esito": "Over", "stato": "piazzata"}, {"esito": "Under", "stato": "in_attesa"},
+                  {"esito": ""}, {"stato": "non_fatta"}, {"esito": null}]})");
+    EXPECT_EQ(etichette_sessione(sessione), (S{"Over", "Under"}));
+    EXPECT_EQ(esito_sessione_da_punteggio(0, 2, sessione).esiti_rimborsati, (S{"Over", "Under"}));
+}
