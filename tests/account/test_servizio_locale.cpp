@@ -1,0 +1,224 @@
+// The client against the real local service, with a real redis-server behind it.
+
+#include "account/lab_auth.h"
+#include "app/versione.h"
+#include "platform/deposito_chiave.h"
+#include "servizio_locale.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+namespace fs = std::filesystem;
+using namespace quillmere::account;
+using quillmere::test::redis_con_url;
+using quillmere::test::ServizioLocale;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const ServizioLocale::Account MARIO{QStringLiteral("mario.rossi@esempio.it"),
+                                    QStringLiteral("mario"), QStringLiteral(" frase segreta ")};
+
+bool legge(const std::string& redis_url) {
+    return redis_con_url(redis_url, {QStringLiteral("HGETALL"), QStringLiteral("surebet:attive")})
+        .contains("quota");
+}
+
+class ServizioReale : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dati_.isValid());
+        qputenv("LOCALAPPDATA", dati_.path().toUtf8());
+        quillmere::platform::imposta_deposito_chiave(quillmere::platform::DepositoChiave::file);
+        ASSERT_TRUE(servizio_.avviato());
+        servizio_.redis().cli({QStringLiteral("HSET"), QStringLiteral("surebet:attive"),
+                               QStringLiteral("sb1"), QStringLiteral("{\"quota\":2.1}")},
+                              ServizioLocale::password_admin());
+    }
+
+    SessioneAuth accedi() {
+        const EsitoAuth esito = login(" mario ", MARIO.password.toStdString(), servizio_.url());
+        EXPECT_TRUE(esito.ok) << esito.errore << " " << esito.messaggio;
+        return esito.sessione.value_or(SessioneAuth{});
+    }
+
+    QTemporaryDir dati_;
+    ServizioLocale servizio_{{MARIO}};
+};
+
+TEST_F(ServizioReale, SignInRestoreAndLogoutDriveTheSessionsRedisUser) {
+    const SessioneAuth sessione = accedi();
+    EXPECT_EQ(sessione.email, "mario.rossi@esempio.it");
+    EXPECT_TRUE(sessione.scade_il);
+    EXPECT_TRUE(legge(sessione.redis_url));
+    EXPECT_TRUE(redis_con_url(sessione.redis_url, {QStringLiteral("GET"), QStringLiteral("x")})
+                    .contains("NOPERM"));
+    EXPECT_TRUE(
+        redis_con_url(sessione.redis_url, {QStringLiteral("HSET"), QStringLiteral("surebet:attive"),
+                                           QStringLiteral("a"), QStringLiteral("b")})
+            .contains("NOPERM"));
+
+    const auto [ok_info, info] = richiedi_info_account(sessione.token, servizio_.url());
+    EXPECT_TRUE(ok_info);
+    EXPECT_EQ(info["nickname"], "mario");
+
+    salva_sessione_locale(sessione, true);
+    const EsitoAuth ripresa = ripristina_sessione(servizio_.url() + "/");
+    ASSERT_TRUE(ripresa.ok) << ripresa.errore;
+    EXPECT_EQ(ripresa.sessione->token, sessione.token);
+    EXPECT_TRUE(legge(ripresa.sessione->redis_url));
+    // Each restore hands out a fresh Redis password; the old one stops working.
+    EXPECT_NE(ripresa.sessione->redis_url, sessione.redis_url);
+    EXPECT_FALSE(legge(sessione.redis_url));
+
+    logout(servizio_.url(), ripresa.sessione->token);
+    EXPECT_FALSE(fs::exists(percorso_sessione()));
+    EXPECT_FALSE(legge(ripresa.sessione->redis_url));
+    EXPECT_EQ(richiedi_info_account(sessione.token, servizio_.url()).second["errore"],
+              "sessione_non_valida");
+
+    const QByteArray log = servizio_.log();
+    for (const std::string& segreto :
+         {sessione.token, MARIO.password.toStdString(), ripresa.sessione->redis_url}) {
+        EXPECT_FALSE(log.contains(QByteArray::fromStdString(segreto)));
+    }
+}
+
+TEST_F(ServizioReale, WrongPasswordAndUnknownAccountGetTheSameAnswer) {
+    const EsitoAuth sbagliata = login("mario", "frase segreta", servizio_.url());
+    const EsitoAuth ignoto = login("nessuno@esempio.it", "frase segreta", servizio_.url());
+    EXPECT_EQ(sbagliata.errore, "credenziali_non_valide");
+    EXPECT_EQ(ignoto.errore, sbagliata.errore);
+    EXPECT_EQ(ignoto.messaggio, sbagliata.messaggio);
+    EXPECT_FALSE(sbagliata.messaggio.empty());
+    EXPECT_TRUE(login("MARIO.ROSSI@esempio.it", MARIO.password.toStdString(), servizio_.url()).ok);
+}
+
+TEST_F(ServizioReale, RevokedSessionsRedisUserCanNoLongerRead) {
+    const SessioneAuth sessione = accedi();
+    salva_sessione_locale(sessione, true);
+    ASSERT_TRUE(legge(sessione.redis_url));
+
+    QByteArray uscita;
+    EXPECT_EQ(servizio_.comando({QStringLiteral("--revoca"), MARIO.email}, &uscita), 0)
+        << uscita.toStdString();
+    const QByteArray risposta = redis_con_url(
+        sessione.redis_url, {QStringLiteral("HGETALL"), QStringLiteral("surebet:attive")});
+    EXPECT_TRUE(risposta.contains("WRONGPASS") || risposta.contains("AUTH failed"))
+        << risposta.toStdString();
+
+    const EsitoAuth ripresa = ripristina_sessione(servizio_.url());
+    EXPECT_EQ(ripresa.errore, "sessione_non_valida");
+    EXPECT_FALSE(fs::exists(percorso_sessione()));
+    EXPECT_NE(servizio_.comando({QStringLiteral("--revoca"), QStringLiteral("ignoto@x.it")}), 0);
+}
+
+TEST_F(ServizioReale, DeletedAccountCanNeitherSignInNorRead) {
+    const SessioneAuth sessione = accedi();
+    EXPECT_EQ(richiedi_elimina_account(sessione.token, servizio_.url()),
+              std::make_pair(true, std::string("Account eliminato definitivamente.")));
+    EXPECT_FALSE(legge(sessione.redis_url));
+    EXPECT_EQ(login("mario", MARIO.password.toStdString(), servizio_.url()).errore,
+              "credenziali_non_valide");
+}
+
+TEST_F(ServizioReale, PortfolioVersionGrowsWithEachPushAndUnchangedCopiesAnswer304) {
+    const SessioneAuth sessione = accedi();
+    const std::string url = servizio_.url() + "/api/v1/portafoglio";
+    auto leggi = [&](const std::string& versione) {
+        return richiesta_http("GET", url, std::nullopt, sessione.token,
+                              {{"If-None-Match", "\"" + versione + "\""}});
+    };
+    EXPECT_EQ(leggi("0").stato, 304);
+
+    const std::string documento = R"({"dati":{"version":2,"conti":{"snai":{"saldo":2.0}},)"
+                                  R"("sessioni":[],"_sync_versione":0}})";
+    for (const int attesa : {1, 2}) {
+        const RispostaHttp scritta = richiesta_http("POST", url, documento, sessione.token);
+        EXPECT_EQ(scritta.stato, 200);
+        EXPECT_EQ(json::parse(scritta.corpo)["versione"], attesa);
+    }
+    const RispostaHttp letta = leggi("1");
+    ASSERT_EQ(letta.stato, 200);
+    EXPECT_EQ(letta.corpo, R"({"ok":true,"dati":{"version":2,"conti":{"snai":{"saldo":2.0}},)"
+                           R"("sessioni":[],"_sync_versione":0},"versione":2})");
+    EXPECT_EQ(leggi("2").stato, 304);
+    EXPECT_EQ(richiesta_http("GET", url, std::nullopt, "token-falso").stato, 401);
+}
+
+TEST_F(ServizioReale, BadRequestsGetAJsonError) {
+    struct Caso {
+        std::string percorso;
+        std::string corpo;
+        long stato;
+    };
+    const std::string lungo(70 * 1024, 'x');
+    const SessioneAuth sessione = accedi();
+    const std::vector<Caso> casi{
+        {"/api/v1/login", "{rotto", 400},
+        {"/api/v1/login", "[]", 400},
+        {"/api/v1/login", R"({"email":"mario"})", 400},
+        {"/api/v1/login", R"({"email":"mario","password":")" + lungo + "\"}", 413},
+        {"/api/v1/account/elimina", R"({"conferma":false})", 400},
+        {"/api/v1/portafoglio", R"({"dati":[1]})", 400},
+        {"/api/v1/inesistente", "{}", 404},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.percorso + " " + caso.corpo.substr(0, 40));
+        const RispostaHttp r =
+            richiesta_http("POST", servizio_.url() + caso.percorso, caso.corpo, sessione.token);
+        EXPECT_EQ(r.stato, caso.stato);
+        const auto payload = json::parse(r.corpo, nullptr, false);
+        ASSERT_TRUE(payload.is_object()) << r.corpo;
+        EXPECT_EQ(payload["ok"], false);
+        EXPECT_FALSE(payload.value("errore", "").empty());
+        EXPECT_FALSE(payload.value("messaggio", "").empty());
+    }
+    // The account is still there after the refused deletion.
+    EXPECT_TRUE(richiedi_info_account(sessione.token, servizio_.url()).first);
+}
+
+class BuildMinima : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dati_.isValid());
+        qputenv("LOCALAPPDATA", dati_.path().toUtf8());
+        quillmere::platform::imposta_deposito_chiave(quillmere::platform::DepositoChiave::file);
+        ASSERT_TRUE(servizio_.avviato());
+    }
+    QTemporaryDir dati_;
+    ServizioLocale servizio_{
+        {MARIO},
+        {QStringLiteral("--build-minima"), QString::number(quillmere::VERSIONE_LAB + 1),
+         QStringLiteral("--url-download"), QStringLiteral("https://esempio.it/Quillmere.zip"),
+         QStringLiteral("--sha256-pacchetto"), QString(64, QLatin1Char('a'))}};
+};
+
+TEST_F(BuildMinima, OlderBuildsAreRefusedWithTheDownloadAndTheSessionFileStays) {
+    const EsitoAuth esito = login("mario", MARIO.password.toStdString(), servizio_.url());
+    EXPECT_EQ(esito.errore, "aggiornamento_obbligatorio");
+    EXPECT_EQ(esito.url_download, "https://esempio.it/Quillmere.zip");
+    EXPECT_FALSE(esito.messaggio.empty());
+
+    const RispostaServizio grezza = _richiesta_json("GET", servizio_.url() + "/api/v1/me");
+    EXPECT_EQ(grezza.stato, 426);
+    EXPECT_EQ(grezza.payload["sha256"], std::string(64, 'a'));
+
+    salva_sessione_locale(SessioneAuth{"mario.rossi@esempio.it", "t", "redis://h", 1.0}, true);
+    EXPECT_EQ(ripristina_sessione(servizio_.url()).errore, "aggiornamento_obbligatorio");
+    EXPECT_TRUE(fs::exists(percorso_sessione()));
+
+    // The public pages stay reachable for the old build.
+    for (const char* pagina : {"/", "/password/reset"}) {
+        const RispostaHttp r = richiesta_http("GET", servizio_.url() + pagina, std::nullopt, "");
+        EXPECT_EQ(r.stato, 200) << pagina;
+        EXPECT_NE(r.corpo.find("<html"), std::string::npos);
+    }
+    EXPECT_NE(
+        richiesta_http("GET", servizio_.url() + "/", std::nullopt, "").corpo.find("id=\"scarica\""),
+        std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "admin_redis.h"
+#include "archivio_auth.h"
+#include "indirizzo_redis.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace quillmere::lab_auth_server {
+
+struct ImpostazioniServizio {
+    std::string host = "127.0.0.1";
+    int porta = 8765;
+    IndirizzoRedis redis_client;
+    int build_minima = 0;
+    std::string url_download;
+    std::string sha256_pacchetto;
+    std::int64_t durata_sessione_s = 30LL * 24 * 3600;
+};
+
+// Random bytes in lower-case hexadecimal.
+std::string esadecimale_casuale(std::size_t byte);
+std::string sha256_esadecimale(const std::string& testo);
+
+// Ends the sessions and deletes their Redis users; a session whose user could not be
+// deleted stays closed in the database and is retried later. Returns how many went.
+int elimina_sessioni(ArchivioAuth& archivio, AdminRedis& redis,
+                     const std::vector<SessioneServer>& sessioni, std::string& errore);
+
+// The HTTP service: sign-in, session, account and portfolio endpoints and the two pages.
+class ServizioAuth final {
+public:
+    ServizioAuth(ImpostazioniServizio impostazioni, ArchivioAuth& archivio, AdminRedis& redis);
+    ~ServizioAuth();
+    ServizioAuth(const ServizioAuth&) = delete;
+    ServizioAuth& operator=(const ServizioAuth&) = delete;
+
+    bool collega(std::string& errore);
+    // Serves until `ferma`.
+    void esegui();
+    void ferma();
+
+private:
+    void registra_percorsi();
+    void login(const httplib::Request& req, httplib::Response& res);
+    void sessione(const httplib::Request& req, httplib::Response& res);
+    void logout(const httplib::Request& req, httplib::Response& res);
+    void me(const httplib::Request& req, httplib::Response& res);
+    void elimina_account(const httplib::Request& req, httplib::Response& res);
+    void leggi_portafoglio(const httplib::Request& req, httplib::Response& res);
+    void scrivi_portafoglio(const httplib::Request& req, httplib::Response& res);
+    bool rispondi_con_sessione(httplib::Response& res, const UtenteAuth& utente,
+                               const std::string& token, const std::string& utente_redis,
+                               std::int64_t scade_il, const char* messaggio);
+    std::optional<SessioneServer> sessione_richiesta(const httplib::Request& req,
+                                                     httplib::Response& res);
+    void ciclo_pulizia();
+
+    ImpostazioniServizio impostazioni_;
+    ArchivioAuth& archivio_;
+    AdminRedis& redis_;
+    std::unique_ptr<httplib::Server> server_;
+    std::string hash_fittizio_;
+    std::mutex mutex_pulizia_;
+    std::condition_variable sveglia_pulizia_;
+    bool fermo_ = false;
+    std::thread pulizia_;
+};
+
+} // namespace quillmere::lab_auth_server
