@@ -16,6 +16,11 @@ bool cifra(char c) {
     return c >= '0' && c <= '9';
 }
 
+// In floating point: lines are real numbers, and no score from a source can overflow it.
+double totale_di(long long home, long long away) {
+    return static_cast<double>(home) + static_cast<double>(away);
+}
+
 // A line as written: digits, optionally "." or "," and more digits, starting at `pos`.
 // Returns its length (0 when there is no digit at `pos`).
 size_t lunghezza_numero(std::string_view t, size_t pos) {
@@ -173,7 +178,7 @@ std::optional<InsiemeEtichette> esiti_vincenti_uo_da_etichette(long long home, l
     if (etichette.empty()) {
         return std::nullopt;
     }
-    const long long totale = home + away;
+    const double t = totale_di(home, away);
     bool vista = false;
     InsiemeEtichette vincenti;
     for (const auto& grezza : etichette) {
@@ -201,7 +206,6 @@ std::optional<InsiemeEtichette> esiti_vincenti_uo_da_etichette(long long home, l
         }
         vista = true;
         const double linea = valore_numero(e.substr(dopo_spazi, n));
-        const auto t = static_cast<double>(totale);
         if ((under && t < linea) || (!under && t > linea)) {
             vincenti.emplace(e);
         }
@@ -246,7 +250,7 @@ InsiemeEtichette esiti_vincenti_da_punteggio(long long home, long long away,
         }
     }
     const std::string categoria = categoria_mercato(mercato, mercato_etichetta);
-    const long long totale = home + away;
+    const double t = totale_di(home, away);
     if (categoria == "1x2") {
         return {home > away ? "1" : home == away ? "X" : "2"};
     }
@@ -270,7 +274,6 @@ InsiemeEtichette esiti_vincenti_da_punteggio(long long home, long long away,
         if (!linea) {
             return {};
         }
-        const auto t = static_cast<double>(totale);
         if (t > *linea) {
             return {"O", "Over", "over"};
         }
@@ -286,7 +289,6 @@ InsiemeEtichette esiti_vincenti_da_punteggio(long long home, long long away,
     }
     InsiemeEtichette vincenti;
     if (linee) {
-        const auto t = static_cast<double>(totale);
         if (t < linee->under) {
             vincenti.insert("Under " + std::string(linee->testo_under));
         }
@@ -303,7 +305,7 @@ bool push_over_under(long long home, long long away, std::string_view mercato,
         return false;
     }
     const auto linea = linea_uo(mercato, mercato_etichetta);
-    return linea && static_cast<double>(home + away) == *linea;
+    return linea && totale_di(home, away) == *linea;
 }
 
 bool esito_gamba_coperta(std::string_view esito, const InsiemeEtichette& vincenti) {

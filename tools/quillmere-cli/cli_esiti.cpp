@@ -1,22 +1,184 @@
+// Outcome rules and fixture matching over JSON lines: one result line per input line.
 #include "comandi.h"
+#include "settlement/abbina_fixture.h"
+#include "settlement/vornic_esiti.h"
 
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
 
 namespace quillmere::cli {
 
-int comando_esiti(int, char**) {
-    std::fprintf(stderr, "comando non ancora disponibile\n");
-    return 2;
+namespace {
+
+using json = nlohmann::ordered_json;
+namespace st = quillmere::settlement;
+
+// A line that cannot be read: its text goes back as {"errore": ...}.
+class RigaNonValida final : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+const json& campo(const json& in, const char* chiave) {
+    static const json nullo;
+    const auto it = in.find(chiave);
+    return it == in.end() ? nullo : *it;
 }
 
-int comando_similarita(int, char**) {
-    std::fprintf(stderr, "comando non ancora disponibile\n");
-    return 2;
+std::string testo(const json& in, const char* chiave, bool obbligatorio = false) {
+    const json& v = campo(in, chiave);
+    if (v.is_string()) {
+        return v.get<std::string>();
+    }
+    if (v.is_null() && !obbligatorio) {
+        return {};
+    }
+    throw RigaNonValida(std::string("'") + chiave + "' deve essere un testo");
 }
 
-int comando_abbina(int, char**) {
-    std::fprintf(stderr, "comando non ancora disponibile\n");
-    return 2;
+long long punteggio(const json& in, const char* chiave) {
+    const json& v = campo(in, chiave);
+    if (!v.is_number_integer() || v.get<long long>() < 0) {
+        throw RigaNonValida(std::string("'") + chiave + "' deve essere un intero non negativo");
+    }
+    return v.get<long long>();
+}
+
+json lista(const st::InsiemeEtichette& s) {
+    auto r = json::array();
+    for (const auto& e : s) {
+        r.push_back(e);
+    }
+    return r;
+}
+
+json esiti(const json& in) {
+    const long long home = punteggio(in, "home");
+    const long long away = punteggio(in, "away");
+    const std::string mercato = testo(in, "mercato");
+    const std::string etichetta = testo(in, "mercato_etichetta");
+    st::InsiemeEtichette etichette;
+    const json& voci = campo(in, "esiti");
+    if (!voci.is_null()) {
+        if (!voci.is_array()) {
+            throw RigaNonValida("'esiti' deve essere una lista di testi");
+        }
+        for (const auto& e : voci) {
+            if (!e.is_string()) {
+                throw RigaNonValida("'esiti' deve essere una lista di testi");
+            }
+            if (!e.get_ref<const std::string&>().empty()) {
+                etichette.insert(e.get<std::string>());
+            }
+        }
+    }
+    const auto sessione =
+        st::esito_sessione_da_punteggio(home, away, mercato, etichetta, etichette);
+    json r;
+    r["categoria"] = st::categoria_mercato(mercato, etichetta);
+    r["vincenti_da_punteggio"] =
+        lista(st::esiti_vincenti_da_punteggio(home, away, mercato, etichetta, etichette));
+    r["esiti_vincenti"] = lista(sessione.esiti_vincenti);
+    r["esiti_rimborsati"] = lista(sessione.esiti_rimborsati);
+    r["push"] = st::push_over_under(home, away, mercato, etichetta);
+    return r;
+}
+
+json similarita(const json& in) {
+    const std::string a = testo(in, "a", true);
+    const std::string b = testo(in, "b", true);
+    json r;
+    r["a_norm"] = st::normalizza_nome(a);
+    r["b_norm"] = st::normalizza_nome(b);
+    r["similarita"] = st::similarita(a, b);
+    return r;
+}
+
+json abbina(const json& in) {
+    const std::string match = testo(in, "match", true);
+    const std::string commence = testo(in, "commence_time");
+    const json& voci = campo(in, "righe");
+    if (!voci.is_array()) {
+        throw RigaNonValida("'righe' deve essere una lista di righe fixture");
+    }
+    std::vector<st::RigaFixture> righe;
+    for (size_t i = 0; i < voci.size(); ++i) {
+        std::string errore;
+        auto r = st::RigaFixture::da_json(voci[i], errore);
+        if (!r) {
+            throw RigaNonValida("riga " + std::to_string(i) + ": " + errore);
+        }
+        righe.push_back(std::move(*r));
+    }
+    double soglia = st::SOGLIA_MATCH_DEFAULT;
+    const json& s = campo(in, "soglia");
+    if (!s.is_null()) {
+        if (!s.is_number()) {
+            throw RigaNonValida("'soglia' deve essere un numero");
+        }
+        soglia = s.get<double>();
+    }
+    const auto m = st::abbina_fixture(match, commence, righe, soglia);
+    return m ? m->in_json() : json(nullptr);
+}
+
+int elabora(int argc, char** argv, const char* uso, const std::function<json(const json&)>& f) {
+    if (argc > 0) {
+        const bool aiuto = std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0;
+        std::fprintf(aiuto ? stdout : stderr, "%s", uso);
+        return aiuto ? 0 : 2;
+    }
+    std::string riga;
+    while (std::getline(std::cin, riga)) {
+        if (riga.find_first_not_of(" \t\r\n") == std::string::npos) {
+            continue;
+        }
+        json uscita;
+        try {
+            const json in = json::parse(riga);
+            if (!in.is_object()) {
+                throw RigaNonValida("la riga deve essere un oggetto JSON");
+            }
+            uscita = f(in);
+        } catch (const json::exception& e) {
+            uscita = {{"errore", std::string("JSON non valido: ") + e.what()}};
+        } catch (const RigaNonValida& e) {
+            uscita = {{"errore", e.what()}};
+        }
+        std::cout << uscita.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+        std::cout.flush();
+    }
+    return 0;
+}
+
+} // namespace
+
+int comando_esiti(int argc, char** argv) {
+    return elabora(argc, argv,
+                   "Uso: quillmere-cli esiti < righe JSON\n"
+                   "  {\"home\": 2, \"away\": 1, \"mercato\": \"U/O 2.5\", \"mercato_etichetta\": "
+                   "\"\", \"esiti\": [\"Over 2.5\", \"Under 2.5\"]}\n",
+                   esiti);
+}
+
+int comando_similarita(int argc, char** argv) {
+    return elabora(argc, argv,
+                   "Uso: quillmere-cli similarita < righe JSON\n"
+                   "  {\"a\": \"Malmo FF\", \"b\": \"Malmo\"}\n",
+                   similarita);
+}
+
+int comando_abbina(int argc, char** argv) {
+    return elabora(argc, argv,
+                   "Uso: quillmere-cli abbina < righe JSON\n"
+                   "  {\"match\": \"A vs B\", \"commence_time\": \"2026-07-22T18:00:00Z\", "
+                   "\"righe\": [...], \"soglia\": 0.78}\n",
+                   abbina);
 }
 
 } // namespace quillmere::cli

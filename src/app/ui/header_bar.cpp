@@ -1,0 +1,150 @@
+#include "app/ui/header_bar.h"
+
+#include "app/logo_app.h"
+#include "app/ui/stile_app.h"
+
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace quillmere::app {
+
+namespace {
+
+QPushButton* pulsante(const QString& testo, const char* nome, QWidget* genitore) {
+    auto* b = new QPushButton(testo, genitore);
+    b->setObjectName(QLatin1String(nome));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setProperty("active", false);
+    return b;
+}
+
+} // namespace
+
+HeaderBar::HeaderBar(QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("labHeader"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFixedHeight(58);
+    auto* riga = new QHBoxLayout(this);
+    riga->setContentsMargins(14, 0, 14, 0);
+    riga->setSpacing(4);
+
+    if (const QPixmap logo = logo_arrotondato(28, 7); !logo.isNull()) {
+        auto* lbl = new QLabel(this);
+        lbl->setFixedSize(28, 28);
+        lbl->setPixmap(logo);
+        riga->addWidget(lbl);
+        riga->addSpacing(8);
+    }
+    auto* marchio = new QLabel(QStringLiteral("Quillmere"), this);
+    marchio->setObjectName(QStringLiteral("labLogo"));
+    riga->addWidget(marchio);
+
+    const std::pair<const char*, const char*> voci[] = {{"Surebet", "surebet"},
+                                                        {"Conti", "conti"},
+                                                        {"Registro", "registro"},
+                                                        {"Filtri", "filtri"},
+                                                        {"Impostazioni", "impostazioni"}};
+    for (const auto& [testo, chiave] : voci) {
+        auto* b = pulsante(QString::fromUtf8(testo), "labNavBtn", this);
+        const QString k = QLatin1String(chiave);
+        connect(b, &QPushButton::clicked, this, [this, k] {
+            set_nav_active(k);
+            emit nav_clicked(k);
+        });
+        _nav[k] = b;
+        riga->addWidget(b);
+    }
+    riga->addStretch(1);
+
+    _btn_giorno = pulsante(QStringLiteral("Giorno"), "labTemaBtn", this);
+    _btn_notte = pulsante(QStringLiteral("Notte"), "labTemaBtn", this);
+    connect(_btn_giorno, &QPushButton::clicked, this,
+            [this] { _clic_tema(QStringLiteral("giorno")); });
+    connect(_btn_notte, &QPushButton::clicked, this,
+            [this] { _clic_tema(QStringLiteral("notte")); });
+    riga->addWidget(_btn_giorno);
+    riga->addWidget(_btn_notte);
+
+    auto* destra = new QWidget(this);
+    destra->setObjectName(QStringLiteral("labHeaderRight"));
+    auto* gruppo = new QHBoxLayout(destra);
+    gruppo->setContentsMargins(0, 0, 0, 0);
+    gruppo->setSpacing(10);
+    auto* etichetta = new QLabel(QStringLiteral("Puntata da distribuire"), destra);
+    etichetta->setObjectName(QStringLiteral("labPuntataLabel"));
+    gruppo->addWidget(etichetta);
+
+    spin_puntata = new QDoubleSpinBox(destra);
+    spin_puntata->setObjectName(QStringLiteral("labPuntataSpin"));
+    spin_puntata->setRange(1.0, 1000000.0);
+    spin_puntata->setDecimals(0);
+    spin_puntata->setSingleStep(1.0);
+    spin_puntata->setSuffix(QStringLiteral(" €"));
+    spin_puntata->setMinimumWidth(104);
+    // Typed or changed with the wheel and the arrow keys; the bar has no room for arrows.
+    spin_puntata->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin_puntata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    gruppo->addWidget(spin_puntata);
+
+    lbl_conti = new QLabel(QStringLiteral("Disponibile: 0,00 €"), destra);
+    lbl_conti->setObjectName(QStringLiteral("labContiChip"));
+    gruppo->addWidget(lbl_conti);
+    lbl_in_gioco = new QLabel(QStringLiteral("In gioco: 0,00 €"), destra);
+    lbl_in_gioco->setObjectName(QStringLiteral("labInGiocoChip"));
+    gruppo->addWidget(lbl_in_gioco);
+
+    _btn_account = pulsante(QStringLiteral("Account"), "labTemaBtn", destra);
+    _btn_esci = pulsante(QStringLiteral("Esci"), "labTemaBtn", destra);
+    _btn_esci->setToolTip(QStringLiteral("Esci dall'account (logout): cancella la sessione locale "
+                                         "e torna alla schermata di accesso."));
+    connect(_btn_account, &QPushButton::clicked, this, &HeaderBar::account_clicked);
+    connect(_btn_esci, &QPushButton::clicked, this, &HeaderBar::logout_clicked);
+    gruppo->addWidget(_btn_account);
+    gruppo->addWidget(_btn_esci);
+    for (int i = 0; i < gruppo->count(); ++i) {
+        gruppo->setAlignment(gruppo->itemAt(i)->widget(), Qt::AlignVCenter);
+    }
+    riga->addWidget(destra);
+    for (int i = 0; i < riga->count(); ++i) {
+        if (QWidget* w = riga->itemAt(i)->widget()) {
+            riga->setAlignment(w, w == destra ? Qt::Alignment() : Qt::AlignVCenter);
+        }
+    }
+
+    set_nav_active(QStringLiteral("surebet"));
+    set_tema(QStringLiteral("notte"));
+}
+
+void HeaderBar::set_tema(const QString& tema) {
+    _tema = tema == QLatin1String("notte") ? QStringLiteral("notte") : QStringLiteral("giorno");
+    _btn_notte->setProperty("active", _tema == QLatin1String("notte"));
+    _btn_giorno->setProperty("active", _tema == QLatin1String("giorno"));
+    ripolisci(_btn_notte);
+    ripolisci(_btn_giorno);
+    ripolisci(this);
+}
+
+void HeaderBar::set_nav_active(const QString& chiave) {
+    for (const auto& [k, b] : _nav) {
+        b->setProperty("active", k == chiave);
+        ripolisci(b);
+    }
+}
+
+QPushButton* HeaderBar::pulsante_nav(const QString& chiave) const {
+    const auto it = _nav.find(chiave);
+    return it == _nav.end() ? nullptr : it->second;
+}
+
+void HeaderBar::_clic_tema(const QString& tema) {
+    if (tema == _tema) {
+        return;
+    }
+    set_tema(tema);
+    emit tema_changed(_tema);
+}
+
+} // namespace quillmere::app

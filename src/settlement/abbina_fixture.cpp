@@ -1,0 +1,163 @@
+#include "settlement/abbina_fixture.h"
+
+#include "app/numeri.h"
+#include "settlement/istante_iso.h"
+#include "settlement/testo_utf8.h"
+#include "settlement/vornic_esiti.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace quillmere::settlement {
+
+namespace {
+
+struct ChiaveSport {
+    std::string_view nome;
+    int id;
+};
+
+constexpr std::array<ChiaveSport, 15> _DIRETTA_SPORT_ID = {{
+    {"calcio", 1},
+    {"soccer", 1},
+    {"tennis", 2},
+    {"basket", 3},
+    {"basketball", 3},
+    {"hockey", 4},
+    {"baseball", 6},
+    {"pallamano", 7},
+    {"handball", 7},
+    {"volley", 12},
+    {"pallavolo", 12},
+    {"volleyball", 12},
+    {"cricket", 13},
+    {"rugby league", 19},
+    {"rugby", 22},
+}};
+
+const std::vector<int> _DIRETTA_SPORT_FALLBACK = {1, 2, 3, 12, 6, 4, 7};
+
+constexpr std::int64_t MICRO_ORA = 3600LL * 1000000LL;
+constexpr std::int64_t SCARTO_MASSIMO = 36 * MICRO_ORA;
+constexpr std::int64_t SCARTO_BONUS = 3 * MICRO_ORA;
+constexpr double BONUS_ORARIO = 0.05;
+
+} // namespace
+
+std::vector<int> sport_ids_da_sessione(std::string_view sport) {
+    const std::string testo = testo_semplice(sport);
+    const auto contiene = [&](std::string_view s) {
+        return testo.find(s) != std::string::npos;
+    };
+    if (testo.empty()) {
+        return _DIRETTA_SPORT_FALLBACK;
+    }
+    // Table tennis has no id of its own.
+    if (contiene("tennis tavolo") || contiene("tennistavolo") || contiene("ping pong")) {
+        return _DIRETTA_SPORT_FALLBACK;
+    }
+    if (contiene("rugby league")) {
+        return {19};
+    }
+    if (contiene("rugby")) {
+        return {22, 19};
+    }
+    auto chiavi = _DIRETTA_SPORT_ID;
+    std::stable_sort(chiavi.begin(), chiavi.end(),
+                     [](const auto& x, const auto& y) { return x.nome.size() > y.nome.size(); });
+    for (const auto& c : chiavi) {
+        if (contiene(c.nome)) {
+            return {c.id};
+        }
+    }
+    return _DIRETTA_SPORT_FALLBACK;
+}
+
+std::string estrai_campionato_da_sport(std::string_view sport) {
+    const auto testo = rifila(sport);
+    const size_t pos = testo.find(" - ");
+    if (pos == std::string_view::npos) {
+        return {};
+    }
+    return std::string(rifila(testo.substr(pos + 3)));
+}
+
+std::vector<QDateTime> giorni_da_chiedere(std::string_view commence_time) {
+    const auto istante = leggi_istante_iso(rifila(commence_time));
+    if (!istante) {
+        return {QDateTime::currentDateTime()};
+    }
+    const QDateTime t = istante->in_qdatetime();
+    return {t, t.addSecs(24 * 3600), t.addSecs(-24 * 3600)};
+}
+
+std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
+                                                 std::string_view commence_time,
+                                                 const std::vector<RigaFixture>& righe,
+                                                 double soglia) {
+    const auto squadre = spezza_match(match);
+    if (!squadre) {
+        return std::nullopt;
+    }
+    const std::string casa = normalizza_nome(squadre->first);
+    const std::string trasferta = normalizza_nome(squadre->second);
+    const auto inizio = leggi_istante_iso(rifila(commence_time));
+
+    const RigaFixture* migliore = nullptr;
+    bool migliore_incrociata = false;
+    double confidenza_migliore = 0.0;
+    for (const auto& riga : righe) {
+        bool bonus = false;
+        if (inizio && riga.kickoff) {
+            if (const auto k = leggi_istante_iso(rifila(*riga.kickoff))) {
+                const std::int64_t scarto =
+                    std::llabs(k->microsecondi_utc - inizio->microsecondi_utc);
+                if (scarto > SCARTO_MASSIMO) {
+                    continue;
+                }
+                bonus = scarto <= SCARTO_BONUS;
+            }
+        }
+        const std::string rh = normalizza_nome(riga.home);
+        const std::string ra = normalizza_nome(riga.away);
+        const double diretta =
+            (similarita_normalizzati(casa, rh) + similarita_normalizzati(trasferta, ra)) / 2;
+        const double incrociata =
+            (similarita_normalizzati(casa, ra) + similarita_normalizzati(trasferta, rh)) / 2;
+        double punteggio = std::max(diretta, incrociata);
+        if (bonus) {
+            punteggio += BONUS_ORARIO;
+        }
+        // An earlier row keeps its place against an equal score.
+        if (migliore == nullptr || punteggio > confidenza_migliore) {
+            migliore = &riga;
+            migliore_incrociata = incrociata > diretta;
+            confidenza_migliore = arrotonda(std::min(punteggio, 1.0), 3);
+        }
+    }
+    if (migliore == nullptr || !(confidenza_migliore >= soglia)) {
+        return std::nullopt;
+    }
+    AbbinamentoFixture r;
+    r.confidenza = confidenza_migliore;
+    // Always in the session's order, so the outcome is computed for the right team.
+    if (migliore_incrociata) {
+        r.home = migliore->away;
+        r.away = migliore->home;
+        r.home_goals = migliore->away_goals;
+        r.away_goals = migliore->home_goals;
+    } else {
+        r.home = migliore->home;
+        r.away = migliore->away;
+        r.home_goals = migliore->home_goals;
+        r.away_goals = migliore->away_goals;
+    }
+    r.fixture_id = migliore->fixture_id;
+    r.kickoff = migliore->kickoff;
+    r.sport_id = migliore->sport_id;
+    r.fonte = migliore->fonte;
+    return r;
+}
+
+} // namespace quillmere::settlement

@@ -1,0 +1,137 @@
+#include "settlement/abbina_fixture.h"
+#include "settlement/istante_iso.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmere::settlement;
+
+namespace {
+
+RigaFixture riga(std::string home, std::string away, int hg, int ag,
+                 std::optional<std::string> kickoff = std::nullopt, int id = 0) {
+    RigaFixture r;
+    r.home = std::move(home);
+    r.away = std::move(away);
+    r.home_goals = hg;
+    r.away_goals = ag;
+    r.kickoff = std::move(kickoff);
+    r.fixture_id = id;
+    r.fonte = "prova";
+    return r;
+}
+
+} // namespace
+
+TEST(SportSessione, IdECampionato) {
+    const std::vector<int> riserva = {1, 2, 3, 12, 6, 4, 7};
+    const std::pair<const char*, std::vector<int>> casi[] = {
+        {"Tennis Tavolo", riserva},
+        {"Tennistavolo - WTT", riserva},
+        {"Ping-Pong", riserva},
+        {"", riserva},
+        {"Freccette", riserva},
+        {"Basketball - NBA", {3}},
+        {"Basket - Serie A", {3}},
+        {"Rugby Union", {22, 19}},
+        {"Rugby League - NRL", {19}},
+        {"Hockey su ghiaccio", {4}},
+        {"Calcio - Northern League", {1}},
+        {"Beach Soccer", {1}},
+        {"Pallavolo - Superlega", {12}},
+        {"Tennis - ATP Roma", {2}},
+        {"Pallamano", {7}},
+        {"Cricket", {13}},
+        {"BASEBALL", {6}},
+    };
+    for (const auto& [sport, atteso] : casi) {
+        EXPECT_EQ(sport_ids_da_sessione(sport), atteso) << sport;
+    }
+    EXPECT_EQ(estrai_campionato_da_sport("Calcio - Northern League"), "Northern League");
+    EXPECT_EQ(estrai_campionato_da_sport(" Tennis - ATP - Roma "), "ATP - Roma");
+    EXPECT_EQ(estrai_campionato_da_sport("Calcio"), "");
+    EXPECT_EQ(estrai_campionato_da_sport("Calcio-Serie A"), "");
+}
+
+TEST(IstanteIso, FormatiAccettatiERifiutati) {
+    const auto base = leggi_istante_iso("2026-07-22T18:00:00+00:00");
+    ASSERT_TRUE(base);
+    const std::pair<const char*, std::int64_t> validi[] = {
+        {"2026-07-22T18:00:00Z", 0},
+        {"2026-07-22T18:00:00", 0}, // no offset: UTC
+        {"2026-07-22 20:00:00+02:00", 0},
+        {"2026-07-22T20:00+0200", 0},
+        {"2026-07-22T13:30:00-04:30", 0},
+        {"2026-07-22T18:00:00.250Z", 250000},
+        {"2026-07-22", -18 * 3600 * 1000000LL},
+    };
+    for (const auto& [testo, scarto] : validi) {
+        const auto t = leggi_istante_iso(testo);
+        ASSERT_TRUE(t) << testo;
+        EXPECT_EQ(t->microsecondi_utc - base->microsecondi_utc, scarto) << testo;
+    }
+    for (const char* testo : {"", "ieri", "2026-02-30T10:00:00", "2026-07-22T25:00:00",
+                              "2026-07-22T18:00:00+", "2026-07-22T18:00:00 ", "22/07/2026"}) {
+        EXPECT_FALSE(leggi_istante_iso(testo)) << testo;
+    }
+    EXPECT_EQ(leggi_istante_iso("2026-07-22T20:00:00+02:00")->in_qdatetime().offsetFromUtc(), 7200);
+}
+
+TEST(GiorniDaChiedere, IstantePiuEMenoUnGiorno) {
+    const auto giorni = giorni_da_chiedere("2026-07-22T18:00:00Z");
+    ASSERT_EQ(giorni.size(), 3u);
+    const auto t = giorni[0].toSecsSinceEpoch();
+    EXPECT_EQ(giorni[1].toSecsSinceEpoch() - t, 86400);
+    EXPECT_EQ(giorni[2].toSecsSinceEpoch() - t, -86400);
+    for (const char* senza : {"", "non una data"}) {
+        const auto oggi = giorni_da_chiedere(senza);
+        ASSERT_EQ(oggi.size(), 1u);
+        EXPECT_EQ(oggi[0].date(), QDate::currentDate());
+    }
+}
+
+TEST(AbbinaFixture, OrientamentoRegolaOrariaEOrdine) {
+    const char* ora = "2026-07-22T18:00:00Z";
+    // A row listed the other way round is reported in the session's order.
+    auto m = abbina_fixture("Stara Lubovna vs Sabinov", ora,
+                            {riga("Sabinov", "Stara Lubovna", 2, 1, "2026-07-22T22:00:00+02:00")});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->home, "Stara Lubovna");
+    EXPECT_EQ(m->home_goals, 1);
+    EXPECT_EQ(m->away, "Sabinov");
+    EXPECT_EQ(m->away_goals, 2);
+    EXPECT_EQ(m->confidenza, 1.0);
+    EXPECT_EQ(m->kickoff, "2026-07-22T22:00:00+02:00");
+
+    // 40 hours away: never matched, whatever the names.
+    EXPECT_FALSE(
+        abbina_fixture("Roma - Lazio", ora, {riga("Roma", "Lazio", 1, 0, "2026-07-24T10:00:00Z")}));
+    // No commence time, or an unreadable kick-off: no time rule.
+    EXPECT_TRUE(abbina_fixture("Roma - Lazio", "", {riga("Roma", "Lazio", 1, 0, "2026-07-24")}));
+    EXPECT_TRUE(abbina_fixture("Roma - Lazio", ora, {riga("Roma", "Lazio", 1, 0, "domani")}));
+
+    // 2 hours away gets the bonus: (0.75 + 1) / 2 + 0.05 passes 0.9, 4 hours away does not.
+    const auto vicina = riga("Abcd", "Roma", 1, 0, "2026-07-22T20:00:00Z");
+    const auto lontana = riga("Abcd", "Roma", 1, 0, "2026-07-22T22:00:00Z");
+    m = abbina_fixture("Bcde - Roma", ora, {vicina}, 0.9);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->confidenza, 0.925);
+    EXPECT_FALSE(abbina_fixture("Bcde - Roma", ora, {lontana}, 0.9));
+    EXPECT_EQ(abbina_fixture("Bcde - Roma", ora, {lontana}, 0.5)->confidenza, 0.875);
+
+    // Equal scores: the first row stays; past 1.0 a later row still replaces an earlier one.
+    m = abbina_fixture("Roma - Lazio", ora,
+                       {riga("Roma", "Lazio", 1, 0, std::nullopt, 1),
+                        riga("Roma", "Lazio", 2, 0, std::nullopt, 2)});
+    EXPECT_EQ(m->fixture_id, 1);
+    m = abbina_fixture("Roma - Lazio", ora,
+                       {riga("Roma", "Lazio", 1, 0, std::nullopt, 1),
+                        riga("Roma", "Lazio", 2, 0, "2026-07-22T18:30:00Z", 2),
+                        riga("Roma", "Lazio", 3, 0, "2026-07-22T19:00:00Z", 3)});
+    EXPECT_EQ(m->fixture_id, 3);
+    EXPECT_EQ(m->confidenza, 1.0);
+
+    EXPECT_FALSE(abbina_fixture("Roma", ora, {riga("Roma", "Lazio", 1, 0)}));
+    EXPECT_FALSE(abbina_fixture("Roma - Lazio", ora, {}));
+    EXPECT_FALSE(abbina_fixture("Roma - Lazio", ora, {riga("Napoli", "Torino", 1, 0)}));
+    EXPECT_FALSE(abbina_fixture("Roma - Lazio", ora, {riga("Roma", "Lazio", 1, 0)}, 1.01));
+}
