@@ -1,3 +1,4 @@
+#include "account/ui/login_dialog.h"
 #include "app/flussi_output.h"
 #include "app/lettura_config.h"
 #include "app/rapporto_crash.h"
@@ -60,8 +61,11 @@ int main(int argc, char** argv) {
         DipendenzeAvvio dipendenze;
         bool sessione_data = false;
         dipendenze.richiedi_accesso =
-            [&](const std::string&) -> std::optional<account::SessioneAuth> {
-            if (!anteprima || sessione_data) {
+            [&](const std::string& servizio) -> std::optional<account::SessioneAuth> {
+            if (!anteprima) {
+                return account::richiedi_accesso(servizio);
+            }
+            if (sessione_data) {
                 return std::nullopt;
             }
             sessione_data = true;
