@@ -7,8 +7,9 @@
 
 namespace quillmere::test {
 
-ServerRedisTest::ServerRedisTest(QStringList extra)
-    : extra_(std::move(extra)) {
+ServerRedisTest::ServerRedisTest(QStringList extra, std::optional<TlsServerTest> tls)
+    : extra_(std::move(extra))
+    , tls_(std::move(tls)) {
     porta_ = porta_libera();
     avviato_ = avvia();
 }
@@ -18,6 +19,9 @@ ServerRedisTest::~ServerRedisTest() {
 }
 
 std::string ServerRedisTest::url() const {
+    if (tls_) {
+        return "rediss://localhost:" + std::to_string(porta_) + "/0";
+    }
     return "redis://127.0.0.1:" + std::to_string(porta_) + "/0";
 }
 
@@ -29,6 +33,13 @@ bool ServerRedisTest::avvia() {
                      QStringLiteral("--save"),       QString(),
                      QStringLiteral("--appendonly"), QStringLiteral("no"),
                      QStringLiteral("--daemonize"),  QStringLiteral("no")};
+    if (tls_) {
+        args << QStringLiteral("--port") << QStringLiteral("0") << QStringLiteral("--tls-port")
+             << QString::number(porta_) << QStringLiteral("--tls-cert-file") << tls_->certificato
+             << QStringLiteral("--tls-key-file") << tls_->chiave
+             << QStringLiteral("--tls-ca-cert-file") << tls_->ca
+             << QStringLiteral("--tls-auth-clients") << QStringLiteral("no");
+    }
     args += extra_;
     processo_->setProcessChannelMode(QProcess::MergedChannels);
     processo_->start(QStringLiteral("redis-server"), args);
@@ -67,6 +78,9 @@ QByteArray ServerRedisTest::cli(const QStringList& argomenti, const QString& pas
     QProcess p;
     QStringList args{QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
                      QString::number(porta_)};
+    if (tls_) {
+        args << QStringLiteral("--tls") << QStringLiteral("--cacert") << tls_->ca;
+    }
     if (!password.isEmpty()) {
         args << QStringLiteral("--no-auth-warning") << QStringLiteral("-a") << password;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QProcess>
@@ -12,11 +13,18 @@ namespace quillmere::test {
 
 // A private redis-server on 127.0.0.1, in a temporary folder, on a free port.
 // Stopped (and its folder removed) when destroyed.
+// Certificate files (PEM) of a server that listens with TLS only.
+struct TlsServerTest {
+    QString certificato;
+    QString chiave;
+    QString ca; // for redis-cli's own connections
+};
+
 class ServerRedisTest final {
 public:
     // `extra` is passed to redis-server as more command-line options, e.g.
     // {"--requirepass", "segreto"}.
-    explicit ServerRedisTest(QStringList extra = {});
+    explicit ServerRedisTest(QStringList extra = {}, std::optional<TlsServerTest> tls = {});
     ~ServerRedisTest();
     ServerRedisTest(const ServerRedisTest&) = delete;
     ServerRedisTest& operator=(const ServerRedisTest&) = delete;
@@ -24,7 +32,7 @@ public:
     bool avviato() const { return avviato_; }
     std::uint16_t porta() const { return porta_; }
     QString cartella() const { return dir_.path(); }
-    // "redis://127.0.0.1:PORT/0" (no credentials).
+    // "redis://127.0.0.1:PORT/0" (no credentials); with TLS "rediss://localhost:PORT/0".
     std::string url() const;
 
     // Runs redis-cli against the server and returns its standard output.
@@ -38,6 +46,7 @@ private:
 
     QTemporaryDir dir_;
     QStringList extra_;
+    std::optional<TlsServerTest> tls_;
     std::unique_ptr<QProcess> processo_;
     std::uint16_t porta_ = 0;
     bool avviato_ = false;

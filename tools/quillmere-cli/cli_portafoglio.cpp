@@ -1,12 +1,333 @@
+#include "app/numeri.h"
 #include "comandi.h"
+#include "portfolio/vornic_portafoglio.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace quillmere::cli {
 
-int comando_portafoglio(int, char**) {
-    std::fprintf(stderr, "comando non ancora disponibile\n");
+namespace {
+
+namespace pf = quillmere::portfolio;
+
+constexpr const char* USO =
+    "Uso: quillmere-cli portafoglio [--file F | --account EMAIL] COMANDO\n"
+    "\n"
+    "Comandi:\n"
+    "  riepilogo [--da AAAA-MM-GG] [--a AAAA-MM-GG] [--json]\n"
+    "      conti con disponibile, impegnato e saldo contabile, totali e P&L del periodo\n"
+    "  movimento BOOK IMPORTO [--nota TESTO]\n"
+    "      deposito (importo positivo) o prelievo (negativo) su un conto\n"
+    "  esporta-csv sessioni|movimenti\n"
+    "      una riga per gamba o per movimento, UTF-8 con intestazione\n";
+
+struct Opzioni {
+    std::optional<std::string> file;
+    std::optional<std::string> account;
+    std::optional<std::string> da;
+    std::optional<std::string> a;
+    std::optional<std::string> nota;
+    bool json = false;
+    std::vector<std::string> posizionali;
+};
+
+// Store log lines go to standard error while the command runs, so that what it prints on
+// standard output (JSON, CSV) stays clean.
+class LogSuStderr final {
+public:
+    LogSuStderr() {
+        std::fflush(stdout);
+        salvato_ = ::dup(::fileno(stdout));
+        if (salvato_ >= 0) {
+            ::dup2(::fileno(stderr), ::fileno(stdout));
+        }
+    }
+    ~LogSuStderr() {
+        std::fflush(stdout);
+        if (salvato_ >= 0) {
+            ::dup2(salvato_, ::fileno(stdout));
+            ::close(salvato_);
+        }
+    }
+    LogSuStderr(const LogSuStderr&) = delete;
+    LogSuStderr& operator=(const LogSuStderr&) = delete;
+
+private:
+    int salvato_ = -1;
+};
+
+int _errore_uso(const std::string& messaggio) {
+    std::fprintf(stderr, "%s\n\n%s", messaggio.c_str(), USO);
     return 2;
+}
+
+// Parses the options; returns an exit code on a usage error.
+std::optional<int> _leggi_opzioni(int argc, char** argv, Opzioni& o) {
+    for (int i = 0; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::optional<std::string> valore;
+        if (arg.rfind("--", 0) == 0) {
+            if (const auto uguale = arg.find('='); uguale != std::string::npos) {
+                valore = arg.substr(uguale + 1);
+                arg.resize(uguale);
+            }
+        }
+        auto prendi = [&](std::optional<std::string>& dove) -> bool {
+            if (!valore) {
+                if (i + 1 >= argc) {
+                    return false;
+                }
+                valore = argv[++i];
+            }
+            dove = *valore;
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(USO, stdout);
+            return 0;
+        }
+        if (arg == "--json") {
+            o.json = true;
+        } else if (arg == "--file" || arg == "--account" || arg == "--da" || arg == "--a" ||
+                   arg == "--nota") {
+            auto& dove = arg == "--file"      ? o.file
+                         : arg == "--account" ? o.account
+                         : arg == "--da"      ? o.da
+                         : arg == "--a"       ? o.a
+                                              : o.nota;
+            if (!prendi(dove)) {
+                return _errore_uso("manca il valore di " + arg);
+            }
+        } else if (arg.rfind("--", 0) == 0) {
+            return _errore_uso("opzione sconosciuta: " + arg);
+        } else {
+            o.posizionali.push_back(argv[i]);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<pf::Istante> _giorno(const std::string& testo, bool fine) {
+    const auto t = pf::leggi_tempo_iso(testo);
+    if (!t || testo.size() != 10) {
+        return std::nullopt;
+    }
+    return fine ? pf::fine_giorno_locale(t->anno, t->mese, t->giorno)
+                : pf::inizio_giorno_locale(t->anno, t->mese, t->giorno);
+}
+
+std::optional<double> _importo(std::string testo) {
+    for (char& c : testo) {
+        if (c == ',') {
+            c = '.';
+        }
+    }
+    if (testo.empty() || testo.find_first_not_of("+-0123456789.") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* fine = nullptr;
+    const double v = std::strtod(testo.c_str(), &fine);
+    if (fine != testo.c_str() + testo.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Display width of a UTF-8 text (one column per code point).
+std::size_t _larghezza(const std::string& testo) {
+    std::size_t n = 0;
+    for (const char c : testo) {
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
+    return n;
+}
+
+std::string _allinea(const std::string& testo, std::size_t larghezza, bool a_destra) {
+    const std::size_t l = _larghezza(testo);
+    const std::string spazi(l < larghezza ? larghezza - l : 0, ' ');
+    return a_destra ? spazi + testo : testo + spazi;
+}
+
+int _riepilogo(const Opzioni& o) {
+    std::optional<pf::Istante> inizio;
+    std::optional<pf::Istante> fine;
+    if (o.da && !(inizio = _giorno(*o.da, false))) {
+        return _errore_uso("data non valida per --da: " + *o.da + " (AAAA-MM-GG)");
+    }
+    if (o.a && !(fine = _giorno(*o.a, true))) {
+        return _errore_uso("data non valida per --a: " + *o.a + " (AAAA-MM-GG)");
+    }
+    pf::Documento documento;
+    {
+        const LogSuStderr log;
+        documento = pf::carica();
+    }
+    const auto conti = pf::elenco_conti(documento);
+    const auto totali = pf::riepilogo_conti(documento);
+    auto pnl = pf::pnl_nel_periodo(documento, inizio, fine);
+
+    if (o.json) {
+        pf::Documento uscita = pf::Documento::object();
+        uscita["file"] = pf::percorso_file().string();
+        uscita["conti"] = pf::Documento::array();
+        for (const auto& c : conti) {
+            uscita["conti"].push_back(c);
+        }
+        uscita["totali"] = totali;
+        pnl["da"] = o.da ? pf::Documento(*o.da) : pf::Documento();
+        pnl["a"] = o.a ? pf::Documento(*o.a) : pf::Documento();
+        uscita["pnl"] = pnl;
+        std::printf("%s\n", pf::testo_documento(uscita).c_str());
+        return 0;
+    }
+
+    std::size_t larghezza = _larghezza("Conto");
+    for (const auto& c : conti) {
+        larghezza = std::max(larghezza, _larghezza(c["bookmaker"].get<std::string>()));
+    }
+    const std::string totale =
+        "Totale (" + std::to_string(conti.size()) + (conti.size() == 1 ? " conto)" : " conti)");
+    larghezza = std::max(larghezza, _larghezza(totale));
+    auto riga = [&](const std::string& nome, const std::string& d, const std::string& i,
+                    const std::string& s) {
+        std::printf("%s  %s  %s  %s\n", _allinea(nome, larghezza, false).c_str(),
+                    _allinea(d, 12, true).c_str(), _allinea(i, 12, true).c_str(),
+                    _allinea(s, 16, true).c_str());
+    };
+    std::printf("Portafoglio: %s\n\n", pf::percorso_file().string().c_str());
+    riga("Conto", "Disponibile", "Impegnato", "Saldo contabile");
+    for (const auto& c : conti) {
+        riga(c["bookmaker"].get<std::string>(), testo_fisso(c["disponibile"].get<double>(), 2),
+             testo_fisso(c["impegnato"].get<double>(), 2),
+             testo_fisso(c["saldo_contabile"].get<double>(), 2));
+    }
+    riga(totale, testo_fisso(totali["disponibile"].get<double>(), 2),
+         testo_fisso(totali["impegnato"].get<double>(), 2),
+         testo_fisso(totali["saldo_contabile"].get<double>(), 2));
+    std::string periodo = "P&L";
+    if (o.da) {
+        periodo += " dal " + *o.da;
+    }
+    if (o.a) {
+        periodo += " al " + *o.a;
+    }
+    if (!o.da && !o.a) {
+        periodo += " (tutto il periodo)";
+    }
+    const double valore = pnl["pnl"].get<double>();
+    std::printf("\n%s: %s%s € (sessioni liquidate %d, di cui spezzate %d; sessioni aperte %d)\n",
+                periodo.c_str(), valore > 0 ? "+" : "", testo_fisso(valore, 2).c_str(),
+                pnl["sessioni_liquidate"].get<int>(), pnl["sessioni_spezzate_nel_pnl"].get<int>(),
+                pnl["sessioni_aperte"].get<int>());
+    return 0;
+}
+
+int _movimento(const Opzioni& o) {
+    if (o.posizionali.size() != 3) {
+        return _errore_uso("movimento vuole BOOK e IMPORTO");
+    }
+    const std::string& book = o.posizionali[1];
+    const auto importo = _importo(o.posizionali[2]);
+    if (!importo) {
+        return _errore_uso("importo non valido: " + o.posizionali[2]);
+    }
+    if (arrotonda(*importo, 2) == 0.0) {
+        std::fprintf(stderr, "importo nullo: nessun movimento registrato\n");
+        return 1;
+    }
+    const std::string tipo = *importo > 0 ? "deposito" : "prelievo";
+    pf::Documento snapshot;
+    try {
+        const LogSuStderr log;
+        pf::aggiornamento_bloccato([&](pf::Documento& d) {
+            snapshot = pf::regola_disponibile(d, book, *importo, o.nota.value_or(""), tipo);
+        });
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    std::printf("%s di %s € su %s: disponibile %s €, impegnato %s €, saldo contabile %s €\n",
+                tipo.c_str(), testo_fisso(std::fabs(*importo), 2).c_str(),
+                snapshot["bookmaker"].get<std::string>().c_str(),
+                testo_fisso(snapshot["disponibile"].get<double>(), 2).c_str(),
+                testo_fisso(snapshot["impegnato"].get<double>(), 2).c_str(),
+                testo_fisso(snapshot["saldo_contabile"].get<double>(), 2).c_str());
+    return 0;
+}
+
+int _esporta_csv(const Opzioni& o) {
+    if (o.posizionali.size() != 2 ||
+        (o.posizionali[1] != "sessioni" && o.posizionali[1] != "movimenti")) {
+        return _errore_uso("esporta-csv vuole sessioni oppure movimenti");
+    }
+    pf::Documento documento;
+    {
+        const LogSuStderr log;
+        documento = pf::carica();
+    }
+    const std::string testo =
+        o.posizionali[1] == "sessioni" ? pf::csv_sessioni(documento) : pf::csv_movimenti(documento);
+    std::fwrite(testo.data(), 1, testo.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int comando_portafoglio(int argc, char** argv) {
+    Opzioni o;
+    if (const auto esito = _leggi_opzioni(argc, argv, o)) {
+        return *esito;
+    }
+    if (o.posizionali.empty()) {
+        return _errore_uso("manca il comando");
+    }
+    if (o.file && o.account) {
+        return _errore_uso("--file e --account non vanno insieme");
+    }
+    {
+        const LogSuStderr log;
+        if (o.file) {
+            pf::imposta_percorso_file(std::filesystem::absolute(*o.file));
+        } else {
+            pf::imposta_percorso_per_account(o.account);
+        }
+    }
+    const std::string& comando = o.posizionali[0];
+    const bool ammette_periodo = comando == "riepilogo";
+    if (!ammette_periodo && (o.da || o.a || o.json)) {
+        return _errore_uso("--da, --a e --json valgono solo per riepilogo");
+    }
+    if (comando != "movimento" && o.nota) {
+        return _errore_uso("--nota vale solo per movimento");
+    }
+    if (comando == "riepilogo") {
+        if (o.posizionali.size() != 1) {
+            return _errore_uso("riepilogo non vuole altri argomenti");
+        }
+        return _riepilogo(o);
+    }
+    if (comando == "movimento") {
+        return _movimento(o);
+    }
+    if (comando == "esporta-csv") {
+        return _esporta_csv(o);
+    }
+    return _errore_uso("comando sconosciuto: " + comando);
 }
 
 } // namespace quillmere::cli

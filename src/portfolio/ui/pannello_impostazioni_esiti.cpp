@@ -1,6 +1,6 @@
 #include "portfolio/ui/pannello_impostazioni_esiti.h"
 
-#include "portfolio/ui/lettura_config.h"
+#include "app/lettura_config.h"
 
 #include <cmath>
 
@@ -139,7 +139,8 @@ void PannelloImpostazioniEsiti::ricarica(nlohmann::ordered_json& config) {
 
 void PannelloImpostazioniEsiti::ricarica() {
     const auto& c = *config_;
-    QString provider = config_testo(c, "risultati_api_provider", QStringLiteral("auto")).trimmed();
+    QString provider =
+        QString::fromStdString(app::leggi_testo(c, "risultati_api_provider")).trimmed();
     if (provider.isEmpty()) {
         provider = QStringLiteral("auto");
     }
@@ -149,8 +150,9 @@ void PannelloImpostazioniEsiti::ricarica() {
         const QSignalBlocker b3(spin_soglia_);
         const int indice = combo_provider_->findData(provider);
         combo_provider_->setCurrentIndex(indice >= 0 ? indice : 0);
-        edit_chiave_->setText(config_testo(c, "risultati_api_key", QString()).trimmed());
-        spin_soglia_->setValue(config_numero(c, "risultati_soglia_match", 0.78));
+        edit_chiave_->setText(
+            QString::fromStdString(app::leggi_testo(c, "risultati_api_key")).trimmed());
+        spin_soglia_->setValue(app::leggi_numero(c, "risultati_soglia_match"));
     }
     snapshot_ = correnti();
     aggiorna_dirty();

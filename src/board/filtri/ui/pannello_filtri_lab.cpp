@@ -1,5 +1,7 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 
+#include "app/lettura_config.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,19 +11,6 @@
 namespace quillmere::board {
 
 namespace {
-
-std::vector<std::string> lista_testi(const nlohmann::ordered_json& config, const char* chiave) {
-    std::vector<std::string> out;
-    const auto it = config.find(chiave);
-    if (it != config.end() && it->is_array()) {
-        for (const auto& v : *it) {
-            if (v.is_string()) {
-                out.push_back(v.get<std::string>());
-            }
-        }
-    }
-    return out;
-}
 
 const nlohmann::ordered_json& oggetto_o_vuoto(const nlohmann::ordered_json& config,
                                               const char* chiave) {
@@ -92,7 +81,7 @@ PannelloFiltriLab::PannelloFiltriLab(nlohmann::ordered_json& config,
 }
 
 std::vector<std::string> PannelloFiltriLab::noti(const Tipo& tipo) const {
-    std::vector<std::string> chiavi = lista_testi(*config_, tipo.noti);
+    std::vector<std::string> chiavi = app::leggi_lista_testi(*config_, tipo.noti);
     if (tipo.book) {
         std::erase_if(chiavi, [this](const std::string& k) { return nascosti_.count(k) > 0; });
     }
@@ -100,7 +89,7 @@ std::vector<std::string> PannelloFiltriLab::noti(const Tipo& tipo) const {
 }
 
 PannelloFiltroChecklist* PannelloFiltriLab::costruisci(const Tipo& tipo) const {
-    return new PannelloFiltroChecklist(noti(tipo), lista_testi(*config_, tipo.esclusi),
+    return new PannelloFiltroChecklist(noti(tipo), app::leggi_lista_testi(*config_, tipo.esclusi),
                                        oggetto_o_vuoto(*config_, tipo.etichette), tipo.book,
                                        tipo.book ? icona_ : IconaBook{});
 }
@@ -127,7 +116,7 @@ bool PannelloFiltriLab::salva() {
             }
         };
         // Exclusions of keys the checklist does not show survive the save.
-        for (const auto& k : lista_testi(*config_, tipo.esclusi)) {
+        for (const auto& k : app::leggi_lista_testi(*config_, tipo.esclusi)) {
             if (insieme_note.count(k) == 0) {
                 aggiungi(k);
             }

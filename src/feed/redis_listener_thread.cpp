@@ -1,0 +1,69 @@
+#include "feed/redis_listener_thread.h"
+
+#include "feed/lavoratore_ascolto_redis.h"
+
+#include <QThread>
+
+namespace quillmere::feed {
+
+ThreadAscoltoRedis::ThreadAscoltoRedis(RedisSubscriber& subscriber, QObject* parent, int blocco_ms)
+    : QObject(parent)
+    , subscriber_(subscriber)
+    , thread_(std::make_unique<QThread>())
+    , lavoratore_(std::make_unique<LavoratoreAscoltoRedis>(subscriber, _deve_fermarsi, blocco_ms)) {
+    registra_tipi_feed();
+    thread_->setObjectName(QStringLiteral("ascolto_redis"));
+    lavoratore_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::started, lavoratore_.get(), &LavoratoreAscoltoRedis::run);
+    // The worker lives on the listener thread, this object on ours: these hops are queued.
+    connect(lavoratore_.get(), &LavoratoreAscoltoRedis::nuova_surebet, this,
+            &ThreadAscoltoRedis::nuova_surebet);
+    connect(lavoratore_.get(), &LavoratoreAscoltoRedis::surebet_ripristinate, this,
+            &ThreadAscoltoRedis::surebet_ripristinate);
+    connect(lavoratore_.get(), &LavoratoreAscoltoRedis::stato_connessione, this,
+            &ThreadAscoltoRedis::stato_connessione);
+    connect(lavoratore_.get(), &LavoratoreAscoltoRedis::auth_revocata, this,
+            &ThreadAscoltoRedis::auth_revocata);
+    connect(thread_.get(), &QThread::finished, this, &ThreadAscoltoRedis::finished,
+            Qt::QueuedConnection);
+}
+
+ThreadAscoltoRedis::~ThreadAscoltoRedis() {
+    richiedi_arresto();
+    if (thread_->isRunning()) {
+        forza_arresto();
+        thread_->quit();
+        thread_->wait();
+    }
+}
+
+void ThreadAscoltoRedis::start() {
+    if (avviato_) {
+        return;
+    }
+    avviato_ = true;
+    thread_->start();
+}
+
+void ThreadAscoltoRedis::richiedi_arresto() {
+    _deve_fermarsi.store(true);
+}
+
+void ThreadAscoltoRedis::forza_arresto() {
+    _deve_fermarsi.store(true);
+    subscriber_.interrompi();
+}
+
+bool ThreadAscoltoRedis::wait(int ms) {
+    return ms < 0 ? thread_->wait() : thread_->wait(QDeadlineTimer(ms));
+}
+
+bool ThreadAscoltoRedis::isRunning() const {
+    return thread_->isRunning();
+}
+
+bool ThreadAscoltoRedis::isFinished() const {
+    return thread_->isFinished();
+}
+
+} // namespace quillmere::feed

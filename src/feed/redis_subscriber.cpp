@@ -1,0 +1,407 @@
+#include "feed/redis_subscriber.h"
+
+#include "app/log.h"
+#include "feed/id_stream.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace quillmere::feed {
+
+namespace {
+
+using Orologio = std::chrono::steady_clock;
+
+std::string secondi_senza_decimali(double secondi) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", std::nearbyint(secondi));
+    return buffer;
+}
+
+std::string ripulisci(std::string s) {
+    const char* bianchi = " \t\r\n\f\v";
+    const auto inizio = s.find_first_not_of(bianchi);
+    if (inizio == std::string::npos) {
+        return {};
+    }
+    const auto fine = s.find_last_not_of(bianchi);
+    return s.substr(inizio, fine - inizio + 1);
+}
+
+} // namespace
+
+bool e_errore_auth_redis(const ErroreRedis& errore) {
+    if (errore.tipo() == ErroreRedis::Tipo::autenticazione) {
+        return true;
+    }
+    std::string testo = std::string(errore.nome_tipo()) + " " + errore.what();
+    std::transform(testo.begin(), testo.end(), testo.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* segno :
+         {"noauth", "wrongpass", "invalid password", "authentication required", "auth required",
+          "unauthorized", "invalid username-password", "wrong credentials"}) {
+        if (testo.find(segno) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+RedisSubscriber::RedisSubscriber()
+    : RedisSubscriber(Impostazioni{}) {}
+
+RedisSubscriber::RedisSubscriber(Impostazioni impostazioni)
+    : log_(impostazioni.log ? std::move(impostazioni.log)
+                            : Log([](std::string_view riga) { log_riga(riga); }))
+    , opzioni_(std::move(impostazioni.opzioni))
+    , tempi_(impostazioni.tempi)
+    , cursore_(std::move(impostazioni.percorsi), log_, impostazioni.tempi_cursore) {
+    cursore_.prepara_all_avvio();
+}
+
+RedisSubscriber::~RedisSubscriber() = default;
+
+void RedisSubscriber::configura_redis_url(std::optional<std::string> url) {
+    if (url) {
+        *url = ripulisci(*url);
+        if (url->empty()) {
+            url.reset();
+        }
+    }
+    url_ = std::move(url);
+    credenziali_rifiutate_ = false;
+    // Dropped, not closed: the next use opens a client for the new URL.
+    scarta_client(false);
+}
+
+void RedisSubscriber::scarta_client(bool chiudi) {
+    std::unique_ptr<ClientRedis> vecchio;
+    {
+        const std::lock_guard lock(mutex_client_);
+        vecchio = std::move(client_);
+    }
+    if (vecchio && chiudi) {
+        vecchio->chiudi();
+    }
+}
+
+ClientRedis& RedisSubscriber::client() {
+    if (client_ && client_->aperto()) {
+        return *client_;
+    }
+    if (!url_) {
+        throw ErroreRedis(ErroreRedis::Tipo::connessione, "Redis non configurato");
+    }
+    std::string motivo;
+    const auto url = analizza_url_redis(*url_, &motivo);
+    if (!url) {
+        throw ErroreRedis(ErroreRedis::Tipo::connessione, "indirizzo Redis non valido: " + motivo);
+    }
+    auto nuovo = ClientRedis::apri(*url, opzioni_);
+    const std::lock_guard lock(mutex_client_);
+    client_ = std::move(nuovo);
+    return *client_;
+}
+
+void RedisSubscriber::interrompi() {
+    const std::lock_guard lock(mutex_client_);
+    if (client_) {
+        client_->interrompi();
+    }
+}
+
+bool RedisSubscriber::verifica_connessione() {
+    if (!url_) {
+        return false;
+    }
+    try {
+        client().comando({"PING"});
+        return true;
+    } catch (const ErroreRedis& e) {
+        if (e_errore_auth_redis(e)) {
+            credenziali_rifiutate_ = true;
+        }
+        log_(std::string("[redis_subscriber] PING fallito: ") + e.what());
+        return false;
+    }
+}
+
+std::vector<Surebet> RedisSubscriber::leggi_surebet_attive() {
+    std::vector<Surebet> surebet;
+    if (!url_) {
+        return surebet;
+    }
+    RispostaRedis risposta;
+    try {
+        risposta = client().comando({"HGETALL", NOME_HASH_ATTIVE});
+    } catch (const ErroreRedis& e) {
+        if (e_errore_auth_redis(e)) {
+            credenziali_rifiutate_ = true;
+        }
+        log_(std::string("[redis_subscriber] lettura snapshot attive fallita: ") + e.what());
+        return surebet;
+    }
+    std::vector<std::pair<double, Surebet>> ordinabili;
+    for (std::size_t i = 0; i + 1 < risposta.elementi.size(); i += 2) {
+        const std::string& campo = risposta.elementi[i].testo;
+        PayloadDecodificato d = decodifica_payload(risposta.elementi[i + 1].testo);
+        if (!d) {
+            // Only a text that is not JSON is logged; other shapes are skipped quietly.
+            if (d.errore.rfind("il payload non e' un oggetto", 0) != 0) {
+                log_("[redis_subscriber] snapshot \"" + campo + "\" scartato: " + d.errore);
+            }
+            continue;
+        }
+        Surebet& valore = *d.messaggio;
+        const auto gambe = valore.find("gambe");
+        if (gambe == valore.end() || !gambe->is_array() || gambe->empty()) {
+            continue;
+        }
+        if (!valore.contains("id")) {
+            valore["id"] = campo;
+        }
+        const auto ts = valore.find("timestamp");
+        const double chiave = ts == valore.end() ? 0.0 : secondi_epoca(*ts).value_or(0.0);
+        ordinabili.emplace_back(chiave, std::move(valore));
+    }
+    std::stable_sort(ordinabili.begin(), ordinabili.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    surebet.reserve(ordinabili.size());
+    for (auto& [_, valore] : ordinabili) {
+        surebet.push_back(std::move(valore));
+    }
+    return surebet;
+}
+
+std::optional<std::string> RedisSubscriber::leggi_tip() {
+    const RispostaRedis r = client().comando({"XREVRANGE", NOME_STREAM, "+", "-", "COUNT", "1"});
+    if (!r.e_array() || r.elementi.empty() || !r.elementi[0].e_array() ||
+        r.elementi[0].elementi.empty()) {
+        return std::nullopt;
+    }
+    return r.elementi[0].elementi[0].testo;
+}
+
+void RedisSubscriber::segnala_auth(const ErroreRedis& e,
+                                   const GestoreAuthFallita& on_auth_fallita) {
+    credenziali_rifiutate_ = true;
+    const std::string testo = e.what();
+    log_("[redis_subscriber] auth Redis rifiutata (kick/ban?): " + testo);
+    if (!on_auth_fallita) {
+        return;
+    }
+    try {
+        on_auth_fallita(testo);
+    } catch (const std::exception& x) {
+        log_(std::string("[redis_subscriber] on_auth_fallita fallita: ") + x.what());
+    }
+}
+
+void RedisSubscriber::pausa(std::chrono::milliseconds durata,
+                            const ControlloArresto& deve_fermarsi) const {
+    const auto fine = Orologio::now() + durata;
+    while (Orologio::now() < fine) {
+        if (deve_fermarsi && deve_fermarsi()) {
+            return;
+        }
+        const auto resto = fine - Orologio::now();
+        std::this_thread::sleep_for(
+            std::min<Orologio::duration>(resto, std::chrono::milliseconds(50)));
+    }
+}
+
+bool RedisSubscriber::riconnetti(bool con_ping, const GestoreAuthFallita& on_auth_fallita) {
+    scarta_client(true);
+    try {
+        client();
+    } catch (const ErroreRedis& e) {
+        if (e_errore_auth_redis(e)) {
+            segnala_auth(e, on_auth_fallita);
+            return false;
+        }
+        scarta_client(false);
+        return true;
+    }
+    if (con_ping) {
+        try {
+            client_->comando({"PING"});
+        } catch (const ErroreRedis& e) {
+            if (e_errore_auth_redis(e)) {
+                segnala_auth(e, on_auth_fallita);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_ms,
+                              const ControlloArresto& deve_fermarsi,
+                              const GestoreAuthFallita& on_auth_fallita) {
+    if (!url_) {
+        log_("[redis_subscriber] Redis non configurato: ascolto non avviato.");
+        return;
+    }
+    std::string cursore = cursore_.leggi();
+    if (cursore == "$") {
+        try {
+            cursore = leggi_tip().value_or("0-0");
+        } catch (const ErroreRedis& e) {
+            if (e_errore_auth_redis(e)) {
+                segnala_auth(e, on_auth_fallita);
+                return;
+            }
+            log_(std::string("[redis_subscriber] impossibile risolvere '$' iniziale (") + e.what() +
+                 "), riparto da 0-0.");
+            cursore = "0-0";
+        }
+    }
+    cursore_in_memoria_ = cursore;
+    std::optional<std::string> tip_connessione;
+    try {
+        tip_connessione = leggi_tip();
+    } catch (const ErroreRedis& e) {
+        log_(std::string("[redis_subscriber] lettura tip stream fallita: ") + e.what());
+    }
+    if (tip_connessione && id_maggiore(*tip_connessione, cursore)) {
+        log_("[redis_subscriber] arretrato da riprodurre: cursore=" + cursore + " tip=" +
+             *tip_connessione + " (questi eventi saranno silenziosi, niente audio/browser)");
+    }
+    log_(std::string("[redis_subscriber] in ascolto su '") + NOME_STREAM + "' a partire da id=" +
+         cursore + " (cursore=" + cursore_.file_corrente().string() + ")...");
+    auto progresso = Orologio::now();
+    const auto timeout_lettura = std::chrono::milliseconds(blocco_ms) + tempi_.slack_xread;
+    bool primo_passo = true;
+
+    const auto dopo_riconnessione = [&](bool riuscita) {
+        if (!riuscita) {
+            return false;
+        }
+        if (!client_) {
+            pausa(tempi_.pausa_senza_client, deve_fermarsi);
+            return true;
+        }
+        progresso = Orologio::now();
+        pausa(tempi_.pausa_dopo_riconnessione, deve_fermarsi);
+        return true;
+    };
+
+    for (;;) {
+        if (deve_fermarsi && deve_fermarsi()) {
+            log_("[redis_subscriber] arresto richiesto, esco dal loop di ascolto.");
+            return;
+        }
+        RispostaRedis risposta;
+        try {
+            risposta =
+                client().comando({"XREAD", "COUNT", std::to_string(ELEMENTI_PER_LETTURA), "BLOCK",
+                                  std::to_string(blocco_ms), "STREAMS", NOME_STREAM, cursore},
+                                 timeout_lettura);
+        } catch (const ErroreRedis& e) {
+            std::string motivo;
+            if (e.tipo() == ErroreRedis::Tipo::timeout) {
+                motivo =
+                    "XREAD non tornato entro " +
+                    secondi_senza_decimali(std::chrono::duration<double>(timeout_lettura).count()) +
+                    "s (block=" + std::to_string(blocco_ms) + "ms)";
+            } else {
+                if (deve_fermarsi && deve_fermarsi()) {
+                    continue; // woken up by a stop request
+                }
+                log_(std::string("[redis_subscriber] errore XREAD: ") + e.what());
+                if (e_errore_auth_redis(e)) {
+                    segnala_auth(e, on_auth_fallita);
+                    return;
+                }
+                motivo = std::string("errore XREAD: ") + e.what();
+            }
+            log_("[redis_subscriber] watchdog riconnessione (resume id=" + cursore +
+                 "): " + motivo);
+            if (!dopo_riconnessione(riconnetti(true, on_auth_fallita))) {
+                return;
+            }
+            continue;
+        }
+
+        std::size_t ricevute = 0;
+        if (risposta.e_array()) {
+            for (const RispostaRedis& stream : risposta.elementi) {
+                if (!stream.e_array() || stream.elementi.size() < 2) {
+                    continue;
+                }
+                for (const RispostaRedis& entry : stream.elementi[1].elementi) {
+                    if (!entry.e_array() || entry.elementi.empty()) {
+                        continue;
+                    }
+                    ++ricevute;
+                    const std::string& id = entry.elementi[0].testo;
+                    const RispostaRedis* payload = nullptr;
+                    if (entry.elementi.size() > 1) {
+                        const auto& campi = entry.elementi[1].elementi;
+                        for (std::size_t i = 0; i + 1 < campi.size(); i += 2) {
+                            if (campi[i].testo == "payload") {
+                                payload = &campi[i + 1];
+                                break;
+                            }
+                        }
+                    }
+                    PayloadDecodificato d;
+                    if (payload == nullptr) {
+                        d.errore = "campo payload assente";
+                    } else {
+                        d = decodifica_payload(payload->testo);
+                    }
+                    if (!d) {
+                        log_("[redis_subscriber] evento " + id +
+                             " scartato (payload non valido): " + d.errore);
+                        cursore = id;
+                        cursore_in_memoria_ = cursore;
+                        cursore_.salva(cursore);
+                        continue;
+                    }
+                    const bool recupero = tip_connessione && !id_maggiore(id, *tip_connessione);
+                    gestisci_evento(std::move(*d.messaggio), id, recupero);
+                    cursore = id;
+                    cursore_in_memoria_ = cursore;
+                    cursore_.salva(cursore);
+                }
+            }
+        }
+
+        if (ricevute > 0) {
+            progresso = Orologio::now();
+        } else {
+            try {
+                const auto tip = leggi_tip();
+                if (!tip || !id_maggiore(*tip, cursore)) {
+                    progresso = Orologio::now();
+                } else if (Orologio::now() - progresso >= tempi_.stallo) {
+                    const double fermo =
+                        std::chrono::duration<double>(Orologio::now() - progresso).count();
+                    log_("[redis_subscriber] watchdog stall silenzioso: tip=" + *tip +
+                         " cursore=" + cursore + " senza progresso da " +
+                         secondi_senza_decimali(fermo) + "s → riconnessione");
+                    if (!dopo_riconnessione(riconnetti(false, on_auth_fallita))) {
+                        return;
+                    }
+                    progresso = Orologio::now();
+                    continue;
+                }
+            } catch (const ErroreRedis&) {
+                // A failed tip read changes nothing: the next read will tell.
+            }
+        }
+
+        const auto ultimo = cursore_.ultimo_salvataggio();
+        if (cursore != "$" && id_cursore_valido(cursore) &&
+            (primo_passo || !ultimo || Orologio::now() - *ultimo >= tempi_.heartbeat)) {
+            cursore_.salva(cursore);
+        }
+        primo_passo = false;
+    }
+}
+
+} // namespace quillmere::feed

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "feed/client_redis.h"
+#include "feed/cursore_redis.h"
+#include "feed/errore_redis.h"
+#include "feed/messaggio_surebet.h"
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmere::feed {
+
+inline constexpr const char* NOME_STREAM = "surebet:eventi";
+inline constexpr const char* NOME_HASH_ATTIVE = "surebet:attive";
+inline constexpr int BLOCCO_MS_PREDEFINITO = 5000;
+inline constexpr int ELEMENTI_PER_LETTURA = 10;
+
+// Watchdog and pauses of the listening loop; the defaults are the ones in force.
+struct TempiAscolto {
+    std::chrono::milliseconds slack_xread{15'000}; // a read is abandoned after block + this
+    std::chrono::milliseconds stallo{100'000};     // tip ahead, no progress: reconnect
+    std::chrono::milliseconds heartbeat{30'000};   // the cursor is written at least this often
+    std::chrono::milliseconds pausa_senza_client{2'000};
+    std::chrono::milliseconds pausa_dopo_riconnessione{500};
+};
+
+// True when the error says that Redis refused the credentials (or an AUTH was refused).
+bool e_errore_auth_redis(const ErroreRedis& errore);
+
+// The client's only contact with Redis: the URL handed over at sign-in, the snapshot of live
+// surebets and the stream followed from a cursor persisted on disk. Everything but
+// `configura_redis_url` runs on the listener thread.
+class RedisSubscriber final {
+public:
+    using Log = std::function<void(std::string_view)>;
+    using GestoreEvento =
+        std::function<void(Surebet messaggio, const std::string& id, bool recupero)>;
+    using ControlloArresto = std::function<bool()>;
+    using GestoreAuthFallita = std::function<void(const std::string& testo)>;
+
+    struct Impostazioni {
+        PercorsiCursore percorsi = percorsi_cursore_predefiniti();
+        OpzioniRedis opzioni = opzioni_redis_predefinite();
+        TempiAscolto tempi;
+        TempiCursore tempi_cursore;
+        Log log; // empty: the program's log
+    };
+
+    RedisSubscriber();
+    explicit RedisSubscriber(Impostazioni impostazioni);
+    ~RedisSubscriber();
+    RedisSubscriber(const RedisSubscriber&) = delete;
+    RedisSubscriber& operator=(const RedisSubscriber&) = delete;
+
+    // Blanks are trimmed; nothing or an empty URL switches Redis off. The current client is
+    // dropped, so the next use opens one for the new URL. Never while a listener runs.
+    void configura_redis_url(std::optional<std::string> url);
+    bool redis_attivo() const { return url_.has_value(); }
+
+    // PING; false without a URL or on any error (logged).
+    bool verifica_connessione();
+    // The snapshot hash as surebet objects, newest `timestamp` first; empty on any failure.
+    std::vector<Surebet> leggi_surebet_attive();
+
+    // Follows the stream until `deve_fermarsi` says so or the credentials are refused.
+    // `gestisci_evento` gets each message; only when it has returned is the cursor moved.
+    // An exception of the handler ends the listening and propagates.
+    void ascolta(const GestoreEvento& gestisci_evento, int blocco_ms = BLOCCO_MS_PREDEFINITO,
+                 const ControlloArresto& deve_fermarsi = {},
+                 const GestoreAuthFallita& on_auth_fallita = {});
+
+    // From any thread: wakes a blocked command, so that a stop request is seen at once.
+    void interrompi();
+
+    // Whether Redis refused the credentials at any point since the URL was set.
+    bool credenziali_rifiutate() const { return credenziali_rifiutate_; }
+
+    CursoreRedis& cursore() { return cursore_; }
+    const std::string& cursore_in_memoria() const { return cursore_in_memoria_; }
+
+private:
+    ClientRedis& client();
+    void scarta_client(bool chiudi);
+    std::optional<std::string> leggi_tip();
+    void segnala_auth(const ErroreRedis& e, const GestoreAuthFallita& on_auth_fallita);
+    // False when the listening must end (credentials refused).
+    bool riconnetti(bool con_ping, const GestoreAuthFallita& on_auth_fallita);
+    void pausa(std::chrono::milliseconds durata, const ControlloArresto& deve_fermarsi) const;
+
+    Log log_;
+    OpzioniRedis opzioni_;
+    TempiAscolto tempi_;
+    CursoreRedis cursore_;
+    std::optional<std::string> url_;
+    std::unique_ptr<ClientRedis> client_;
+    std::mutex mutex_client_; // only against `interrompi` from another thread
+    std::atomic<bool> credenziali_rifiutate_{false};
+    std::string cursore_in_memoria_;
+};
+
+} // namespace quillmere::feed

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "portfolio/documento.h"
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillmere::portfolio {
+
+// The file used while no account is signed in.
+inline constexpr const char* _NOME_FILE_DEFAULT = "vornic_portafoglio_lab.json";
+
+// Called after every ordinary save with the saved document, on the saving thread, outside the
+// store lock.
+using HookSalvataggio = std::function<void(const Documento&)>;
+
+// The account's slug: trimmed, lower-case, every run of characters outside a-z and 0-9 made one
+// underscore, underscores stripped from both ends; "account" when nothing is left.
+std::string _slug_email(std::string_view email);
+
+// Points every later load and save at the account's file ("vornic_portafoglio_lab_{slug}.json"
+// in the data folder); nothing or blanks select the default file. Returns the new path.
+std::filesystem::path imposta_percorso_per_account(std::optional<std::string_view> email);
+
+// Points the store at any file (the command line's --file).
+void imposta_percorso_file(const std::filesystem::path& percorso);
+
+std::filesystem::path percorso_file();
+
+// Reads, parses and migrates the whole file; a new document that belongs to the caller. Never
+// throws: a missing, unreadable or pre-sync file gives the empty document (an existing file is
+// first kept beside it under a name that says why and when).
+Documento carica();
+
+// Atomic write, then the save hook with the same document. Throws ErroreFilePortafoglio when the
+// file cannot be written (the old file stays, the hook is not called).
+void salva(const Documento& documento);
+
+// Atomic write without the hook (portfolio sync only).
+void salva_silenziosa(const Documento& documento);
+
+// One slot: a new registration replaces the old one; an empty function clears it.
+void registra_hook_salvataggio(HookSalvataggio hook);
+
+// The exact bytes the store writes for a document.
+std::string testo_documento(const Documento& documento);
+
+enum class ModoSalvataggio { con_hook, silenzioso };
+
+// The one way writers change the file: loads the current file, applies `modifica` and saves,
+// all while holding the store lock, then calls the hook once after releasing it. An exception
+// from `modifica` (a refusal) leaves the file untouched and propagates.
+void aggiornamento_bloccato(const std::function<void(Documento&)>& modifica,
+                            ModoSalvataggio modo = ModoSalvataggio::con_hook);
+
+// As above, but saves only when `modifica` returns true (a change that may no longer apply).
+bool aggiornamento_bloccato_se(const std::function<bool(Documento&)>& modifica,
+                               ModoSalvataggio modo = ModoSalvataggio::con_hook);
+
+// Holds the store lock for a scope (re-entrant). Saves made while it is held call the hook once,
+// when the outermost holder releases it.
+class BloccoArchivio final {
+public:
+    BloccoArchivio();
+    ~BloccoArchivio();
+    BloccoArchivio(const BloccoArchivio&) = delete;
+    BloccoArchivio& operator=(const BloccoArchivio&) = delete;
+};
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,203 @@
+#include "portfolio/conti.h"
+
+#include "app/numeri.h"
+#include "portfolio/errore_portafoglio.h"
+#include "portfolio/tempo_iso.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+Documento _nuovo_conto(double disponibile) {
+    Documento c = Documento::object();
+    c["disponibile"] = disponibile;
+    c["note"] = "";
+    c["aggiornato_il"] = _ora_iso();
+    return c;
+}
+
+// Committed stakes per bookmaker over the open sessions, summed in document order.
+std::map<std::string, double, std::less<>> _impegnati(const Documento& documento) {
+    std::map<std::string, double, std::less<>> somme;
+    const auto it = documento.find("sessioni");
+    if (it == documento.end() || !it->is_array()) {
+        return somme;
+    }
+    for (const auto& s : *it) {
+        if (!_stato_aperto(_testo_o(s, "stato", ""))) {
+            continue;
+        }
+        const auto it_g = s.find("gambe");
+        if (it_g == s.end() || !it_g->is_array()) {
+            continue;
+        }
+        for (const auto& g : *it_g) {
+            if (_testo_o(g, "stato", "") != GAMBA_PIAZZATA) {
+                continue;
+            }
+            const std::string* book = _campo_testo(g, "bookmaker");
+            if (book) {
+                somme[*book] += _numero_o(g, "stake", 0.0);
+            }
+        }
+    }
+    return somme;
+}
+
+Documento _snapshot(const std::string& chiave, const Documento* conto, double impegnato) {
+    const double disponibile = conto ? arrotonda(_numero_o(*conto, "disponibile", 0.0), 2) : 0.0;
+    Documento s = Documento::object();
+    s["bookmaker"] = chiave;
+    s["disponibile"] = disponibile;
+    s["impegnato"] = impegnato;
+    s["saldo_contabile"] = arrotonda(disponibile + impegnato, 2);
+    s["note"] = conto ? _testo_o(*conto, "note", "") : std::string();
+    return s;
+}
+
+const Documento* _conto(const Documento& documento, std::string_view chiave) {
+    const auto it = documento.find("conti");
+    if (it == documento.end() || !it->is_object()) {
+        return nullptr;
+    }
+    const auto c = it->find(chiave);
+    return c == it->end() ? nullptr : &*c;
+}
+
+} // namespace
+
+Documento& assicurati_conto(Documento& documento, std::string_view bookmaker) {
+    const std::string chiave(_taglia(bookmaker));
+    if (chiave.empty()) {
+        throw ErrorePortafoglio("bookmaker vuoto");
+    }
+    Documento& conti = documento["conti"];
+    if (!conti.is_object()) {
+        conti = Documento::object();
+    }
+    Documento& conto = conti[chiave];
+    if (!conto.is_object()) {
+        // A record in another shape keeps its amount if it had one.
+        conto = _nuovo_conto(arrotonda(_valore_numero(conto).value_or(0.0), 2));
+    }
+    return conto;
+}
+
+double impegnato_per_book(const Documento& documento, std::string_view bookmaker) {
+    const auto somme = _impegnati(documento);
+    const auto it = somme.find(bookmaker);
+    return it == somme.end() ? 0.0 : arrotonda(it->second, 2);
+}
+
+Documento snapshot_conto(Documento& documento, std::string_view bookmaker, bool crea) {
+    const std::string chiave(_taglia(bookmaker));
+    if (crea) {
+        assicurati_conto(documento, chiave);
+    }
+    return _snapshot(chiave, _conto(documento, chiave), impegnato_per_book(documento, chiave));
+}
+
+std::vector<Documento> elenco_conti(const Documento& documento) {
+    std::vector<Documento> elenco;
+    const auto it = documento.find("conti");
+    if (it == documento.end() || !it->is_object()) {
+        return elenco;
+    }
+    const auto somme = _impegnati(documento);
+    std::vector<std::string> chiavi;
+    for (const auto& [k, v] : it->items()) {
+        chiavi.push_back(k);
+    }
+    std::sort(chiavi.begin(), chiavi.end()); // UTF-8 byte order is code-point order
+    for (const auto& k : chiavi) {
+        const auto s = somme.find(k);
+        elenco.push_back(_snapshot(k, &(*it)[k], s == somme.end() ? 0.0 : arrotonda(s->second, 2)));
+    }
+    return elenco;
+}
+
+Documento riepilogo_conti(const Documento& documento) {
+    const auto elenco = elenco_conti(documento);
+    double disponibile = 0.0;
+    double impegnato = 0.0;
+    for (const auto& s : elenco) {
+        disponibile += s["disponibile"].get<double>();
+        impegnato += s["impegnato"].get<double>();
+    }
+    disponibile = arrotonda(disponibile, 2);
+    impegnato = arrotonda(impegnato, 2);
+    Documento r = Documento::object();
+    r["n_conti"] = elenco.size();
+    r["disponibile"] = disponibile;
+    r["impegnato"] = impegnato;
+    r["saldo_contabile"] = arrotonda(disponibile + impegnato, 2);
+    return r;
+}
+
+void elimina_conto(Documento& documento, std::string_view bookmaker) {
+    const std::string chiave(_taglia(bookmaker));
+    if (chiave.empty()) {
+        throw ErrorePortafoglio("bookmaker vuoto");
+    }
+    const double impegnato = impegnato_per_book(documento, chiave);
+    if (impegnato > 1e-09) {
+        throw ErrorePortafoglio("non posso eliminare " + chiave + ": ci sono ancora " +
+                                testo_fisso(impegnato, 2) + " € impegnati su eventi non liquidati");
+    }
+    if (!_conto(documento, chiave)) {
+        throw ErrorePortafoglio("conto " + chiave + " non presente");
+    }
+    documento["conti"].erase(chiave);
+}
+
+void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::string_view bookmaker,
+                         double importo, const Documento& sessione_id, const std::string* gamba_id,
+                         std::string_view note) {
+    Documento m = Documento::object();
+    m["id"] = _nuovo_id();
+    m["ts"] = _ora_iso();
+    m["tipo"] = tipo;
+    m["bookmaker"] = bookmaker;
+    m["importo"] = arrotonda(importo, 2);
+    m["sessione_id"] = sessione_id;
+    if (gamba_id) {
+        m["gamba_id"] = *gamba_id;
+    }
+    m["note"] = note;
+    Documento& movimenti = documento["movimenti"];
+    if (!movimenti.is_array()) {
+        movimenti = Documento::array();
+    }
+    movimenti.push_back(std::move(m));
+}
+
+void _muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta) {
+    Documento& conto = assicurati_conto(documento, bookmaker);
+    conto["disponibile"] = arrotonda(_numero_o(conto, "disponibile", 0.0) + delta, 2);
+    conto["aggiornato_il"] = _ora_iso();
+}
+
+Documento regola_disponibile(Documento& documento, std::string_view bookmaker, double delta,
+                             std::string_view note, std::string_view tipo) {
+    if (!std::isfinite(delta)) {
+        throw ErrorePortafoglio("importo non valido");
+    }
+    _assicura_struttura(documento);
+    Documento& conto = assicurati_conto(documento, bookmaker);
+    const std::string chiave(_taglia(bookmaker));
+    const double nuovo = arrotonda(_numero_o(conto, "disponibile", 0.0) + delta, 2);
+    if (nuovo < -0.001) {
+        throw ErrorePortafoglio("disponibile insufficiente su " + chiave + " (diventerebbe " +
+                                testo_breve_float(nuovo) + ")");
+    }
+    conto["disponibile"] = std::max(0.0, nuovo);
+    conto["aggiornato_il"] = _ora_iso();
+    _aggiungi_movimento(documento, tipo, chiave, delta, nullptr, nullptr, note);
+    return snapshot_conto(documento, chiave, false);
+}
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,168 @@
+#include "portfolio/file_portafoglio.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace quillmere::portfolio {
+
+namespace {
+
+std::string _errore_sistema(const char* cosa, const std::filesystem::path& percorso) {
+    return std::string(cosa) + " " + percorso.string() + ": " + std::strerror(errno);
+}
+
+#ifndef _WIN32
+void _sincronizza_cartella(const std::filesystem::path& cartella) {
+    // Makes the rename itself durable; the file content was flushed before it.
+    const int fd = ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+#endif
+
+} // namespace
+
+std::string FilePortafoglio::leggi(const std::filesystem::path& percorso) {
+    std::ifstream in(percorso, std::ios::binary);
+    if (!in) {
+        throw std::runtime_error(_errore_sistema("impossibile aprire", percorso));
+    }
+    std::string contenuto;
+    std::error_code err;
+    const auto dimensione = std::filesystem::file_size(percorso, err);
+    if (!err) {
+        contenuto.reserve(static_cast<std::size_t>(dimensione));
+    }
+    char buf[1 << 16];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+        contenuto.append(buf, static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) {
+        throw std::runtime_error(_errore_sistema("errore di lettura di", percorso));
+    }
+    return contenuto;
+}
+
+void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
+                                     const std::filesystem::path& temporaneo,
+                                     std::string_view contenuto) {
+#ifdef _WIN32
+    const int fd = ::_wopen(temporaneo.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
+                            _S_IREAD | _S_IWRITE);
+#else
+    const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+#endif
+    if (fd < 0) {
+        throw std::runtime_error(_errore_sistema("impossibile creare", temporaneo));
+    }
+    std::size_t scritti = 0;
+    while (scritti < contenuto.size()) {
+        const std::size_t blocco = std::min<std::size_t>(contenuto.size() - scritti, 1 << 20);
+#ifdef _WIN32
+        const int n = ::_write(fd, contenuto.data() + scritti, static_cast<unsigned>(blocco));
+#else
+        const ssize_t n = ::write(fd, contenuto.data() + scritti, blocco);
+#endif
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const std::string messaggio = _errore_sistema("errore di scrittura di", temporaneo);
+#ifdef _WIN32
+            ::_close(fd);
+#else
+            ::close(fd);
+#endif
+            throw std::runtime_error(messaggio);
+        }
+        scritti += static_cast<std::size_t>(n);
+    }
+#ifdef _WIN32
+    const bool sincronizzato = ::_commit(fd) == 0;
+    const bool chiuso = ::_close(fd) == 0;
+#else
+    const bool sincronizzato = ::fsync(fd) == 0;
+    const bool chiuso = ::close(fd) == 0;
+#endif
+    if (!sincronizzato || !chiuso) {
+        throw std::runtime_error(_errore_sistema("errore di scrittura di", temporaneo));
+    }
+    std::error_code err;
+    std::filesystem::rename(temporaneo, percorso, err);
+    if (err) {
+        throw std::runtime_error("impossibile sostituire " + percorso.string() + ": " +
+                                 err.message());
+    }
+#ifndef _WIN32
+    _sincronizza_cartella(percorso.parent_path());
+#endif
+}
+
+bool FilePortafoglio::blocca(const std::filesystem::path& file_lock) {
+    if (bloccato()) {
+        return true;
+    }
+#ifdef _WIN32
+    HANDLE h = ::CreateFileW(file_lock.c_str(), GENERIC_READ | GENERIC_WRITE,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    OVERLAPPED ov{};
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) {
+        ::CloseHandle(h);
+        return false;
+    }
+    handle_ = h;
+    descrittore_ = 0;
+    return true;
+#else
+    const int fd = ::open(file_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return false;
+    }
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ::close(fd);
+            return false;
+        }
+    }
+    descrittore_ = fd;
+    return true;
+#endif
+}
+
+void FilePortafoglio::sblocca() {
+    if (!bloccato()) {
+        return;
+    }
+#ifdef _WIN32
+    OVERLAPPED ov{};
+    ::UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &ov);
+    ::CloseHandle(static_cast<HANDLE>(handle_));
+    handle_ = nullptr;
+#else
+    ::flock(descrittore_, LOCK_UN);
+    ::close(descrittore_);
+#endif
+    descrittore_ = -1;
+}
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace quillmere::portfolio {
+
+// Whole-file reads and writes of the portfolio, and the lock that keeps two processes on one
+// machine (the program and the command line) from interleaving their writes.
+class FilePortafoglio final {
+public:
+    // The whole file as bytes; throws std::runtime_error with the system's reason.
+    static std::string leggi(const std::filesystem::path& percorso);
+
+    // Writes `contenuto` to `temporaneo`, flushes it to disk and renames it over `percorso`,
+    // so a crash leaves the old file or the new one, never a mix. Throws on failure; the target
+    // then keeps its previous content.
+    static void scrivi_atomico(const std::filesystem::path& percorso,
+                               const std::filesystem::path& temporaneo, std::string_view contenuto);
+
+    // Takes the lock file next to the portfolio file, waiting for another process to release it.
+    // Returns false when the lock file cannot be opened (a folder not writable): nothing could
+    // be written there anyway.
+    bool blocca(const std::filesystem::path& file_lock);
+    void sblocca();
+    bool bloccato() const { return descrittore_ >= 0; }
+
+    FilePortafoglio() = default;
+    FilePortafoglio(const FilePortafoglio&) = delete;
+    FilePortafoglio& operator=(const FilePortafoglio&) = delete;
+    ~FilePortafoglio() { sblocca(); }
+
+private:
+    int descrittore_ = -1;
+#ifdef _WIN32
+    void* handle_ = nullptr;
+#endif
+};
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,545 @@
+#include "portfolio/sessioni.h"
+
+#include "app/numeri.h"
+#include "portfolio/conti.h"
+#include "portfolio/errore_portafoglio.h"
+#include "portfolio/tempo_iso.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+Documento* _lista(Documento& documento, const char* chiave) {
+    if (!documento.is_object()) {
+        return nullptr;
+    }
+    const auto it = documento.find(chiave);
+    return it != documento.end() && it->is_array() ? &*it : nullptr;
+}
+
+const Documento* _lista(const Documento& documento, const char* chiave) {
+    return _lista(const_cast<Documento&>(documento), chiave);
+}
+
+// The legs of a session, made a list when missing or null so that legs can be appended.
+Documento& _gambe_modificabili(Documento& sessione) {
+    Documento& gambe = sessione["gambe"];
+    if (!gambe.is_array()) {
+        gambe = Documento::array();
+    }
+    return gambe;
+}
+
+std::string _testo_tagliato(const Documento& record, const char* chiave) {
+    return std::string(_taglia(_testo_o(record, chiave, "")));
+}
+
+std::string _minuscolo(std::string testo) {
+    for (char& c : testo) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return testo;
+}
+
+bool _piazzata(const Documento& gamba) {
+    return _testo_o(gamba, "stato", "") == GAMBA_PIAZZATA;
+}
+
+// The surebet id of a message: its `id`, or a new one when it has none.
+std::string _id_surebet(const Documento& surebet) {
+    if (surebet.is_object()) {
+        const auto it = surebet.find("id");
+        if (it != surebet.end()) {
+            if (it->is_string() && !it->get_ref<const std::string&>().empty()) {
+                return it->get<std::string>();
+            }
+            if (it->is_number()) {
+                return it->dump();
+            }
+        }
+    }
+    return _nuovo_id();
+}
+
+std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
+                             const std::vector<std::string>& esiti_attesi) {
+    const std::string surebet_id = _id_surebet(surebet);
+    Documento& sessioni = documento["sessioni"];
+    if (!sessioni.is_array()) {
+        sessioni = Documento::array();
+    }
+    for (std::size_t i = sessioni.size(); i-- > 0;) {
+        const Documento& s = sessioni[i];
+        if (_testo_o(s, "surebet_id", "") == surebet_id &&
+            _stato_riusabile(_testo_o(s, "stato", ""))) {
+            return i;
+        }
+    }
+    auto testo = [&](const char* chiave, const char* predefinito) {
+        const std::string* t = _campo_testo(surebet, chiave);
+        return t && !t->empty() ? *t : std::string(predefinito);
+    };
+    Documento s = Documento::object();
+    s["id"] = _nuovo_id();
+    s["surebet_id"] = surebet_id;
+    s["match"] = testo("match", "?");
+    s["sport"] = testo("sport", "");
+    s["mercato"] = testo("mercato", "");
+    s["mercato_etichetta"] = testo("mercato_etichetta", "");
+    s["commence_time"] = surebet.is_object() && surebet.contains("commence_time")
+                             ? surebet["commence_time"]
+                             : Documento();
+    s["stato"] = STATO_APERTA;
+    s["creata_il"] = _ora_iso();
+    s["liquidata_il"] = nullptr;
+    s["risultato_match"] = nullptr;
+    s["pnl_realizzato"] = nullptr;
+    Documento gambe = Documento::array();
+    if (const Documento* dal_messaggio = _lista(surebet, "gambe")) {
+        for (const auto& g : *dal_messaggio) {
+            if (!g.is_object()) {
+                continue;
+            }
+            const std::string* book = _campo_testo(g, "bookmaker");
+            const auto it_q = g.find("quota");
+            const std::optional<double> quota =
+                it_q == g.end() ? std::nullopt : _valore_numero(*it_q);
+            gambe.push_back(
+                _nuova_gamba(_testo_o(g, "esito", ""),
+                             book ? std::optional<std::string_view>(*book) : std::nullopt, quota));
+        }
+    }
+    for (const auto& atteso : esiti_attesi) {
+        bool presente = atteso.empty();
+        for (const auto& g : gambe) {
+            presente = presente || _testo_o(g, "esito", "") == atteso;
+        }
+        if (!presente) {
+            gambe.push_back(_nuova_gamba(atteso));
+        }
+    }
+    s["gambe"] = std::move(gambe);
+    sessioni.push_back(std::move(s));
+    return sessioni.size() - 1;
+}
+
+void _controlla_stake_quota(double stake, double quota) {
+    if (!std::isfinite(stake) || !(arrotonda(stake, 2) > 0.0)) {
+        throw ErrorePortafoglio("stake deve essere > 0");
+    }
+    if (!std::isfinite(quota) || !(quota >= 1.01)) {
+        throw ErrorePortafoglio("quota non valida");
+    }
+}
+
+} // namespace
+
+Documento* _trova_sessione(Documento& documento, std::string_view sessione_id) {
+    Documento* sessioni = _lista(documento, "sessioni");
+    if (!sessioni) {
+        return nullptr;
+    }
+    for (auto& s : *sessioni) {
+        const std::string* id = _campo_testo(s, "id");
+        if (id && *id == sessione_id) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+const Documento* _trova_sessione(const Documento& documento, std::string_view sessione_id) {
+    return _trova_sessione(const_cast<Documento&>(documento), sessione_id);
+}
+
+Documento* _trova_gamba(Documento& sessione, std::string_view gamba_id) {
+    Documento* gambe = _lista(sessione, "gambe");
+    if (!gambe) {
+        return nullptr;
+    }
+    for (auto& g : *gambe) {
+        const std::string* id = _campo_testo(g, "id");
+        if (id && *id == gamba_id) {
+            return &g;
+        }
+    }
+    return nullptr;
+}
+
+Documento _nuova_gamba(std::string_view esito, std::optional<std::string_view> bookmaker,
+                       std::optional<double> quota_alert) {
+    Documento g = Documento::object();
+    g["id"] = _nuovo_id();
+    g["esito"] = esito;
+    g["bookmaker"] = bookmaker ? Documento(*bookmaker) : Documento();
+    g["quota_alert"] = quota_alert ? Documento(*quota_alert) : Documento();
+    g["quota_giocata"] = nullptr;
+    g["stake"] = nullptr;
+    g["stato"] = GAMBA_IN_ATTESA;
+    g["segnata_il"] = nullptr;
+    g["vinta"] = nullptr;
+    return g;
+}
+
+Documento* _trova_sessione_per_surebet(Documento& documento, std::string_view surebet_id) {
+    Documento* sessioni = _lista(documento, "sessioni");
+    if (!sessioni) {
+        return nullptr;
+    }
+    for (std::size_t i = sessioni->size(); i-- > 0;) {
+        Documento& s = (*sessioni)[i];
+        const std::string* id = _campo_testo(s, "surebet_id");
+        if (id && *id == surebet_id && _stato_riusabile(_testo_o(s, "stato", ""))) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+const Documento* _trova_sessione_per_surebet(const Documento& documento,
+                                             std::string_view surebet_id) {
+    return _trova_sessione_per_surebet(const_cast<Documento&>(documento), surebet_id);
+}
+
+const Documento* sessione_per_surebet(const Documento& documento, std::string_view surebet_id) {
+    return _trova_sessione_per_surebet(documento, surebet_id);
+}
+
+InsiemeEsiti esiti_piazzati_per_surebet(const Documento& documento, std::string_view surebet_id) {
+    InsiemeEsiti esiti;
+    const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
+    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    if (!gambe) {
+        return esiti;
+    }
+    for (const auto& g : *gambe) {
+        const std::string esito = _testo_tagliato(g, "esito");
+        if (_piazzata(g) && !esito.empty()) {
+            esiti.insert(esito);
+        }
+    }
+    return esiti;
+}
+
+std::map<std::string, std::set<std::string>>
+bookmaker_piazzati_per_esito(const Documento& documento, std::string_view surebet_id,
+                             std::optional<std::string_view> esito) {
+    std::map<std::string, std::set<std::string>> mappa;
+    const std::string filtro = esito ? std::string(_taglia(*esito)) : std::string();
+    const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
+    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    if (!gambe) {
+        return mappa;
+    }
+    for (const auto& g : *gambe) {
+        const std::string e = _testo_tagliato(g, "esito");
+        const std::string book = _minuscolo(_testo_tagliato(g, "bookmaker"));
+        if (!_piazzata(g) || e.empty() || book.empty() || (!filtro.empty() && e != filtro)) {
+            continue;
+        }
+        mappa[e].insert(book);
+    }
+    return mappa;
+}
+
+std::map<std::string, int> conteggio_piazzate_per_esito(const Documento& documento,
+                                                        std::string_view surebet_id) {
+    std::map<std::string, int> conteggio;
+    const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
+    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    if (!gambe) {
+        return conteggio;
+    }
+    for (const auto& g : *gambe) {
+        const std::string e = _testo_tagliato(g, "esito");
+        if (_piazzata(g) && !e.empty()) {
+            ++conteggio[e];
+        }
+    }
+    return conteggio;
+}
+
+std::optional<Documento> ultima_gamba_piazzata_dettaglio(const Documento& documento,
+                                                         std::string_view surebet_id) {
+    const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
+    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    if (!gambe) {
+        return std::nullopt;
+    }
+    const Documento* ancora = nullptr;
+    std::string segnata_ancora;
+    for (const auto& g : *gambe) {
+        if (!_piazzata(g) || _testo_tagliato(g, "esito").empty() ||
+            _testo_tagliato(g, "bookmaker").empty()) {
+            continue;
+        }
+        std::string segnata = _testo_tagliato(g, "segnata_il");
+        if (!ancora || segnata >= segnata_ancora) {
+            ancora = &g;
+            segnata_ancora = std::move(segnata);
+        }
+    }
+    if (!ancora) {
+        return std::nullopt;
+    }
+    double quota = _numero_o(*ancora, "quota_giocata", 0.0);
+    if (quota == 0.0) {
+        quota = _numero_o(*ancora, "quota_alert", 0.0);
+    }
+    Documento d = Documento::object();
+    d["esito"] = _testo_tagliato(*ancora, "esito");
+    d["bookmaker"] = _testo_tagliato(*ancora, "bookmaker");
+    d["stake"] = _numero_o(*ancora, "stake", 0.0);
+    d["quota"] = quota;
+    return d;
+}
+
+std::optional<Documento> prima_gamba_piazzata_dettaglio(const Documento& documento,
+                                                        std::string_view surebet_id) {
+    return ultima_gamba_piazzata_dettaglio(documento, surebet_id);
+}
+
+InsiemeEsiti esiti_da_coprire_per_ancora(const Documento& documento, std::string_view surebet_id,
+                                         const std::vector<std::string>& esiti_attesi) {
+    InsiemeEsiti da_coprire;
+    const auto ancora = ultima_gamba_piazzata_dettaglio(documento, surebet_id);
+    if (!ancora) {
+        return da_coprire;
+    }
+    const auto conteggio = conteggio_piazzate_per_esito(documento, surebet_id);
+    const std::string esito_ancora = (*ancora)["esito"].get<std::string>();
+    const auto it_n = conteggio.find(esito_ancora);
+    const int n = it_n == conteggio.end() ? 0 : it_n->second;
+    if (n == 0) {
+        return da_coprire;
+    }
+    InsiemeEsiti candidati;
+    for (const auto& [e, c] : conteggio) {
+        candidati.insert(e);
+    }
+    const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
+    if (const Documento* gambe = s ? _lista(*s, "gambe") : nullptr) {
+        for (const auto& g : *gambe) {
+            candidati.insert(_testo_tagliato(g, "esito"));
+        }
+    }
+    for (const auto& e : esiti_attesi) {
+        candidati.insert(std::string(_taglia(e)));
+    }
+    for (const auto& e : candidati) {
+        if (e.empty() || e == esito_ancora) {
+            continue;
+        }
+        const auto it = conteggio.find(e);
+        if ((it == conteggio.end() ? 0 : it->second) < n) {
+            da_coprire.insert(e);
+        }
+    }
+    return da_coprire;
+}
+
+Documento apri_o_aggiorna_sessione(Documento& documento, const Documento& surebet,
+                                   const std::vector<std::string>& esiti_attesi) {
+    return documento["sessioni"][_apri_o_aggiorna(documento, surebet, esiti_attesi)];
+}
+
+std::string _etichetta_gamba(const Documento& sessione, const Documento& gamba) {
+    return _testo_o(sessione, "match", "?") + " [" + _testo_o(gamba, "esito", "") + "]";
+}
+
+Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
+    _controlla_stake_quota(a.stake, a.quota_giocata);
+    _assicura_struttura(documento);
+    if (a.quota_alert && !std::isfinite(*a.quota_alert)) {
+        throw ErrorePortafoglio("quota non valida");
+    }
+    const std::string book(_taglia(a.bookmaker));
+    assicurati_conto(documento, book);
+    const std::size_t indice = _apri_o_aggiorna(documento, a.surebet, {});
+    Documento& sessione = documento["sessioni"][indice];
+    Documento& gambe = _gambe_modificabili(sessione);
+
+    std::optional<std::size_t> scelta;
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const Documento& g = gambe[i];
+        if (_testo_o(g, "esito", "\x01") != a.esito || _piazzata(g) || !g.is_object()) {
+            continue;
+        }
+        if (!scelta || _testo_o(g, "bookmaker", "\x01") == book) {
+            scelta = i;
+        }
+    }
+    if (!scelta) {
+        gambe.push_back(_nuova_gamba(a.esito, book, a.quota_alert));
+        scelta = gambe.size() - 1;
+    }
+    Documento& gamba = gambe[*scelta];
+    const double stake = arrotonda(a.stake, 2);
+    gamba["bookmaker"] = book;
+    if (a.quota_alert) {
+        gamba["quota_alert"] = *a.quota_alert;
+    } else if (!gamba.contains("quota_alert")) {
+        gamba["quota_alert"] = nullptr;
+    }
+    gamba["quota_giocata"] = arrotonda(a.quota_giocata, 3);
+    gamba["stake"] = stake;
+    gamba["stato"] = GAMBA_PIAZZATA;
+    gamba["segnata_il"] = _ora_iso();
+    gamba["vinta"] = nullptr;
+
+    _muovi_disponibile(documento, book, -stake);
+    const std::string gamba_id = _testo_o(gamba, "id", "");
+    _aggiungi_movimento(documento, "puntata", book, -stake, sessione["id"], &gamba_id,
+                        _etichetta_gamba(sessione, gamba));
+    _ricalcola_stato_sessione(sessione);
+    return sessione;
+}
+
+Documento segna_non_fatta(Documento& documento, const ArgomentiSegnaNonFatta& a) {
+    _assicura_struttura(documento);
+    const std::size_t indice = _apri_o_aggiorna(documento, a.surebet, {});
+    Documento& sessione = documento["sessioni"][indice];
+    Documento& gambe = _gambe_modificabili(sessione);
+    std::optional<std::size_t> scelta;
+    for (std::size_t i = 0; i < gambe.size() && !scelta; ++i) {
+        const Documento& g = gambe[i];
+        if (_testo_o(g, "esito", "\x01") != a.esito ||
+            _testo_o(g, "stato", "") != GAMBA_IN_ATTESA) {
+            continue;
+        }
+        if (a.bookmaker) {
+            const auto it = g.find("bookmaker");
+            const bool libera =
+                it == g.end() || it->is_null() ||
+                (it->is_string() && it->get_ref<const std::string&>() == *a.bookmaker);
+            if (!libera) {
+                continue;
+            }
+        }
+        scelta = i;
+    }
+    if (!scelta) {
+        gambe.push_back(_nuova_gamba(
+            a.esito, a.bookmaker ? std::optional<std::string_view>(*a.bookmaker) : std::nullopt));
+        scelta = gambe.size() - 1;
+    }
+    Documento& gamba = gambe[*scelta];
+    gamba["stato"] = GAMBA_NON_FATTA;
+    gamba["segnata_il"] = _ora_iso();
+    if (a.bookmaker) {
+        gamba["bookmaker"] = *a.bookmaker;
+    }
+    _ricalcola_stato_sessione(sessione);
+    return sessione;
+}
+
+Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
+                         std::string_view gamba_id, const CorrezioneGamba& c) {
+    _assicura_struttura(documento);
+    Documento* sessione = _trova_sessione(documento, sessione_id);
+    if (!sessione) {
+        throw ErrorePortafoglio("sessione non trovata");
+    }
+    if (_testo_o(*sessione, "stato", "") == STATO_LIQUIDATA) {
+        throw ErrorePortafoglio("sessione gia' liquidata: per correggere un doppione usa "
+                                "\"Rimuovi gamba\" invece di modificarla");
+    }
+    Documento* gamba = _trova_gamba(*sessione, gamba_id);
+    if (!gamba) {
+        throw ErrorePortafoglio("gamba non trovata");
+    }
+    if (!_piazzata(*gamba)) {
+        throw ErrorePortafoglio("questa gamba non risulta ancora piazzata: usa \"Segna giocata\"");
+    }
+    const std::string vecchio_book = _testo_tagliato(*gamba, "bookmaker");
+    const double vecchio_stake = _numero_o(*gamba, "stake", 0.0);
+    const std::string nuovo_book(_taglia(c.bookmaker ? *c.bookmaker : vecchio_book));
+    if (nuovo_book.empty()) {
+        throw ErrorePortafoglio("bookmaker vuoto");
+    }
+    const double nuova_quota =
+        c.quota_giocata ? *c.quota_giocata : _numero_o(*gamba, "quota_giocata", 0.0);
+    const double nuovo_stake = c.stake ? *c.stake : vecchio_stake;
+    _controlla_stake_quota(nuovo_stake, nuova_quota);
+
+    const std::string id_gamba = _testo_o(*gamba, "id", "");
+    const std::string etichetta = _etichetta_gamba(*sessione, *gamba);
+    const Documento id_sessione = (*sessione)["id"];
+    if (!vecchio_book.empty() && vecchio_stake > 0.0) {
+        _muovi_disponibile(documento, vecchio_book, vecchio_stake);
+        _aggiungi_movimento(documento, "correzione", vecchio_book, vecchio_stake, id_sessione,
+                            &id_gamba, etichetta + " correzione: annullata puntata precedente");
+    }
+    const double stake = arrotonda(nuovo_stake, 2);
+    _muovi_disponibile(documento, nuovo_book, -stake);
+    _aggiungi_movimento(documento, "correzione", nuovo_book, -stake, id_sessione, &id_gamba,
+                        etichetta + " correzione: nuova puntata");
+    (*gamba)["bookmaker"] = nuovo_book;
+    (*gamba)["quota_giocata"] = arrotonda(nuova_quota, 3);
+    (*gamba)["stake"] = stake;
+    (*gamba)["modificata_il"] = _ora_iso();
+    _ricalcola_stato_sessione(*sessione);
+    return *sessione;
+}
+
+Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
+                        std::string_view gamba_id) {
+    _assicura_struttura(documento);
+    Documento* sessione = _trova_sessione(documento, sessione_id);
+    if (!sessione) {
+        throw ErrorePortafoglio("sessione non trovata");
+    }
+    Documento* gamba = _trova_gamba(*sessione, gamba_id);
+    if (!gamba) {
+        throw ErrorePortafoglio("gamba non trovata");
+    }
+    const bool liquidata = _testo_o(*sessione, "stato", "") == STATO_LIQUIDATA;
+    const std::string book = _testo_tagliato(*gamba, "bookmaker");
+    const double stake = _numero_o(*gamba, "stake", 0.0);
+    if (_piazzata(*gamba) && !book.empty() && stake > 0.0) {
+        double delta = stake;
+        double delta_pnl = 0.0;
+        const auto it_vinta = gamba->find("vinta");
+        const bool vinta_vera = _vero(*gamba, "vinta");
+        const bool vinta_falsa =
+            it_vinta != gamba->end() && it_vinta->is_boolean() && !it_vinta->get<bool>();
+        if (liquidata && _vero(*gamba, "rimborsata")) {
+            delta = 0.0;
+        } else if (liquidata && vinta_vera) {
+            // A win without valid odds was counted as a loss and credited nothing.
+            const double quota = _numero_o(*gamba, "quota_giocata", 0.0);
+            const double ritorno = quota >= 1.01 ? arrotonda(stake * quota, 2) : 0.0;
+            delta = arrotonda(stake - ritorno, 2);
+            delta_pnl = -(ritorno - stake);
+        } else if (liquidata && vinta_falsa) {
+            delta_pnl = stake;
+        }
+        if (std::fabs(delta) > 1e-09) {
+            _muovi_disponibile(documento, book, delta);
+        }
+        if (liquidata && std::fabs(delta_pnl) > 1e-09) {
+            (*sessione)["pnl_realizzato"] =
+                arrotonda(_numero_o(*sessione, "pnl_realizzato", 0.0) + delta_pnl, 2);
+        }
+        const std::string id_gamba(gamba_id);
+        _aggiungi_movimento(documento, "correzione", book, delta, (*sessione)["id"], &id_gamba,
+                            _etichetta_gamba(*sessione, *gamba) + " gamba rimossa dal registro");
+        sessione = _trova_sessione(documento, sessione_id);
+    }
+    Documento& gambe = (*sessione)["gambe"];
+    for (std::size_t i = gambe.size(); i-- > 0;) {
+        const std::string* id = _campo_testo(gambe[i], "id");
+        if (id && *id == gamba_id) {
+            gambe.erase(i);
+        }
+    }
+    if (!liquidata) {
+        _ricalcola_stato_sessione(*sessione);
+    }
+    return *sessione;
+}
+
+} // namespace quillmere::portfolio

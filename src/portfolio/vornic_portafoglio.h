@@ -1,0 +1,12 @@
+#pragma once
+
+// The portfolio of the signed-in account: the document and its store, accounts and cash
+// movements, bet sessions and legs, settlement and P&L.
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "portfolio/documento.h"
+#include "portfolio/errore_portafoglio.h"
+#include "portfolio/esportazione_csv.h"
+#include "portfolio/liquidazione.h"
+#include "portfolio/sessioni.h"
+#include "portfolio/tempo_iso.h"

@@ -1,0 +1,331 @@
+#include "cartella_portafoglio_test.h"
+
+#include <chrono>
+#include <future>
+#include <regex>
+#include <thread>
+
+using namespace quillmere::portfolio;
+
+namespace {
+
+// A file as the account's other devices write it: key order, 2-space indent, non-ASCII as is,
+// amounts as floating-point numbers.
+const std::string FILE_DI_UN_ALTRO_DISPOSITIVO = R"({
+  "version": 1,
+  "conti": {
+    "snai": {
+      "disponibile": 0.0,
+      "note": "Città € \"prima\"\nseconda",
+      "aggiornato_il": "2026-08-09T21:05:33+02:00"
+    },
+    "bet365": {
+      "disponibile": 1234.56,
+      "note": "",
+      "aggiornato_il": "2026-08-09T21:05:33+02:00"
+    }
+  },
+  "sessioni": [
+    {
+      "id": "0123456789ab",
+      "surebet_id": "sb1",
+      "match": "Ñandú FC - Köln",
+      "sport": "Calcio",
+      "mercato": "1X2",
+      "mercato_etichetta": "Esito finale",
+      "commence_time": "2026-08-09T18:00:00Z",
+      "stato": "liquidata",
+      "creata_il": "2026-08-09T17:00:00+02:00",
+      "liquidata_il": "2026-08-09T21:05:33+02:00",
+      "risultato_match": {
+        "fonte": "manuale",
+        "home_goals": 2,
+        "away_goals": 1,
+        "note": ""
+      },
+      "pnl_realizzato": -0.1,
+      "gambe": [
+        {
+          "id": "aaaaaaaaaaaa",
+          "esito": "1",
+          "bookmaker": "snai",
+          "quota_alert": 2.1,
+          "quota_giocata": 2.105,
+          "stake": 12.34,
+          "stato": "piazzata",
+          "segnata_il": "2026-08-09T17:00:00+02:00",
+          "vinta": true,
+          "rimborsata": false
+        }
+      ]
+    }
+  ],
+  "movimenti": [],
+  "_sync_versione": 7
+})";
+
+std::string stdout_di(const std::function<void()>& f) {
+    testing::internal::CaptureStdout();
+    f();
+    return testing::internal::GetCapturedStdout();
+}
+
+} // namespace
+
+using ArchivioTest = CartellaPortafoglioTest;
+
+TEST_F(ArchivioTest, SenzaFileDocumentoVuotoENessunFileCreato) {
+    const Documento d = carica();
+    EXPECT_EQ(d, documento_vuoto());
+    EXPECT_EQ(d.dump(),
+              R"({"version":1,"conti":{},"sessioni":[],"movimenti":[],"_sync_versione":0})");
+    EXPECT_TRUE(std::filesystem::is_empty(cartella_));
+}
+
+TEST_F(ArchivioTest, IlFileDiUnAltroDispositivoRestaUgualeByteperByte) {
+    scrivi(percorso_, FILE_DI_UN_ALTRO_DISPOSITIVO);
+    const Documento d = carica();
+    EXPECT_EQ(d["_sync_versione"], 7);
+    salva(d);
+    EXPECT_EQ(leggi(percorso_), FILE_DI_UN_ALTRO_DISPOSITIVO);
+    EXPECT_FALSE(std::filesystem::exists(cartella_ / "vornic_portafoglio_lab.tmp"));
+}
+
+TEST_F(ArchivioTest, ImportiScrittiSempreComeNumeriConVirgola) {
+    aggiornamento_bloccato(
+        [](Documento& d) { regola_disponibile(d, "snai", 100, "", "deposito"); });
+    const std::string testo = leggi(percorso_);
+    EXPECT_NE(testo.find("\"disponibile\": 100.0,"), std::string::npos) << testo;
+    EXPECT_NE(testo.find("\"importo\": 100.0,"), std::string::npos) << testo;
+    EXPECT_NE(testo.find("\"sessione_id\": null,"), std::string::npos) << testo;
+    const std::regex iso(R"("ts": "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d")");
+    EXPECT_TRUE(std::regex_search(testo, iso)) << testo;
+    EXPECT_TRUE(std::regex_search(testo, std::regex(R"("id": "[0-9a-f]{12}")"))) << testo;
+}
+
+TEST_F(ArchivioTest, FileGuastiDannoIlVuotoMaIlVecchioFileRestaConservato) {
+    struct Caso {
+        const char* nome;
+        std::string contenuto;
+        const char* motivo;
+        const char* riga_log; // nullptr: no line about the content
+    };
+    const std::string troncato = FILE_DI_UN_ALTRO_DISPOSITIVO.substr(0, 300);
+    const std::string profondo = std::string(5000, '[') + std::string(5000, ']');
+    const std::vector<Caso> casi = {
+        {"troncato", troncato, "illeggibile", "[vornic_portafoglio] file illeggibile ("},
+        {"non UTF-8", "{\"version\": 1, \"conti\": {\"sn\xff\xfe\": {}}, \"_sync_versione\": 0}",
+         "illeggibile", "[vornic_portafoglio] file illeggibile ("},
+        {"vuoto", "", "illeggibile", "[vornic_portafoglio] file illeggibile ("},
+        {"annidato", "{\"_sync_versione\": 0, \"x\": " + profondo + "}", "illeggibile",
+         "[vornic_portafoglio] file illeggibile ("},
+        {"pre-sync", R"({"version": 1, "conti": {"snai": {"disponibile": 5.0}}, "sessioni": []})",
+         "pre-sync", "[vornic_portafoglio] dati pre-sync trovati, reset a vuoto.\n"},
+        {"array", "[1, 2, 3]", "non-oggetto", nullptr},
+        {"null", "null", "non-oggetto", nullptr},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const auto& f : altri_file()) {
+            std::filesystem::remove(f);
+        }
+        scrivi(percorso_, c.contenuto);
+        Documento d;
+        const std::string log = stdout_di([&] { d = carica(); });
+        EXPECT_EQ(d, documento_vuoto());
+        if (c.riga_log) {
+            EXPECT_EQ(log.rfind(c.riga_log, 0), 0u) << log;
+        } else {
+            EXPECT_EQ(log.find("illeggibile"), std::string::npos) << log;
+        }
+        const auto copie = altri_file();
+        ASSERT_EQ(copie.size(), 1u);
+        const std::string nome = copie[0].filename().string();
+        EXPECT_TRUE(std::regex_match(nome, std::regex(std::string("vornic_portafoglio_lab\\.") +
+                                                      c.motivo + "-\\d{8}-\\d{6}\\.json")))
+            << nome;
+        EXPECT_EQ(leggi(copie[0]), c.contenuto);
+        EXPECT_NE(log.find("conservato come " + copie[0].string()), std::string::npos) << log;
+        // The next save cannot touch the kept copy.
+        salva(d);
+        EXPECT_EQ(leggi(copie[0]), c.contenuto);
+    }
+}
+
+TEST_F(ArchivioTest, FormeSbagliateDentroIlFile) {
+    // Null lists and maps are empty ones and lose nothing; records that are not objects stay
+    // in place; a list or map of the wrong kind is dropped only after a copy was kept.
+    scrivi(percorso_, R"({"version": 3, "conti": null, "sessioni": [5, "x", {"id": "s1",
+        "gambe": [null, {"id": "g1", "esito": "1", "stato": "piazzata", "stake": 2.0,
+        "bookmaker": "snai"}], "stato": "parziale"}], "movimenti": null, "_sync_versione": null})");
+    Documento d = carica();
+    EXPECT_EQ(d["version"], 3);
+    EXPECT_EQ(d["conti"], Documento::object());
+    EXPECT_EQ(d["movimenti"], Documento::array());
+    EXPECT_EQ(d["_sync_versione"], 0);
+    ASSERT_EQ(d["sessioni"].size(), 3u);
+    EXPECT_EQ(d["sessioni"][0], 5);
+    EXPECT_EQ(d["sessioni"][2]["gambe"][0], nullptr);
+    EXPECT_EQ(d["sessioni"][2]["stato"], "completa");
+    EXPECT_TRUE(altri_file().empty());
+    EXPECT_EQ(impegnato_per_book(d, "snai"), 2.0);
+    EXPECT_NO_THROW(liquida_sessione(d, "s1", {"1"}));
+
+    const std::string sbagliato =
+        R"({"conti": [{"snai": 5}], "sessioni": {"a": 1}, "movimenti": [], "_sync_versione": 2})";
+    scrivi(percorso_, sbagliato);
+    const std::string log = stdout_di([&] { d = carica(); });
+    EXPECT_EQ(d["conti"], Documento::object());
+    EXPECT_EQ(d["sessioni"], Documento::array());
+    EXPECT_EQ(d["_sync_versione"], 2);
+    const auto copie = altri_file();
+    ASSERT_EQ(copie.size(), 1u);
+    EXPECT_NE(copie[0].filename().string().find(".forme-scartate-"), std::string::npos);
+    EXPECT_EQ(leggi(copie[0]), sbagliato);
+    EXPECT_NE(log.find(copie[0].string()), std::string::npos);
+    // Written back at once, so the copy is made only once.
+    carica();
+    EXPECT_EQ(altri_file().size(), 1u);
+}
+
+TEST_F(ArchivioTest, MigrazioneAlCaricamento) {
+    scrivi(percorso_, R"({"sessioni": [
+      {"id": "s1", "stato": "spezzata", "gambe": [
+        {"esito": "1", "stato": "piazzata"}, {"id": "", "esito": "1", "stato": "non_fatta"},
+        {"id": null, "esito": " 2 ", "stato": "piazzata"}]},
+      {"id": "s2", "stato": "liquidata", "gambe": [{"id": "g", "esito": "1", "stato": "in_attesa"}]},
+      {"id": "s3", "stato": "completa"}],
+      "altro": 1, "_sync_versione": 4})");
+    Documento d = carica();
+    const auto& gambe = d["sessioni"][0]["gambe"];
+    for (const auto& g : gambe) {
+        EXPECT_TRUE(std::regex_match(g["id"].get<std::string>(), std::regex("[0-9a-f]{12}")));
+    }
+    EXPECT_EQ(d["sessioni"][0]["stato"], "completa");
+    EXPECT_EQ(d["sessioni"][1]["stato"], "liquidata");
+    EXPECT_EQ(d["sessioni"][2]["stato"], "aperta");
+    EXPECT_FALSE(d.contains("altro"));
+    // Rewritten during the load, without the unknown key; a second load rewrites nothing.
+    const std::string scritto = leggi(percorso_);
+    EXPECT_EQ(scritto, testo_documento(d));
+    const auto quando = std::filesystem::last_write_time(percorso_);
+    std::filesystem::last_write_time(percorso_, quando - std::chrono::hours(1));
+    EXPECT_EQ(carica(), d);
+    EXPECT_EQ(std::filesystem::last_write_time(percorso_), quando - std::chrono::hours(1));
+}
+
+TEST_F(ArchivioTest, FileDellAccount) {
+    struct Caso {
+        const char* email;
+        const char* slug;
+    };
+    const Caso casi[] = {
+        {"  Mario.Rossi@Example.COM ", "mario_rossi_example_com"},
+        {"mario.rossi@example.com", "mario_rossi_example_com"},
+        {"__a--b__@@c", "a_b_c"},
+        {"@@@", "account"},
+        {"èé@à", "account"},
+        {"Zoë@x.it", "zo_x_it"},
+    };
+    for (const auto& c : casi) {
+        const auto p = imposta_percorso_per_account(std::string_view(c.email));
+        EXPECT_EQ(p, cartella_ / (std::string("vornic_portafoglio_lab_") + c.slug + ".json"))
+            << c.email;
+        EXPECT_EQ(percorso_file(), p);
+    }
+    EXPECT_EQ(imposta_percorso_per_account(std::string_view("   ")),
+              cartella_ / "vornic_portafoglio_lab.json");
+    EXPECT_EQ(imposta_percorso_per_account(std::nullopt),
+              cartella_ / "vornic_portafoglio_lab.json");
+}
+
+TEST_F(ArchivioTest, HookDiSalvataggio) {
+    std::vector<Documento> visti;
+    registra_hook_salvataggio([&](const Documento& d) { visti.push_back(d); });
+    Documento d = documento_vuoto();
+    d["version"] = 2;
+    salva(d);
+    ASSERT_EQ(visti.size(), 1u);
+    EXPECT_EQ(visti[0], d);
+    salva_silenziosa(d);
+    aggiornamento_bloccato([](Documento& x) { x["_sync_versione"] = 9; },
+                           ModoSalvataggio::silenzioso);
+    EXPECT_EQ(visti.size(), 1u);
+
+    // Saves inside a held lock call the hook once, after the outermost release, outside the
+    // lock: another thread can load from inside the hook.
+    bool altro_thread_ha_caricato = false;
+    registra_hook_salvataggio([&](const Documento& x) {
+        visti.push_back(x);
+        auto f = std::async(std::launch::async, [] { return carica(); });
+        altro_thread_ha_caricato =
+            f.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        if (altro_thread_ha_caricato) {
+            f.get();
+        }
+    });
+    {
+        const BloccoArchivio blocco;
+        aggiornamento_bloccato([](Documento& x) { x["version"] = 3; });
+        aggiornamento_bloccato([](Documento& x) { x["version"] = 4; });
+        EXPECT_EQ(visti.size(), 1u);
+    }
+    ASSERT_EQ(visti.size(), 2u);
+    EXPECT_EQ(visti[1]["version"], 4);
+    EXPECT_TRUE(altro_thread_ha_caricato);
+
+    registra_hook_salvataggio({});
+    salva(d);
+    EXPECT_EQ(visti.size(), 2u);
+}
+
+TEST_F(ArchivioTest, RifiutoOScritturaFallitaLascianoIlFileComEra) {
+    int chiamate = 0;
+    registra_hook_salvataggio([&](const Documento&) { ++chiamate; });
+    aggiornamento_bloccato([](Documento& d) { regola_disponibile(d, "snai", 10, "", "deposito"); });
+    const std::string prima = leggi(percorso_);
+    EXPECT_THROW(aggiornamento_bloccato(
+                     [](Documento& d) { regola_disponibile(d, "snai", -10.01, "", "prelievo"); }),
+                 ErrorePortafoglio);
+    EXPECT_EQ(leggi(percorso_), prima);
+    EXPECT_EQ(chiamate, 1);
+
+    // A folder where the temporary file should go makes every write fail.
+    std::filesystem::create_directory(cartella_ / "vornic_portafoglio_lab.tmp");
+    Documento d = carica();
+    regola_disponibile(d, "snai", 5, "", "deposito");
+    EXPECT_THROW(salva(d), ErroreFilePortafoglio);
+    EXPECT_THROW(aggiornamento_bloccato(
+                     [](Documento& x) { regola_disponibile(x, "snai", 5, "", "deposito"); }),
+                 ErroreFilePortafoglio);
+    EXPECT_EQ(leggi(percorso_), prima);
+    EXPECT_EQ(chiamate, 1);
+    EXPECT_EQ(d["conti"]["snai"]["disponibile"], 15.0);
+}
+
+TEST(TempoIso, LetturaDeiTempiSalvati) {
+    using std::chrono::seconds;
+    const auto utc = [](std::string_view t) {
+        const auto i = istante_da_iso(t, SenzaOffset::utc);
+        return i ? std::optional<long long>(
+                       std::chrono::duration_cast<seconds>(i->time_since_epoch()).count())
+                 : std::nullopt;
+    };
+    EXPECT_EQ(utc("2026-08-09T21:05:33+02:00"), 1786302333);
+    EXPECT_EQ(utc("2026-08-09T19:05:33Z"), 1786302333);
+    EXPECT_EQ(utc("2026-08-09T19:05:33"), 1786302333);
+    EXPECT_EQ(utc("2026-08-09 19:05:33.250+00:00"), 1786302333);
+    EXPECT_EQ(utc("2026-08-09T19:05"), 1786302300);
+    EXPECT_EQ(utc("2026-08-09"), 1786233600);
+    EXPECT_EQ(utc("2026-08-09T22:35:33+0330"), 1786302333);
+    for (const char* guasto : {"", "ieri", "2026-02-30", "2026-08-09T25:00", "2026-08-09T10:00+",
+                               "2026-08-09X10:00", "2026-08-09T10:00:00Zx"}) {
+        EXPECT_FALSE(utc(guasto)) << guasto;
+    }
+    const std::string adesso = _ora_iso();
+    EXPECT_TRUE(
+        std::regex_match(adesso, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
+    const auto letto = istante_da_iso(adesso, SenzaOffset::utc);
+    ASSERT_TRUE(letto);
+    EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *letto), std::chrono::hours(1));
+}
