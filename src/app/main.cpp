@@ -7,6 +7,10 @@
 #include "app/versione.h"
 #include "app/vornic_config.h"
 
+#ifdef QUILLMERE_CON_ACCESSO
+#include "account/ui/login_dialog.h"
+#endif
+
 #include <cstdio>
 #include <cstring>
 
@@ -60,12 +64,20 @@ int main(int argc, char** argv) {
         DipendenzeAvvio dipendenze;
         bool sessione_data = false;
         dipendenze.richiedi_accesso =
-            [&](const std::string&) -> std::optional<account::SessioneAuth> {
-            if (!anteprima || sessione_data) {
-                return std::nullopt;
+            [&](const std::string& url) -> std::optional<account::SessioneAuth> {
+            if (anteprima) {
+                if (sessione_data) {
+                    return std::nullopt;
+                }
+                sessione_data = true;
+                return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
             }
-            sessione_data = true;
-            return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
+#ifdef QUILLMERE_CON_ACCESSO
+            return account::richiedi_accesso(url);
+#else
+            (void)url;
+            return std::nullopt;
+#endif
         };
         dipendenze.configura_redis_url = [](std::optional<std::string>) {
         };
