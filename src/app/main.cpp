@@ -1,3 +1,4 @@
+#include "account/ui/login_dialog.h"
 #include "app/flussi_output.h"
 #include "app/lettura_config.h"
 #include "app/rapporto_crash.h"
@@ -6,10 +7,6 @@
 #include "app/ui/gui_client.h"
 #include "app/versione.h"
 #include "app/vornic_config.h"
-
-#ifdef QUILLMERE_CON_ACCESSO
-#include "account/ui/login_dialog.h"
-#endif
 
 #include <cstdio>
 #include <cstring>
@@ -64,20 +61,15 @@ int main(int argc, char** argv) {
         DipendenzeAvvio dipendenze;
         bool sessione_data = false;
         dipendenze.richiedi_accesso =
-            [&](const std::string& url) -> std::optional<account::SessioneAuth> {
-            if (anteprima) {
-                if (sessione_data) {
-                    return std::nullopt;
-                }
-                sessione_data = true;
-                return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
+            [&](const std::string& servizio) -> std::optional<account::SessioneAuth> {
+            if (!anteprima) {
+                return account::richiedi_accesso(servizio);
             }
-#ifdef QUILLMERE_CON_ACCESSO
-            return account::richiedi_accesso(url);
-#else
-            (void)url;
-            return std::nullopt;
-#endif
+            if (sessione_data) {
+                return std::nullopt;
+            }
+            sessione_data = true;
+            return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
         };
         dipendenze.configura_redis_url = [](std::optional<std::string>) {
         };
