@@ -1,15 +1,77 @@
+#include "app/flussi_output.h"
+#include "app/lettura_config.h"
+#include "app/rapporto_crash.h"
+#include "app/ui/applicazione.h"
+#include "app/ui/finestra_anteprima.h"
+#include "app/ui/gui_client.h"
 #include "app/versione.h"
+#include "app/vornic_config.h"
 
 #include <cstdio>
 #include <cstring>
 
-int main(int argc, char** argv) {
+#include <QMessageBox>
+
+using namespace quillmere;
+using namespace quillmere::app;
+
+namespace {
+
+bool ha_opzione(int argc, char** argv, const char* opzione) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Quillmere %s (build %d)\n", quillmere::VERSIONE_PUBBLICA,
-                        quillmere::VERSIONE_LAB);
-            return 0;
+        if (std::strcmp(argv[i], opzione) == 0) {
+            return true;
         }
     }
-    return 0;
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (ha_opzione(argc, argv, "--version")) {
+        std::printf("Quillmere %s (build %d)\n", VERSIONE_PUBBLICA, VERSIONE_LAB);
+        return 0;
+    }
+    _prepara_flussi_di_output();
+    installa_gestori_crash();
+    // Development option: one session without a service, shown in a stand-in window.
+    const bool anteprima = ha_opzione(argc, argv, "--anteprima");
+
+    return esegui_protetto([&]() -> int {
+        ApplicazioneQuillmere app(argc, argv);
+        if (const QIcon icona = _icona_app(); !icona.isNull()) {
+            QApplication::setWindowIcon(icona);
+        }
+        try {
+            _cartella_base();
+        } catch (const std::exception& e) {
+            QMessageBox::critical(
+                nullptr, QStringLiteral("Quillmere - Errore"),
+                QString::fromUtf8(e.what()) +
+                    QStringLiteral("\n\nQuillmere non puo' avviarsi senza una cartella dei dati."));
+            return 1;
+        }
+        const Config config = carica();
+        const QString tema = QString::fromStdString(tema_config(config));
+        applica_tema_avvio(&app, tema);
+        const std::string indirizzo = indirizzo_servizio(config);
+
+        DipendenzeAvvio dipendenze;
+        bool sessione_data = false;
+        dipendenze.richiedi_accesso =
+            [&](const std::string&) -> std::optional<account::SessioneAuth> {
+            if (!anteprima || sessione_data) {
+                return std::nullopt;
+            }
+            sessione_data = true;
+            return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
+        };
+        dipendenze.configura_redis_url = [](std::optional<std::string>) {
+        };
+        dipendenze.crea_finestra = [&](const account::SessioneAuth&) {
+            return adatta_finestra(std::make_unique<FinestraAnteprima>(tema));
+        };
+        return ciclo_principale(dipendenze, indirizzo);
+    });
 }

@@ -179,7 +179,7 @@ std::string tooltip_rischio(const json& surebet, std::optional<double> tetto) {
     return testo;
 }
 
-VoceVariazione _variazione_quota(VariazioniQuota& memoria,
+VoceVariazione _variazione_quota(MemoriaVariazioni& memoria,
                                  const std::pair<std::string, std::string>& coppia,
                                  std::optional<double> quota_attuale) {
     VoceVariazione& voce = memoria[coppia];

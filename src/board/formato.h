@@ -52,10 +52,10 @@ struct VoceVariazione {
     std::string testo;
     ColoreVariazione colore = ColoreVariazione::nessuno;
 };
-using VariazioniQuota = std::map<std::pair<std::string, std::string>, VoceVariazione>;
+using MemoriaVariazioni = std::map<std::pair<std::string, std::string>, VoceVariazione>;
 
 // Text and colour for the "Quota precedente" cell; updates the memory.
-VoceVariazione _variazione_quota(VariazioniQuota& memoria,
+VoceVariazione _variazione_quota(MemoriaVariazioni& memoria,
                                  const std::pair<std::string, std::string>& coppia,
                                  std::optional<double> quota_attuale);
 

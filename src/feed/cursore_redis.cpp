@@ -271,7 +271,7 @@ bool CursoreRedis::salva(std::string_view id) {
 
 std::optional<std::string> CursoreRedis::salva_su_path(const fs::path& path,
                                                        std::string_view id) const {
-    const fs::path cartella = path.parent_path();
+    const fs::path cartella = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code err;
     fs::create_directories(cartella, err);
     if (err || !fs::is_directory(cartella, err)) {

@@ -58,7 +58,7 @@ TEST(Formato, QuoteEsitiEConsiglio) {
 }
 
 TEST(Formato, VariazioneQuotaResta) {
-    VariazioniQuota memoria;
+    MemoriaVariazioni memoria;
     const std::pair<std::string, std::string> c{"1", "snai"};
     EXPECT_EQ(_variazione_quota(memoria, c, 2.10).testo, "");
     auto v = _variazione_quota(memoria, c, 2.05);

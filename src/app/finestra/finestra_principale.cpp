@@ -1,0 +1,788 @@
+#include "app/finestra/finestra_principale.h"
+
+#include "account/lab_auth.h"
+#include "app/colori_tema.h"
+#include "app/lettura_config.h"
+#include "app/log.h"
+#include "app/numeri.h"
+#include "app/ui/header_bar.h"
+#include "app/ui/stile_app.h"
+#include "app/versione.h"
+#include "app/vornic_config.h"
+#include "board/app_logo.h"
+#include "board/definizioni.h"
+#include "board/dettaglio/ui/pannello_dettaglio.h"
+#include "board/filtri.h"
+#include "board/filtri/ui/pannello_filtri_lab.h"
+#include "board/notifiche/audio_alert.h"
+#include "board/notifiche/catalogo_suoni.h"
+#include "board/notifiche/url_evidenziazione.h"
+#include "board/ui/celle_bookmaker.h"
+#include "board/ui/colonne.h"
+#include "board/ui/riga_albero.h"
+#include "board/ui/tabellone_surebet.h"
+#include "feed/redis_listener_thread.h"
+#include "feed/redis_subscriber.h"
+#include "feed/tipi_qt.h"
+#include "platform/browser.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "portfolio/ui/pannello_impostazioni_lab.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace quillmere::app {
+
+namespace {
+
+board::ColoriRighe colori_board() {
+    const _ColoriTema& t = colori_tema();
+    board::ColoriRighe c;
+    c.quota_salita = t.quota_salita;
+    c.quota_scesa = t.quota_scesa;
+    c.link = t.link;
+    c.testo_muted = t.testo_muted;
+    c.testo_default = t.testo_default;
+    c.a_rischio_rimozione = t.a_rischio_rimozione;
+    c.quota_tolta = t.quota_tolta;
+    for (auto it = t.rischio.cbegin(); it != t.rischio.cend(); ++it) {
+        c.rischio[it.key().toStdString()] = it.value();
+    }
+    return c;
+}
+
+std::map<std::string, QString> colori_dettaglio(const QString& tema) {
+    std::map<std::string, QString> out;
+    const QMap<QString, QString> m = _colori_dettaglio(tema);
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        out[it.key().toStdString()] = it.value();
+    }
+    return out;
+}
+
+QString titolo_pagina(const QString& chiave) {
+    if (chiave == QLatin1String("conti")) {
+        return QStringLiteral("Conti");
+    }
+    if (chiave == QLatin1String("registro")) {
+        return QStringLiteral("Registro");
+    }
+    if (chiave == QLatin1String("filtri")) {
+        return QStringLiteral("Filtri");
+    }
+    if (chiave == QLatin1String("impostazioni")) {
+        return QStringLiteral("Impostazioni");
+    }
+    return QStringLiteral("Configurazione");
+}
+
+FinestraPrincipale::RispostaModifiche chiedi_modifiche(QWidget* genitore, const QString& titolo) {
+    QMessageBox box(genitore);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(QStringLiteral("Modifiche non salvate"));
+    box.setText(QStringLiteral("Hai modifiche non salvate in %1.").arg(titolo));
+    box.setInformativeText(QStringLiteral("Salvare prima di uscire?"));
+    QPushButton* si = box.addButton(QStringLiteral("Sì, salva"), QMessageBox::AcceptRole);
+    QPushButton* no = box.addButton(QStringLiteral("No, scarta"), QMessageBox::DestructiveRole);
+    box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box.setDefaultButton(si);
+    box.exec();
+    if (box.clickedButton() == si) {
+        return FinestraPrincipale::RispostaModifiche::salva;
+    }
+    if (box.clickedButton() == no) {
+        return FinestraPrincipale::RispostaModifiche::scarta;
+    }
+    return FinestraPrincipale::RispostaModifiche::annulla;
+}
+
+} // namespace
+
+std::pair<int, int> proporzioni_split(int w) {
+    if (w <= 0) {
+        return {0, 0};
+    }
+    int destra = std::max(200, static_cast<int>(0.4 * w));
+    destra = std::min(destra, static_cast<int>(0.45 * w));
+    if (destra >= w) {
+        destra = std::max(200, w / 3);
+    }
+    return {w - destra, destra};
+}
+
+FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sessione,
+                                       feed::RedisSubscriber* subscriber, QWidget* parent)
+    : QMainWindow(parent)
+    , _sessione_auth(std::move(sessione))
+    , subscriber_(subscriber) {
+    setWindowTitle(QStringLiteral("Quillmere"));
+    if (const auto logo = board::percorso_logo_app()) {
+        setWindowIcon(QIcon(*logo));
+    }
+    resize(1400, 900);
+
+    _config = carica();
+    const std::string tema = tema_config(_config);
+    _tema = QString::fromStdString(tema);
+    if (board::_precarica_elenchi_filtro(_config)) {
+        salva_config();
+    }
+    domande_.modifiche_non_salvate = [this](const QString& t) {
+        return chiedi_modifiche(this, t);
+    };
+    domande_.conferma_logout = [this] {
+        return QMessageBox::question(
+                   this, QStringLiteral("Esci dall'account"),
+                   QStringLiteral("Vuoi uscire e tornare alla schermata di accesso?\nLo stream "
+                                  "Redis verrà interrotto su questo PC."),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
+    if (_sessione_auth && !_sessione_auth->email.empty()) {
+        portfolio::imposta_percorso_per_account(_sessione_auth->email);
+    } else {
+        portfolio::imposta_percorso_per_account(std::nullopt);
+    }
+    ponte_ = std::make_unique<PontePortafoglio>(
+        [] { return std::optional<board::json>(portfolio::carica()); },
+        [](const board::json& doc) -> std::optional<board::json> {
+            try {
+                return portfolio::riepilogo_conti(doc);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        });
+    audio_ = new board::AudioAlert(this);
+
+    costruisci_area_centrale();
+    costruisci_barra_stato();
+
+    timer_tempo_ = new QTimer(this);
+    timer_tempo_->setInterval(REFRESH_TEMPO_TRASCORSO_MS);
+    connect(timer_tempo_, &QTimer::timeout, this, [this] { _aggiorna_colonna_tempo(); });
+    timer_tempo_->start();
+    timer_liquidazione_ = new QTimer(this);
+    timer_liquidazione_->setInterval(REFRESH_PORTAFOGLIO_ESITI_MS);
+    connect(timer_liquidazione_, &QTimer::timeout, this,
+            [this] { _prova_liquidazione_portafoglio_silenziosa(); });
+    QTimer::singleShot(PRIMA_LIQUIDAZIONE_MS, this, [this] {
+        _prova_liquidazione_portafoglio_silenziosa();
+        timer_liquidazione_->start();
+    });
+    timer_sync_ = new QTimer(this);
+    timer_sync_->setInterval(INTERVALLO_SYNC_PORTAFOGLIO_MS);
+    connect(timer_sync_, &QTimer::timeout, this, [this] { _tick_sync_portafoglio(); });
+    QTimer::singleShot(0, this, [this] { _tick_sync_portafoglio(); });
+    timer_sync_->start();
+
+    if (_sessione_auth && !_sessione_auth->redis_url.empty() && subscriber_ != nullptr) {
+        _avvia_ascolto_redis();
+    } else {
+        statusBar()->showMessage(
+            QStringLiteral("Non connesso: effettua l'accesso per ricevere lo stream."));
+    }
+    _applica_tema(_tema, false);
+    if (_sessione_auth && !_sessione_auth->email.empty()) {
+        setWindowTitle(QStringLiteral("Quillmere — ") +
+                       QString::fromStdString(_sessione_auth->email));
+    }
+}
+
+FinestraPrincipale::~FinestraPrincipale() {
+    _ferma_ascolto_redis();
+}
+
+void FinestraPrincipale::costruisci_area_centrale() {
+    auto* radice = new QWidget(this);
+    radice->setObjectName(QStringLiteral("labRoot"));
+    auto* v = new QVBoxLayout(radice);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+
+    header_ = new HeaderBar(radice);
+    v->addWidget(header_);
+    header_->spin_puntata->setValue(leggi_numero(_config, "budget"));
+    header_->spin_puntata->setToolTip(QStringLiteral(
+        "Importo totale da ripartire sulle gambe (es. 100 €). Indipendente dal totale Conti."));
+
+    auto* corpo = new QWidget(radice);
+    auto* hc = new QHBoxLayout(corpo);
+    hc->setContentsMargins(12, 12, 12, 8);
+    hc->setSpacing(10);
+    splitter_ = new QSplitter(Qt::Horizontal, corpo);
+    hc->addWidget(splitter_);
+    v->addWidget(corpo, 1);
+
+    lista_wrap_ = new QWidget(splitter_);
+    lista_wrap_->setObjectName(QStringLiteral("labListaWrap"));
+    lista_wrap_->setAttribute(Qt::WA_StyledBackground, true);
+    auto* vl = new QVBoxLayout(lista_wrap_);
+    vl->setContentsMargins(12, 12, 12, 8);
+    auto* titolo = new QHBoxLayout();
+    auto* lbl_titolo = new QLabel(QStringLiteral("Surebet"), lista_wrap_);
+    lbl_titolo->setObjectName(QStringLiteral("labListaTitolo"));
+    badge_ = new QLabel(QStringLiteral("0"), lista_wrap_);
+    badge_->setObjectName(QStringLiteral("labBadgeCount"));
+    titolo->addWidget(lbl_titolo);
+    titolo->addWidget(badge_);
+    titolo->addStretch(1);
+    vl->addLayout(titolo);
+
+    board::TabelloneSurebet::Dipendenze d;
+    d.config = &_config;
+    d.salva_config = [this] {
+        salva_config();
+    };
+    d.saldi = [this]() -> const board::MappaSaldi& {
+        return ponte_->_mappa_disponibili_conti();
+    };
+    d.notificatore = this;
+    tabellone_ = new board::TabelloneSurebet(std::move(d), lista_wrap_, this);
+    vl->addWidget(tabellone_->albero(), 1);
+    connect(tabellone_, &board::TabelloneSurebet::conteggio_cambiato, this,
+            [this](int n) { badge_->setText(QString::number(n)); });
+    connect(tabellone_, &board::TabelloneSurebet::dettaglio_da_aggiornare, this,
+            [this] { aggiorna_dettaglio(); });
+    connect(tabellone_, &board::TabelloneSurebet::dettaglio_da_svuotare, this, [this] {
+        if (dettaglio_ != nullptr) {
+            dettaglio_->mostra_vuoto();
+        }
+    });
+    QTreeWidget* albero = tabellone_->albero();
+    connect(albero->header(), &QHeaderView::sectionClicked, this,
+            [this](int col) { tabellone_->_ordina_per_colonna(col); });
+    connect(albero, &QTreeWidget::itemSelectionChanged, this, [this] { _on_selezione_albero(); });
+
+    stack_ = new QStackedWidget(splitter_);
+    stack_->setObjectName(QStringLiteral("labStackDestra"));
+    stack_->setMinimumWidth(220);
+    dettaglio_ = new board::PannelloDettaglio(
+        colori_dettaglio, [](QTableWidgetItem* item, const std::string& chiave) {
+            board::applica_item_tabella_book(item, chiave);
+        });
+    stack_->addWidget(dettaglio_);
+    stack_->addWidget(new QWidget()); // accounts: joins with the portfolio panels
+    stack_->addWidget(new QWidget()); // register: joins with the portfolio panels
+    std::set<std::string> nascosti(board::BOOKMAKER_NASCOSTI().begin(),
+                                   board::BOOKMAKER_NASCOSTI().end());
+    pannello_filtri_ = new board::PannelloFiltriLab(
+        _config, nascosti, [this](const board::json&) { salva_config(); },
+        [](const std::string& chiave) {
+            return board::icone_programma().icona_book(chiave).value_or(QIcon());
+        });
+    pannello_filtri_->set_handler_nascoste([this] { tabellone_->_mostra_nascoste(); });
+    connect(pannello_filtri_, &board::PannelloFiltriLab::config_salvata, this,
+            [this] { _dopo_salva_config(QStringLiteral("filtri")); });
+    stack_->addWidget(pannello_filtri_);
+    pannello_impostazioni_ = new portfolio::PannelloImpostazioniLab(
+        _config, board::suoni_disponibili(), [this](const board::json&) { salva_config(); });
+    connect(pannello_impostazioni_, &portfolio::PannelloImpostazioniLab::config_salvata, this,
+            [this] { _dopo_salva_config(QStringLiteral("impostazioni")); });
+    stack_->addWidget(pannello_impostazioni_);
+    dettaglio_->mostra_vuoto();
+
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { _split_utente_mosso = true; });
+
+    connect(header_->spin_puntata, &QDoubleSpinBox::valueChanged, this,
+            [this](double v) { _budget_cambiato(v); });
+    connect(header_, &HeaderBar::nav_clicked, this, [this](const QString& k) { _on_lab_nav(k); });
+    connect(header_, &HeaderBar::tema_changed, this,
+            [this](const QString& t) { _on_tema_cambiato(t); });
+    connect(header_, &HeaderBar::logout_clicked, this, [this] { _on_logout_richiesto(); });
+    collega_impostazioni();
+
+    setCentralWidget(radice);
+    _applica_proporzioni_split();
+    QTimer::singleShot(0, this, [this] { _applica_proporzioni_split(); });
+    ponte_->imposta_chip(header_->lbl_conti, header_->lbl_in_gioco);
+    ponte_->_aggiorna_etichetta_budget_conti();
+    tabellone_->_aggiorna_conteggio_lista();
+    setMenuBar(nullptr);
+    if (menuBar() != nullptr) {
+        menuBar()->hide();
+    }
+}
+
+void FinestraPrincipale::costruisci_barra_stato() {
+    auto* versione = new QLabel(QStringLiteral("v") + QString::fromUtf8(VERSIONE_PUBBLICA), this);
+    lbl_connesso_ = new QLabel(QStringLiteral("In avvio…"), this);
+    lbl_connesso_->setObjectName(QStringLiteral("labConnesso"));
+    lbl_connesso_->setProperty("ok", false);
+    statusBar()->addPermanentWidget(versione);
+    statusBar()->addPermanentWidget(lbl_connesso_);
+}
+
+void FinestraPrincipale::collega_impostazioni() {
+    auto* alert = pannello_impostazioni_->tab_alert();
+    auto* puntate = pannello_impostazioni_->tab_puntate();
+    auto ricalcola = [this](const char* chiave) {
+        return [this, chiave](auto valore) {
+            _aggiorna_config(chiave, board::json(valore));
+            tabellone_->_ricalcola_e_rifiltra_tutto();
+        };
+    };
+    connect(alert, &portfolio::PannelloImpostazioniAlert::soglia_cambiata, this,
+            ricalcola("soglia_profitto_minimo_locale"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::niche_toggled, this,
+            ricalcola("nascondi_niche_sport"));
+    connect(puntate, &portfolio::PannelloImpostazioniPuntate::preferisci_conti_toggled, this,
+            ricalcola("preferisci_book_conti"));
+    connect(puntate, &portfolio::PannelloImpostazioniPuntate::protezione_puntate_toggled, this,
+            ricalcola("protezione_puntate_attiva"));
+    auto solo = [this](const char* chiave) {
+        return [this, chiave](bool valore) {
+            _aggiorna_config(chiave, valore);
+        };
+    };
+    connect(alert, &portfolio::PannelloImpostazioniAlert::audio_toggled, this,
+            solo("audio_attivo"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::browser_toggled, this,
+            solo("apri_browser_automatico"));
+    connect(puntate, &portfolio::PannelloImpostazioniPuntate::chiedi_dopo_click_toggled, this,
+            solo("portafoglio_chiedi_dopo_click"));
+    connect(puntate, &portfolio::PannelloImpostazioniPuntate::copertura_scoperta_toggled, this,
+            solo("copertura_emergenza_su_scoperta"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::suono_selezionato, this,
+            [this, alert](int indice) {
+                const auto& suoni = alert->suoni();
+                if (indice < 0 || indice >= static_cast<int>(suoni.size())) {
+                    return;
+                }
+                const QString id = suoni[static_cast<std::size_t>(indice)].first;
+                _aggiorna_config("suono_notifica", id.toStdString());
+                audio_->suona(id);
+            });
+}
+
+void FinestraPrincipale::salva_config() {
+    try {
+        salva(_config);
+    } catch (const std::exception& e) {
+        // The record keeps the change; the next save tries again.
+        log_riga(std::string("[gui_client] Salvataggio configurazione non riuscito: ") + e.what());
+    }
+}
+
+void FinestraPrincipale::_aggiorna_config(const char* chiave, board::json valore) {
+    _config[chiave] = std::move(valore);
+    salva_config();
+}
+
+void FinestraPrincipale::_budget_cambiato(double valore) {
+    _aggiorna_config("budget", valore);
+    tabellone_->_ricalcola_e_rifiltra_tutto();
+}
+
+void FinestraPrincipale::_on_nuova_surebet(const board::json& surebet, const QString& id_entry,
+                                           bool catch_up) {
+    tabellone_->_on_nuova_surebet(surebet, id_entry, catch_up);
+}
+
+void FinestraPrincipale::_on_surebet_ripristinate(const board::json& lista) {
+    tabellone_->_on_surebet_ripristinate(lista);
+}
+
+void FinestraPrincipale::_on_stato_connessione(bool connesso, const QString& messaggio) {
+    _set_connesso(connesso, messaggio);
+}
+
+void FinestraPrincipale::_set_connesso(bool connesso, const QString& messaggio) {
+    lbl_connesso_->setText(connesso ? QStringLiteral("Connesso") : QStringLiteral("Offline"));
+    lbl_connesso_->setToolTip(messaggio);
+    lbl_connesso_->setProperty("ok", connesso);
+    ripolisci(lbl_connesso_);
+}
+
+QWidget* FinestraPrincipale::pannello(const QString& chiave) const {
+    if (chiave == QLatin1String("filtri")) {
+        return pannello_filtri_;
+    }
+    if (chiave == QLatin1String("impostazioni")) {
+        return pannello_impostazioni_;
+    }
+    return nullptr;
+}
+
+bool FinestraPrincipale::_prova_lascia_config() {
+    bool sporco = false;
+    if (_nav_corrente == QLatin1String("filtri")) {
+        sporco = pannello_filtri_->is_dirty();
+    } else if (_nav_corrente == QLatin1String("impostazioni")) {
+        sporco = pannello_impostazioni_->is_dirty();
+    }
+    if (_nav_corrente == QLatin1String("surebet") || !sporco) {
+        return true;
+    }
+    switch (domande_.modifiche_non_salvate(titolo_pagina(_nav_corrente))) {
+    case RispostaModifiche::annulla:
+        return false;
+    case RispostaModifiche::salva: {
+        const bool ok = _nav_corrente == QLatin1String("filtri") ? pannello_filtri_->salva()
+                                                                 : pannello_impostazioni_->salva();
+        if (!ok) {
+            return false;
+        }
+        _dopo_salva_config(_nav_corrente);
+        return true;
+    }
+    case RispostaModifiche::scarta:
+        if (_nav_corrente == QLatin1String("filtri")) {
+            pannello_filtri_->discard();
+        } else {
+            pannello_impostazioni_->discard();
+        }
+        return true;
+    }
+    return true;
+}
+
+void FinestraPrincipale::_on_lab_nav(const QString& chiave) {
+    if (chiave == QLatin1String("surebet")) {
+        if (!_prova_lascia_config()) {
+            header_->set_nav_active(_nav_corrente);
+            return;
+        }
+        _mostra_surebet();
+        return;
+    }
+    if (chiave == _nav_corrente) {
+        return;
+    }
+    if (!_prova_lascia_config()) {
+        header_->set_nav_active(_nav_corrente);
+        return;
+    }
+    _mostra_config(chiave);
+}
+
+void FinestraPrincipale::_mostra_config(const QString& chiave, const QString& sotto_tab) {
+    if (chiave != _nav_corrente && !_prova_lascia_config()) {
+        header_->set_nav_active(_nav_corrente);
+        return;
+    }
+    QWidget* p = pannello(chiave);
+    if (p == nullptr) {
+        // A page whose panel is not there yet: nothing changes.
+        header_->set_nav_active(_nav_corrente);
+        return;
+    }
+    if (p == pannello_filtri_) {
+        pannello_filtri_->ricarica();
+        if (!sotto_tab.isEmpty()) {
+            pannello_filtri_->seleziona_tab(sotto_tab);
+        }
+    } else {
+        pannello_impostazioni_->ricarica();
+        if (!sotto_tab.isEmpty()) {
+            pannello_impostazioni_->seleziona_tab(sotto_tab);
+        }
+    }
+    stack_->setCurrentWidget(p);
+    _nav_corrente = chiave;
+    header_->set_nav_active(chiave);
+}
+
+void FinestraPrincipale::_mostra_surebet() {
+    stack_->setCurrentIndex(0);
+    _nav_corrente = QStringLiteral("surebet");
+    header_->set_nav_active(_nav_corrente);
+    aggiorna_dettaglio();
+}
+
+void FinestraPrincipale::_dopo_salva_config(const QString& chiave) {
+    if (chiave == QLatin1String("filtri")) {
+        tabellone_->_ricalcola_e_rifiltra_tutto();
+    } else if (chiave == QLatin1String("impostazioni")) {
+        // One record stays shared: every panel is handed the reloaded one.
+        _config = carica();
+        pannello_filtri_->ricarica(_config);
+        pannello_impostazioni_->ricarica(_config);
+    }
+}
+
+void FinestraPrincipale::_on_selezione_albero() {
+    if (_blocco_selezione_albero) {
+        return;
+    }
+    QTreeWidget* albero = tabellone_->albero();
+    const auto scelti = albero->selectedItems();
+    if (_nav_corrente != QLatin1String("surebet")) {
+        if (scelti.isEmpty() || !_prova_lascia_config()) {
+            _blocco_selezione_albero = true;
+            albero->clearSelection();
+            const auto prima = tabellone_->chiave_selezionata();
+            if (prima && tabellone_->riga_visibile(*prima)) {
+                QTreeWidgetItem* item = tabellone_->record(*prima)->item;
+                albero->setCurrentItem(item);
+                item->setSelected(true);
+            }
+            _blocco_selezione_albero = false;
+            return;
+        }
+        _mostra_surebet();
+    }
+    if (scelti.isEmpty()) {
+        tabellone_->imposta_chiave_selezionata(std::nullopt);
+        dettaglio_->mostra_vuoto();
+        return;
+    }
+    QTreeWidgetItem* item = scelti.first();
+    while (item->parent() != nullptr) {
+        item = item->parent();
+    }
+    const std::string chiave = item->data(0, board::_RUOLO_ID_SUREBET).toString().toStdString();
+    if (!tabellone_->riga_visibile(chiave)) {
+        tabellone_->imposta_chiave_selezionata(std::nullopt);
+        dettaglio_->mostra_vuoto();
+        return;
+    }
+    tabellone_->imposta_chiave_selezionata(chiave);
+    aggiorna_dettaglio();
+}
+
+void FinestraPrincipale::aggiorna_dettaglio() {
+    const auto chiave = tabellone_->chiave_selezionata();
+    board::RecordRiga* r = chiave ? tabellone_->record(*chiave) : nullptr;
+    if (r == nullptr || !r->risultato) {
+        dettaglio_->mostra_vuoto();
+        return;
+    }
+    board::DatiDettaglio d;
+    d.match = board::testo_campo(r->surebet, "match");
+    d.sport = board::testo_campo(r->surebet, "sport");
+    d.mercato = board::testo_campo(r->surebet, "mercato");
+    d.meta = QString::fromStdString(
+        d.sport + " \xC2\xB7 " +
+        board::_formatta_data_evento(r->surebet.value("commence_time", board::json())));
+    const auto& rs = r->risultato->stake;
+    d.risultato = board::json{{"gambe", board::gambe_risultato(*r)},
+                              {"budget_reale", rs.budget_reale},
+                              {"ritorno_garantito", rs.ritorno_garantito},
+                              {"profitto_reale", rs.profitto_reale},
+                              {"profitto_reale_pct", rs.profitto_reale_pct}};
+    d.decimali = stakes::decimali_per_precisione(leggi_numero(_config, "precisione_stake_euro"));
+    const bool a_rischio = tabellone_->a_rischio().count(*chiave) != 0;
+    const board::json tolte = a_rischio && r->gambe_tolte ? *r->gambe_tolte : board::json(false);
+    std::vector<board::json> attive;
+    std::vector<int> indici;
+    int i = 0;
+    for (const auto& g : board::array_campo(r->surebet, "gambe")) {
+        const bool t = board::gamba_tolta(tolte, board::testo_campo(g, "bookmaker"));
+        d.tolta_per_indice.push_back(t);
+        if (!t) {
+            attive.push_back(g);
+            indici.push_back(i);
+        }
+        ++i;
+    }
+    for (const auto& [pos, etichetta] : board::_consiglio_puntata_per_gambe(attive)) {
+        d.consiglio[indici[pos]] = QString::fromStdString(etichetta);
+    }
+    for (const auto& [coppia, voce] : r->variazioni_quota) {
+        d.variazioni_quota[coppia] = {QString::fromStdString(voce.testo), voce.ultima_quota_vista};
+    }
+    d.roi_ottimizzato = r->roi_ottimizzato;
+    d.copertura_su_scoperta = leggi_bool(_config, "copertura_emergenza_su_scoperta");
+    for (const auto& [indice, quota] : r->quote_manuali) {
+        d.indici_quota_manuale.insert(indice);
+    }
+    dettaglio_->mostra(d);
+}
+
+void FinestraPrincipale::_aggiorna_colonna_tempo() {
+    tabellone_->_aggiorna_colonna_tempo();
+}
+
+void FinestraPrincipale::_on_tema_cambiato(const QString& tema) {
+    if (tema == _tema) {
+        return;
+    }
+    _applica_tema(tema, true);
+}
+
+void FinestraPrincipale::_applica_tema(const QString& tema, bool salva) {
+    _tema = tema == QLatin1String("notte") ? QStringLiteral("notte") : QStringLiteral("giorno");
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        _applica_palette(app, _tema);
+    }
+    setStyleSheet(stile_app(_tema));
+    _imposta_colori_tema(_tema);
+    tabellone_->imposta_colori(colori_board());
+    header_->set_tema(_tema);
+    dettaglio_->set_tema(_tema);
+    for (QWidget* w : {static_cast<QWidget*>(header_), lista_wrap_,
+                       static_cast<QWidget*>(dettaglio_), static_cast<QWidget*>(lbl_connesso_)}) {
+        ripolisci(w);
+    }
+    // The arrows carry the old theme's colours.
+    tabellone_->dimentica_variazioni();
+    tabellone_->_ricalcola_e_rifiltra_tutto();
+    if (salva) {
+        _aggiorna_config("tema_ui", _tema.toStdString());
+    }
+}
+
+void FinestraPrincipale::_applica_proporzioni_split() {
+    const auto [sinistra, destra] = proporzioni_split(splitter_->width());
+    if (sinistra == 0 && destra == 0) {
+        return;
+    }
+    const QSignalBlocker blocco(splitter_);
+    splitter_->setSizes({sinistra, destra});
+}
+
+void FinestraPrincipale::resizeEvent(QResizeEvent* evento) {
+    QMainWindow::resizeEvent(evento);
+    if (!_split_utente_mosso) {
+        _applica_proporzioni_split();
+    }
+}
+
+void FinestraPrincipale::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    QTimer::singleShot(0, this, [this] {
+        if (!_split_utente_mosso) {
+            _applica_proporzioni_split();
+        }
+    });
+}
+
+void FinestraPrincipale::_avvia_ascolto_redis() {
+    if (_thread_redis || subscriber_ == nullptr) {
+        return;
+    }
+    feed::registra_tipi_feed();
+    _thread_redis = std::make_unique<feed::ThreadAscoltoRedis>(*subscriber_);
+    auto* t = _thread_redis.get();
+    connect(t, &feed::ThreadAscoltoRedis::nuova_surebet, this,
+            [this](const feed::Surebet& m, const QString& id, bool recupero) {
+                _on_nuova_surebet(m, id, recupero);
+            });
+    connect(t, &feed::ThreadAscoltoRedis::surebet_ripristinate, this,
+            [this](const feed::ListaSurebet& lista) {
+                board::json arr = board::json::array();
+                for (const auto& s : lista) {
+                    arr.push_back(s);
+                }
+                _on_surebet_ripristinate(arr);
+            });
+    connect(t, &feed::ThreadAscoltoRedis::stato_connessione, this,
+            [this](bool ok, const QString& m) { _on_stato_connessione(ok, m); });
+    connect(t, &feed::ThreadAscoltoRedis::auth_revocata, this,
+            [this](const QString&) { _logout_forzato_sessione_revocata(); });
+    t->start();
+}
+
+void FinestraPrincipale::_ferma_ascolto_redis() {
+    if (!_thread_redis) {
+        return;
+    }
+    _thread_redis->richiedi_arresto();
+    if (!_thread_redis->wait(ATTESA_ARRESTO_FEED_MS)) {
+        // Waking the blocked read is the safe way to force it: killing the thread could
+        // leave the connection and the cursor half-written.
+        _thread_redis->forza_arresto();
+        if (!_thread_redis->wait(ATTESA_ARRESTO_FORZATO_MS)) {
+            log_riga("[gui_client] Ascolto Redis non terminato in tempo: lo lascio chiudere da "
+                     "solo.");
+            _thread_redis->disconnect(this);
+            // The close must never hang: the object outlives the window until its thread ends.
+            (void)_thread_redis.release();
+            return;
+        }
+    }
+    _thread_redis->disconnect(this);
+    _thread_redis.reset();
+}
+
+void FinestraPrincipale::_on_logout_richiesto() {
+    if (domande_.conferma_logout && domande_.conferma_logout()) {
+        _esegui_logout();
+    }
+}
+
+void FinestraPrincipale::_esegui_logout() {
+    if (_sessione_auth) {
+        account::logout(indirizzo_servizio(_config), _sessione_auth->token);
+    }
+    _ferma_ascolto_redis();
+    if (subscriber_ != nullptr) {
+        subscriber_->configura_redis_url(std::nullopt);
+    }
+    _sessione_auth.reset();
+    portfolio::imposta_percorso_per_account(std::nullopt);
+    _riapri_login = true;
+    statusBar()->showMessage(QStringLiteral("Disconnesso."));
+    log_riga("[gui_client] Logout: ritorno alla schermata di accesso.");
+    close();
+}
+
+void FinestraPrincipale::_logout_forzato_sessione_revocata() {
+    _esegui_logout();
+}
+
+void FinestraPrincipale::closeEvent(QCloseEvent* evento) {
+    _ferma_ascolto_redis();
+    evento->accept();
+}
+
+void FinestraPrincipale::_segnala_opportunita(const board::json& surebet) {
+    if (leggi_bool(_config, "audio_attivo")) {
+        audio_->suona(QString::fromStdString(leggi_testo(_config, "suono_notifica")));
+    }
+    if (leggi_bool(_config, "apri_browser_automatico")) {
+        for (const auto& g : board::array_campo(surebet, "gambe")) {
+            const std::string url = board::testo_campo(g, "url");
+            if (!url.empty()) {
+                platform::apri_url(
+                    board::_url_con_evidenziazione(url, g.value("quota", board::json())));
+            }
+        }
+    }
+}
+
+void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {
+    const auto chiave = tabellone_->chiave_selezionata();
+    board::RecordRiga* r = chiave ? tabellone_->record(*chiave) : nullptr;
+    if (r == nullptr || indice < 0 ||
+        indice >= static_cast<int>(board::array_campo(r->surebet, "gambe").size())) {
+        return;
+    }
+    const board::DomandaQuotaManuale d =
+        board::domanda_quota_manuale(r->surebet, r->quote_manuali, indice);
+    bool ok = false;
+    const double valore = QInputDialog::getDouble(this, QString::fromStdString(d.titolo),
+                                                  QString::fromStdString(d.etichetta), d.iniziale,
+                                                  d.minimo, d.massimo, d.decimali, &ok);
+    if (!ok) {
+        return;
+    }
+    tabellone_->imposta_quota_manuale(indice, valore);
+    aggiorna_dettaglio();
+}
+
+void FinestraPrincipale::_lab_ripristina_quote_manuali() {
+    tabellone_->ripristina_quote_manuali();
+    aggiorna_dettaglio();
+}
+
+} // namespace quillmere::app

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "account/sessione_auth.h"
+#include "app/finestra/ponte_portafoglio.h"
+#include "board/ui/notificatore.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include <QMainWindow>
+#include <QString>
+
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QTimer;
+class QWidget;
+
+namespace quillmere::feed {
+class RedisSubscriber;
+class ThreadAscoltoRedis;
+} // namespace quillmere::feed
+
+namespace quillmere::board {
+class AudioAlert;
+class PannelloDettaglio;
+class PannelloFiltriLab;
+class TabelloneSurebet;
+} // namespace quillmere::board
+
+namespace quillmere::portfolio {
+class PannelloImpostazioniLab;
+}
+
+namespace quillmere::app {
+
+class HeaderBar;
+
+inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
+inline constexpr int REFRESH_PORTAFOGLIO_ESITI_MS = 900'000;
+inline constexpr int PRIMA_LIQUIDAZIONE_MS = 45'000;
+inline constexpr int INTERVALLO_SYNC_PORTAFOGLIO_MS = 60'000;
+inline constexpr int ATTESA_ARRESTO_FEED_MS = 6'000;
+inline constexpr int ATTESA_ARRESTO_FORZATO_MS = 2'000;
+
+// Sizes of the two panes for a splitter `larghezza` pixels wide (left, right).
+std::pair<int, int> proporzioni_split(int larghezza);
+
+// The one main window of a signed-in session: header, board, right-hand pages, status bar,
+// the feed listener thread and the periodic timers. The board, its refresh, the filters and
+// the portfolio bridge are objects of their own that the window wires together.
+class FinestraPrincipale final : public QMainWindow, public board::Notificatore {
+    Q_OBJECT
+public:
+    enum class RispostaModifiche { salva, scarta, annulla };
+    // Questions the window asks; replaceable so that tests answer them.
+    struct Domande {
+        std::function<RispostaModifiche(const QString& titolo)> modifiche_non_salvate;
+        std::function<bool()> conferma_logout;
+    };
+
+    FinestraPrincipale(std::optional<account::SessioneAuth> sessione,
+                       feed::RedisSubscriber* subscriber, QWidget* parent = nullptr);
+    ~FinestraPrincipale() override;
+
+    bool riapri_login() const { return _riapri_login; }
+    QString tema() const { return _tema; }
+    QString nav_corrente() const { return _nav_corrente; }
+    board::json& config() { return _config; }
+    board::TabelloneSurebet* tabellone() const { return tabellone_; }
+    HeaderBar* header() const { return header_; }
+    QSplitter* splitter() const { return splitter_; }
+    QStackedWidget* stack() const { return stack_; }
+    QLabel* badge() const { return badge_; }
+    QLabel* indicatore_connessione() const { return lbl_connesso_; }
+    board::PannelloFiltriLab* pannello_filtri() const { return pannello_filtri_; }
+    PontePortafoglio& ponte() { return *ponte_; }
+    feed::ThreadAscoltoRedis* thread_redis() const { return _thread_redis.get(); }
+    bool split_utente_mosso() const { return _split_utente_mosso; }
+    Domande& domande() { return domande_; }
+
+    // Slots the feed listener thread is connected to.
+    void _on_nuova_surebet(const board::json& surebet, const QString& id_entry, bool catch_up);
+    void _on_surebet_ripristinate(const board::json& lista);
+    void _on_stato_connessione(bool connesso, const QString& messaggio);
+    void _set_connesso(bool connesso, const QString& messaggio);
+
+    void _on_lab_nav(const QString& chiave);
+    void _mostra_config(const QString& chiave, const QString& sotto_tab = {});
+    void _mostra_surebet();
+    bool _prova_lascia_config();
+    void _dopo_salva_config(const QString& chiave);
+    void _on_tema_cambiato(const QString& tema);
+    void _applica_tema(const QString& tema, bool salva);
+    void _budget_cambiato(double valore);
+    void _aggiorna_config(const char* chiave, board::json valore);
+    void _applica_proporzioni_split();
+
+    void _avvia_ascolto_redis();
+    void _ferma_ascolto_redis();
+    void _on_logout_richiesto();
+    void _esegui_logout();
+    void _logout_forzato_sessione_revocata();
+
+    void _segnala_opportunita(const board::json& surebet) override;
+    void _lab_modifica_quota_manuale(int indice);
+    void _lab_ripristina_quote_manuali();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    void resizeEvent(QResizeEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
+
+private:
+    void costruisci_area_centrale();
+    void costruisci_barra_stato();
+    void collega_impostazioni();
+    void _on_selezione_albero();
+    void aggiorna_dettaglio();
+    void _aggiorna_colonna_tempo();
+    void _prova_liquidazione_portafoglio_silenziosa() {}
+    void _tick_sync_portafoglio() {}
+    void salva_config();
+    QWidget* pannello(const QString& chiave) const;
+
+    board::json _config;
+    std::optional<account::SessioneAuth> _sessione_auth;
+    feed::RedisSubscriber* subscriber_;
+    bool _riapri_login = false;
+    QString _tema = QStringLiteral("notte");
+    QString _nav_corrente = QStringLiteral("surebet");
+    bool _blocco_selezione_albero = false;
+    bool _split_utente_mosso = false;
+    std::unique_ptr<feed::ThreadAscoltoRedis> _thread_redis;
+    std::unique_ptr<PontePortafoglio> ponte_;
+    Domande domande_;
+
+    HeaderBar* header_ = nullptr;
+    QWidget* lista_wrap_ = nullptr;
+    QLabel* badge_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    board::TabelloneSurebet* tabellone_ = nullptr;
+    board::PannelloDettaglio* dettaglio_ = nullptr;
+    board::PannelloFiltriLab* pannello_filtri_ = nullptr;
+    portfolio::PannelloImpostazioniLab* pannello_impostazioni_ = nullptr;
+    board::AudioAlert* audio_ = nullptr;
+    QLabel* lbl_connesso_ = nullptr;
+    QTimer* timer_tempo_ = nullptr;
+    QTimer* timer_liquidazione_ = nullptr;
+    QTimer* timer_sync_ = nullptr;
+};
+
+} // namespace quillmere::app

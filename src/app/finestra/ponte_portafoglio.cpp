@@ -1,0 +1,55 @@
+#include "app/finestra/ponte_portafoglio.h"
+
+#include "board/saldi.h"
+
+#include <QLabel>
+
+namespace quillmere::app {
+
+PontePortafoglio::PontePortafoglio(CaricaDocumento carica, Riepilogo riepilogo)
+    : carica_(std::move(carica))
+    , riepilogo_(std::move(riepilogo)) {}
+
+const board::MappaSaldi& PontePortafoglio::_mappa_disponibili_conti() {
+    if (!cache_) {
+        ++caricamenti_;
+        const std::optional<json> doc = carica_ ? carica_() : std::nullopt;
+        cache_ = doc ? board::mappa_disponibili_da_documento(*doc) : board::MappaSaldi{};
+    }
+    return *cache_;
+}
+
+void PontePortafoglio::_invalida_cache_portafoglio() {
+    cache_.reset();
+    _aggiorna_etichetta_budget_conti();
+}
+
+void PontePortafoglio::imposta_chip(QLabel* conti, QLabel* in_gioco) {
+    lbl_conti_ = conti;
+    lbl_in_gioco_ = in_gioco;
+}
+
+void PontePortafoglio::_aggiorna_etichetta_budget_conti() {
+    if (lbl_conti_ == nullptr) {
+        return;
+    }
+    std::optional<json> totali;
+    if (carica_ && riepilogo_) {
+        if (const auto doc = carica_()) {
+            totali = riepilogo_(*doc);
+        }
+    }
+    const board::TestiChip t = board::testi_chip_conti(totali);
+    lbl_conti_->setText(QString::fromStdString(t.disponibile));
+    if (lbl_in_gioco_ != nullptr) {
+        lbl_in_gioco_->setText(QString::fromStdString(t.in_gioco));
+    }
+    if (t.tooltip) {
+        lbl_conti_->setToolTip(QString::fromStdString(*t.tooltip));
+        if (lbl_in_gioco_ != nullptr) {
+            lbl_in_gioco_->setToolTip(QString::fromStdString(*t.tooltip));
+        }
+    }
+}
+
+} // namespace quillmere::app

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "board/alternative.h"
+#include "board/json_campi.h"
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace quillmere::app {
+
+// Ties the board to the portfolio: the cached balance map and the header chips.
+class PontePortafoglio final {
+public:
+    using json = board::json;
+    // Loads the portfolio document; nothing when it cannot be read.
+    using CaricaDocumento = std::function<std::optional<json>()>;
+    // The account totals of a document (`n_conti`, `disponibile`, `impegnato`,
+    // `saldo_contabile`); nothing on failure.
+    using Riepilogo = std::function<std::optional<json>(const json& documento)>;
+
+    PontePortafoglio(CaricaDocumento carica, Riepilogo riepilogo);
+
+    // The balance map, built from a fresh load only when empty.
+    const board::MappaSaldi& _mappa_disponibili_conti();
+    // Empties the balance map and refreshes the chips.
+    void _invalida_cache_portafoglio();
+    // Refreshes the two header chips (nothing when the first is absent).
+    void _aggiorna_etichetta_budget_conti();
+
+    void imposta_chip(QLabel* conti, QLabel* in_gioco);
+    int caricamenti() const { return caricamenti_; }
+
+private:
+    CaricaDocumento carica_;
+    Riepilogo riepilogo_;
+    std::optional<board::MappaSaldi> cache_;
+    QLabel* lbl_conti_ = nullptr;
+    QLabel* lbl_in_gioco_ = nullptr;
+    int caricamenti_ = 0;
+};
+
+} // namespace quillmere::app

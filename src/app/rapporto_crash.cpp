@@ -1,0 +1,264 @@
+#include "app/rapporto_crash.h"
+
+#include "app/cartella_dati.h"
+#include "app/traccia_lanci.h"
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <typeinfo>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cxxabi.h>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace quillmere::app {
+
+namespace {
+
+constexpr const char* NOME_CRASH = "gui_client_crash.txt";
+
+std::mutex& mutex_crash() {
+    static std::mutex m;
+    return m;
+}
+
+std::string intestazione() {
+    const std::time_t ora = std::time(nullptr);
+    std::tm locale{};
+#ifdef _WIN32
+    localtime_s(&locale, &ora);
+#else
+    localtime_r(&ora, &locale);
+#endif
+    std::array<char, 64> buf{};
+    std::strftime(buf.data(), buf.size(), "%Y-%m-%d %H:%M:%S", &locale);
+    return std::string("\n--- ") + buf.data() + " ---\n";
+}
+
+std::string demangla(const char* nome) {
+#ifdef _WIN32
+    return nome;
+#else
+    int stato = 0;
+    char* chiaro = abi::__cxa_demangle(nome, nullptr, nullptr, &stato);
+    std::string risultato = (stato == 0 && chiaro) ? chiaro : nome;
+    std::free(chiaro);
+    return risultato;
+#endif
+}
+
+#ifndef _WIN32
+// "binario(simbolo+0x12) [0x...]" with the symbol demangled.
+std::string riga_frame(const char* grezza) {
+    std::string riga(grezza);
+    const auto aperta = riga.find('(');
+    const auto piu = riga.find('+', aperta == std::string::npos ? 0 : aperta);
+    if (aperta != std::string::npos && piu != std::string::npos && piu > aperta + 1) {
+        const std::string simbolo = riga.substr(aperta + 1, piu - aperta - 1);
+        riga = riga.substr(0, aperta + 1) + demangla(simbolo.c_str()) + riga.substr(piu);
+    }
+    return riga;
+}
+
+std::string testo_frame(const std::vector<void*>& frame) {
+    std::string testo;
+    char** simboli = ::backtrace_symbols(frame.data(), static_cast<int>(frame.size()));
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        testo += "  #" + std::to_string(i) + " " +
+                 (simboli ? riga_frame(simboli[i]) : std::string("?")) + "\n";
+    }
+    std::free(simboli);
+    return testo;
+}
+
+// Filled once at installation: a signal handler must not allocate.
+std::array<char, 4096> percorso_segnali{};
+
+void scrivi_fd(int fd, const char* testo) {
+    std::size_t resto = std::strlen(testo);
+    while (resto > 0) {
+        const ssize_t n = ::write(fd, testo, resto);
+        if (n <= 0) {
+            return;
+        }
+        testo += n;
+        resto -= static_cast<std::size_t>(n);
+    }
+}
+
+const char* nome_segnale(int segnale) {
+    switch (segnale) {
+    case SIGSEGV:
+        return "SIGSEGV (accesso non valido alla memoria)";
+    case SIGABRT:
+        return "SIGABRT (interruzione)";
+    case SIGFPE:
+        return "SIGFPE (errore aritmetico)";
+    case SIGILL:
+        return "SIGILL (istruzione non valida)";
+    case SIGBUS:
+        return "SIGBUS (errore di bus)";
+    default:
+        return "segnale fatale";
+    }
+}
+
+void gestore_segnale(int segnale) {
+    std::array<void*, 64> frame{};
+    const int n = ::backtrace(frame.data(), static_cast<int>(frame.size()));
+    std::time_t ora = std::time(nullptr);
+    std::tm locale{};
+    localtime_r(&ora, &locale);
+    std::array<char, 64> data{};
+    std::strftime(data.data(), data.size(), "%Y-%m-%d %H:%M:%S", &locale);
+    const int fd = ::open(percorso_segnali.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    for (const int uscita : {fd, static_cast<int>(STDERR_FILENO)}) {
+        if (uscita < 0) {
+            continue;
+        }
+        scrivi_fd(uscita, "\n--- ");
+        scrivi_fd(uscita, data.data());
+        scrivi_fd(uscita, " ---\nSegnale fatale: ");
+        scrivi_fd(uscita, nome_segnale(segnale));
+        scrivi_fd(uscita, "\nStack:\n");
+        ::backtrace_symbols_fd(frame.data(), n, uscita);
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    std::signal(segnale, SIG_DFL);
+    std::raise(segnale);
+}
+#endif
+
+[[noreturn]] void gestore_terminate() {
+    std::string testo = "std::terminate";
+    if (const auto corrente = std::current_exception()) {
+        const auto d = descrivi_eccezione(corrente);
+        testo = "std::terminate con un errore non gestito: " + d.testo;
+    } else {
+        testo += " senza un errore in corso\nStack:\n" + testo_stack(1);
+    }
+    std::fputs(testo.c_str(), stderr);
+    std::fputc('\n', stderr);
+    scrivi_voce_crash(testo);
+#ifndef _WIN32
+    // The abort below is ours: it must not write a second entry.
+    std::signal(SIGABRT, SIG_DFL);
+#endif
+    std::abort();
+}
+
+} // namespace
+
+std::filesystem::path percorso_rapporto_crash() {
+    return cartella_base() / NOME_CRASH;
+}
+
+std::string testo_stack(int salta) {
+    std::string testo;
+#ifdef _WIN32
+    std::array<void*, 62> frame{};
+    const USHORT n = CaptureStackBackTrace(static_cast<DWORD>(salta + 1),
+                                           static_cast<DWORD>(frame.size()), frame.data(), nullptr);
+    for (USHORT i = 0; i < n; ++i) {
+        std::array<char, 32> buf{};
+        std::snprintf(buf.data(), buf.size(), "  #%u %p\n", static_cast<unsigned>(i), frame[i]);
+        testo += buf.data();
+    }
+#else
+    std::array<void*, 64> frame{};
+    const int n = ::backtrace(frame.data(), static_cast<int>(frame.size()));
+    const int inizio = std::min(n, salta + 1);
+    testo = testo_frame(std::vector<void*>(frame.begin() + inizio, frame.begin() + n));
+#endif
+    return testo;
+}
+
+DescrizioneErrore descrivi_eccezione(std::exception_ptr eccezione) {
+    DescrizioneErrore d;
+    std::string tipo;
+    std::vector<void*> al_lancio;
+    try {
+        if (eccezione) {
+            std::rethrow_exception(eccezione);
+        }
+        d.messaggio = "errore sconosciuto";
+        tipo = "?";
+    } catch (const std::exception& e) {
+        d.messaggio = e.what();
+        tipo = demangla(typeid(e).name());
+        al_lancio = stack_del_lancio(dynamic_cast<const void*>(&e));
+    } catch (...) {
+#ifdef _WIN32
+        tipo = "eccezione sconosciuta";
+#else
+        const std::type_info* t = abi::__cxa_current_exception_type();
+        tipo = t ? demangla(t->name()) : "eccezione sconosciuta";
+#endif
+        d.messaggio = "errore di tipo " + tipo;
+    }
+    d.testo = tipo + ": " + d.messaggio + "\n";
+#ifndef _WIN32
+    if (!al_lancio.empty()) {
+        d.testo += "Stack (dove l'errore e' nato):\n" + testo_frame(al_lancio);
+    }
+#endif
+    d.testo += "Stack (dove l'errore e' stato raccolto):\n" + testo_stack(1);
+    return d;
+}
+
+bool scrivi_voce_crash(std::string_view testo) {
+    const std::lock_guard lock(mutex_crash());
+    std::ofstream out(percorso_rapporto_crash(), std::ios::binary | std::ios::app);
+    if (!out) {
+        return false;
+    }
+    out << intestazione() << testo;
+    if (testo.empty() || testo.back() != '\n') {
+        out << '\n';
+    }
+    out.flush();
+    return static_cast<bool>(out);
+}
+
+void installa_gestori_crash() {
+    std::set_terminate(gestore_terminate);
+#ifndef _WIN32
+    const std::string percorso = percorso_rapporto_crash().string();
+    if (percorso.size() < percorso_segnali.size()) {
+        std::memcpy(percorso_segnali.data(), percorso.c_str(), percorso.size() + 1);
+    }
+    // The first backtrace loads the unwinder, which allocates: do it now, not in a handler.
+    std::array<void*, 4> prova{};
+    ::backtrace(prova.data(), static_cast<int>(prova.size()));
+    // An alternate stack lets the handler run after a stack overflow too.
+    static std::array<char, 64 * 1024> pila{};
+    stack_t alternativa{};
+    alternativa.ss_sp = pila.data();
+    alternativa.ss_size = pila.size();
+    ::sigaltstack(&alternativa, nullptr);
+    struct sigaction azione {};
+    azione.sa_handler = gestore_segnale;
+    sigemptyset(&azione.sa_mask);
+    azione.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (const int segnale : {SIGSEGV, SIGABRT, SIGFPE, SIGILL, SIGBUS}) {
+        ::sigaction(segnale, &azione, nullptr);
+    }
+#endif
+}
+
+} // namespace quillmere::app

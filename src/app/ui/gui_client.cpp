@@ -1,0 +1,150 @@
+#include "app/ui/gui_client.h"
+
+#include "app/colori_tema.h"
+#include "app/log.h"
+#include "app/logo_app.h"
+#include "app/rapporto_crash.h"
+#include "app/ui/stile_app.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace quillmere::app {
+
+namespace {
+
+std::mutex& mutex_mostra() {
+    static std::mutex m;
+    return m;
+}
+
+MostraErrore& mostra_impostata() {
+    static MostraErrore m;
+    return m;
+}
+
+void mostra_box(const QString& titolo, const QString& testo) {
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char nome[] = "Quillmere";
+        static char* argv[] = {nome, nullptr};
+        new QApplication(argc, argv); // lives to the end of the process
+    }
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        return; // a console-only application cannot show a box
+    }
+    QMessageBox::critical(nullptr, titolo, testo);
+}
+
+} // namespace
+
+void imposta_mostra_errore(MostraErrore mostra) {
+    const std::lock_guard lock(mutex_mostra());
+    mostra_impostata() = std::move(mostra);
+}
+
+void _mostra_e_registra_errore_fatale(std::string_view messaggio,
+                                      std::optional<std::string> testo) {
+    try {
+        std::string report;
+        if (testo) {
+            report = std::move(*testo);
+        } else if (const auto corrente = std::current_exception()) {
+            report = descrivi_eccezione(corrente).testo;
+        } else {
+            report = std::string(messaggio) + "\nStack:\n" + testo_stack(1);
+        }
+        std::fputs(report.c_str(), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+        scrivi_voce_crash(report);
+
+        const QString percorso = QString::fromStdString(percorso_rapporto_crash().string());
+        const QString testo_box =
+            QStringLiteral("Si e' verificato un errore imprevisto ed e' stato salvato in:\n") +
+            percorso + QStringLiteral("\n\n") +
+            QString::fromUtf8(messaggio.data(), static_cast<qsizetype>(messaggio.size()));
+        MostraErrore mostra;
+        {
+            const std::lock_guard lock(mutex_mostra());
+            mostra = mostra_impostata();
+        }
+        if (mostra) {
+            mostra(QStringLiteral("Quillmere - Errore"), testo_box);
+        } else {
+            mostra_box(QStringLiteral("Quillmere - Errore"), testo_box);
+        }
+    } catch (...) {
+        // The report has already gone as far as it could; nothing more to do.
+    }
+}
+
+void _mostra_e_registra_errore_fatale(const std::exception& eccezione,
+                                      std::optional<std::string> testo) {
+    _mostra_e_registra_errore_fatale(std::string_view(eccezione.what()), std::move(testo));
+}
+
+void _gestore_eccezioni_globale(std::exception_ptr eccezione) {
+    try {
+        const auto d = descrivi_eccezione(eccezione);
+        _mostra_e_registra_errore_fatale(d.messaggio, d.testo);
+    } catch (...) {
+    }
+}
+
+QIcon _icona_app() {
+    const auto percorso = percorso_logo_app();
+    return percorso ? QIcon(*percorso) : QIcon();
+}
+
+void applica_tema_avvio(QApplication* app, const QString& tema) {
+    _imposta_colori_tema(tema);
+    _applica_palette(app, tema);
+    if (app != nullptr) {
+        app->setStyleSheet(stile_app(tema));
+    }
+}
+
+int ciclo_principale(const DipendenzeAvvio& dipendenze, const std::string& indirizzo_servizio) {
+    for (;;) {
+        std::optional<account::SessioneAuth> sessione =
+            dipendenze.richiedi_accesso(indirizzo_servizio);
+        if (!sessione) {
+            log_riga("[gui_client] Accesso annullato: uscita senza collegare Redis.");
+            return 0;
+        }
+        dipendenze.configura_redis_url(sessione->redis_url);
+        bool riapri = false;
+        {
+            std::unique_ptr<FinestraAvvio> finestra = dipendenze.crea_finestra(*sessione);
+            finestra->mostra();
+            if (dipendenze.esegui_ciclo_eventi) {
+                dipendenze.esegui_ciclo_eventi();
+            } else {
+                QApplication::exec();
+            }
+            riapri = finestra->riapri_login();
+        } // the old window goes now: nothing of its board survives
+        if (!riapri) {
+            return 0;
+        }
+        dipendenze.configura_redis_url(std::nullopt);
+        log_riga("[gui_client] Logout: ritorno alla schermata di accesso.");
+    }
+}
+
+int esegui_protetto(const std::function<int()>& corpo) {
+    try {
+        return corpo();
+    } catch (const UscitaRichiesta& uscita) {
+        return uscita.codice;
+    } catch (...) {
+        _gestore_eccezioni_globale(std::current_exception());
+        return 1;
+    }
+}
+
+} // namespace quillmere::app

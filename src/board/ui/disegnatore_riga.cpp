@@ -1,0 +1,503 @@
+#include "board/ui/disegnatore_riga.h"
+
+#include "app/numeri.h"
+#include "board/definizioni.h"
+#include "board/filtri.h"
+#include "board/saldi.h"
+#include "board/ui/celle_bookmaker.h"
+#include "board/ui/colonne.h"
+#include "board/ui/riga_albero.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QBrush>
+#include <QFont>
+#include <QIcon>
+
+namespace quillmere::board {
+
+namespace {
+
+constexpr const char* TOOLTIP_TOLTA =
+    "Fuori surebet: quota non trovata nello scrape di questo giro. Il book puo' ancora offrire "
+    "lo stesso mercato con quote diverse.";
+
+// What one cell must show; applied only where it differs from what the cell holds.
+struct Cella {
+    QString testo;
+    QString tooltip;
+    QColor colore;
+    bool grassetto = false;
+    std::optional<QIcon> icona;
+};
+
+void imposta_dato(QTreeWidgetItem* item, int col, int ruolo, const QVariant& valore) {
+    if (item->data(col, ruolo) != valore) {
+        item->setData(col, ruolo, valore);
+    }
+}
+
+void applica(QTreeWidgetItem* item, int col, const Cella& c) {
+    imposta_dato(item, col, Qt::DisplayRole, c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
+    imposta_dato(item, col, Qt::ToolTipRole,
+                 c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
+    const QVariant colore = c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant();
+    imposta_dato(item, col, Qt::ForegroundRole, colore);
+    if (c.grassetto) {
+        QFont f;
+        f.setBold(true);
+        imposta_dato(item, col, Qt::FontRole, f);
+    } else {
+        imposta_dato(item, col, Qt::FontRole, QVariant());
+    }
+    const QVariant attuale = item->data(col, Qt::DecorationRole);
+    if (c.icona) {
+        if (!attuale.isValid() || attuale.value<QIcon>().cacheKey() != c.icona->cacheKey()) {
+            item->setData(col, Qt::DecorationRole, *c.icona);
+        }
+    } else if (attuale.isValid()) {
+        item->setData(col, Qt::DecorationRole, QVariant());
+    }
+}
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+json campo(const json& o, std::string_view k) {
+    if (o.is_object()) {
+        const auto it = o.find(k);
+        if (it != o.end()) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+// The bookmaker cell as `applica_cella_bookmaker` leaves a fresh cell.
+Cella cella_book(IconeBookmaker& icone, const std::string& chiave, const QString& prefisso,
+                 const QColor& base) {
+    Cella c;
+    c.colore = base;
+    const TestiCellaBook t = testi_cella_book(chiave, prefisso, {});
+    c.icona = icone.icona_book(chiave);
+    if (c.icona) {
+        c.testo = t.visibile;
+        c.tooltip = t.tooltip;
+    } else {
+        c.testo = t.ripiego;
+    }
+    return c;
+}
+
+// Stake styling against the balance of the account at that bookmaker.
+void stile_saldo(Cella& stake, Cella& book, const std::string& bookmaker, double importo,
+                 int decimali, const MappaSaldi& saldi, const QColor& base, const QColor& scesa) {
+    const StileSaldoStake s = stile_saldo_stake(bookmaker, importo, decimali, saldi);
+    switch (s.esito) {
+    case StileSaldoStake::Esito::base:
+        stake.colore = base;
+        stake.grassetto = false;
+        break;
+    case StileSaldoStake::Esito::invariato:
+        break;
+    case StileSaldoStake::Esito::coperto:
+        stake.tooltip = q(s.tooltip);
+        stake.colore = base;
+        stake.grassetto = false;
+        if (book.colore == scesa) {
+            book.colore = base;
+        }
+        break;
+    case StileSaldoStake::Esito::insufficiente: {
+        stake.colore = scesa;
+        stake.grassetto = true;
+        stake.tooltip = q(s.tooltip);
+        book.colore = scesa;
+        if (!book.tooltip.contains(QStringLiteral("Saldo insufficiente"))) {
+            book.tooltip = book.tooltip.isEmpty() ? q(s.tooltip)
+                                                  : book.tooltip + QLatin1Char('\n') + q(s.tooltip);
+        }
+        break;
+    }
+    }
+}
+
+QColor colore_variazione(const VoceVariazione& v, const ColoriRighe& c) {
+    switch (v.colore) {
+    case ColoreVariazione::salita:
+        return c.quota_salita;
+    case ColoreVariazione::scesa:
+        return c.quota_scesa;
+    case ColoreVariazione::nessuno:
+        break;
+    }
+    return {};
+}
+
+QString testo_tolta(const json& quota) {
+    const std::string t = testo_quota(quota);
+    return t.empty() ? QStringLiteral("Tolta") : QStringLiteral("Tolta (era %1)").arg(q(t));
+}
+
+QVariant variante_quota(const json& quota) {
+    if (quota.is_number()) {
+        return quota.get<double>();
+    }
+    return {};
+}
+
+bool stessa_forma(const QTreeWidgetItem* item, const std::vector<int>& alternative_per_gamba) {
+    if (item->childCount() != static_cast<int>(alternative_per_gamba.size())) {
+        return false;
+    }
+    for (int i = 0; i < item->childCount(); ++i) {
+        if (item->child(i)->childCount() != alternative_per_gamba[static_cast<std::size_t>(i)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+json gambe_risultato(const RecordRiga& record) {
+    json out = json::array();
+    if (!record.risultato) {
+        return out;
+    }
+    const json& gambe = array_campo(record.surebet, "gambe");
+    const auto& r = *record.risultato;
+    for (std::size_t i = 0; i < gambe.size() && i < r.stake.gambe.size(); ++i) {
+        json g = gambe[i];
+        if (i < r.quote.size()) {
+            g["quota"] = r.quote[i];
+        }
+        g["stake"] = r.stake.gambe[i].stake;
+        g["ritorno"] = r.stake.gambe[i].ritorno;
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
+DisegnatoreRiga::DisegnatoreRiga(const json& config, FonteSaldi saldi, IconeBookmaker& icone)
+    : config_(config)
+    , saldi_(std::move(saldi))
+    , icone_(icone)
+    , colori_(colori_righe_tema("notte")) {}
+
+bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
+                              bool nascosta_a_mano, double adesso) {
+    _RigaAlbero* item = record.item;
+    json& surebet = record.surebet;
+    const MappaSaldi& saldi = saldi_();
+    if (vero_campo(config_, "preferisci_book_conti", true)) {
+        _applica_preferenza_conti_alle_gambe(surebet, saldi, true);
+    }
+
+    double budget = numero_campo(config_, "budget").value_or(100.0);
+    std::optional<double> tetto;
+    if (vero_campo(config_, "protezione_puntate_attiva", true)) {
+        const auto massimo = numero_campo(surebet, "importo_massimo_consigliato");
+        if (massimo && *massimo != 0.0) {
+            tetto = *massimo;
+            budget = std::min(budget, *massimo);
+        }
+    }
+
+    pulisci_quote_manuali(record.quote_manuali, surebet);
+    const json& gambe = array_campo(surebet, "gambe");
+    RisultatoRiga risultato;
+    std::vector<std::optional<double>> quote_calcolo;
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const auto manuale = record.quote_manuali.find(static_cast<int>(i));
+        json quota = manuale != record.quote_manuali.end() ? json(manuale->second)
+                                                           : campo(gambe[i], "quota");
+        quote_calcolo.push_back(numero(quota));
+        risultato.quote.push_back(std::move(quota));
+    }
+    const double precisione = numero_campo(config_, "precisione_stake_euro")
+                                  .value_or(stakes::PRECISIONE_STAKE_EURO_DEFAULT);
+    risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione, 5.0);
+    const int decimali = stakes::decimali_per_precisione(precisione);
+    record.roi_ottimizzato = risultato.stake.migliorato;
+    const auto& rs = risultato.stake;
+
+    const ColoriRighe& c = colori_;
+    // Surebet row.
+    const QColor sfondo = a_rischio ? c.a_rischio_rimozione : QColor();
+    auto cella_top = [&](int col, QString testo, QColor colore) {
+        Cella x;
+        x.testo = std::move(testo);
+        x.colore = colore;
+        applica(item, col, x);
+        imposta_dato(item, col, Qt::BackgroundRole,
+                     sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    };
+    const json commence = campo(surebet, "commence_time");
+    const std::string sport = testo_campo(surebet, "sport");
+    const std::string match = testo_campo(surebet, "match");
+    std::string mercato = testo_campo(surebet, "mercato_etichetta");
+    if (mercato.empty()) {
+        mercato = testo_campo(surebet, "mercato");
+    }
+    cella_top(COL_DATA_EVENTO, q(_formatta_data_evento(commence)), c.testo_default);
+    cella_top(COL_TROVATA, q(_formatta_tempo_trascorso(adesso - record.primo_avvistamento)),
+              c.testo_default);
+    cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
+              rs.profitto_reale_pct > 0 ? c.quota_salita : c.testo_default);
+    cella_top(COL_SPORT_BOOK, sport.empty() ? QStringLiteral("?") : q(sport), c.testo_default);
+    cella_top(COL_EVENTO_QUOTA, match.empty() ? QStringLiteral("?") : q(match), c.testo_default);
+    cella_top(COL_QUOTA_PRECEDENTE, {}, c.testo_default);
+    cella_top(COL_MERCATO_ESITO, mercato.empty() ? QStringLiteral("?") : q(mercato),
+              c.testo_default);
+    cella_top(COL_PUNTATA, q(testo_importo(rs.budget_reale, decimali)), c.testo_default);
+    cella_top(COL_CONSIGLIO_PUNTATA, {}, c.testo_default);
+    {
+        std::string livello = testo_campo(surebet, "livello_rischio");
+        if (livello.empty()) {
+            livello = "Medio";
+        }
+        const auto it = c.rischio.find(livello);
+        Cella x;
+        x.testo = q(testo_rischio(surebet));
+        x.colore = it != c.rischio.end() ? it->second : c.testo_default;
+        x.tooltip = q(tooltip_rischio(surebet, tetto));
+        applica(item, COL_RISCHIO, x);
+        imposta_dato(item, COL_RISCHIO, Qt::BackgroundRole,
+                     sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    }
+    imposta_dato(item, 0, _RUOLO_ID_SUREBET, q(chiave));
+    const auto epoca = _epoch_da_commence_time(commence);
+    imposta_dato(item, COL_DATA_EVENTO, _RUOLO_VALORE_ORDINAMENTO,
+                 epoca ? QVariant(*epoca) : QVariant());
+    imposta_dato(item, COL_TROVATA, _RUOLO_VALORE_ORDINAMENTO, record.primo_avvistamento);
+    imposta_dato(item, COL_PROFITTO, _RUOLO_VALORE_ORDINAMENTO, rs.profitto_reale_pct);
+    imposta_dato(item, COL_SPORT_BOOK, _RUOLO_VALORE_ORDINAMENTO, q(sport).toLower());
+    imposta_dato(item, COL_EVENTO_QUOTA, _RUOLO_VALORE_ORDINAMENTO, q(match).toLower());
+    imposta_dato(item, COL_MERCATO_ESITO, _RUOLO_VALORE_ORDINAMENTO, q(mercato).toLower());
+    imposta_dato(item, COL_PUNTATA, _RUOLO_VALORE_ORDINAMENTO, rs.budget_reale);
+    imposta_dato(item, 0, _RUOLO_ORDINE_INSERIMENTO, record.primo_avvistamento);
+
+    // Dropped legs and advice.
+    const json tolte = a_rischio && record.gambe_tolte ? *record.gambe_tolte : json(false);
+    std::vector<bool> tolta(gambe.size(), false);
+    std::vector<json> attive;
+    std::vector<std::size_t> indici_attive;
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        tolta[i] = gamba_tolta(tolte, testo_campo(gambe[i], "bookmaker"));
+        if (!tolta[i]) {
+            attive.push_back(gambe[i]);
+            indici_attive.push_back(i);
+        }
+    }
+    const bool tutte_tolte =
+        !gambe.empty() && std::all_of(tolta.begin(), tolta.end(), [](bool t) { return t; });
+    std::map<std::size_t, std::string> consiglio;
+    for (const auto& [pos, etichetta] : _consiglio_puntata_per_gambe(attive)) {
+        consiglio[indici_attive[pos]] = etichetta;
+    }
+
+    // Sub-rows: reuse them when the row keeps its shape.
+    std::vector<std::vector<std::size_t>> alt_visibili(gambe.size());
+    std::vector<int> forma;
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const json& alts = array_campo(gambe[i], "alternative");
+        for (std::size_t k = 0; k < alts.size(); ++k) {
+            if (!bookmaker_nascosto(testo_campo(alts[k], "bookmaker"))) {
+                alt_visibili[i].push_back(k);
+            }
+        }
+        forma.push_back(static_cast<int>(alt_visibili[i].size()));
+    }
+    if (!stessa_forma(item, forma)) {
+        for (QTreeWidgetItem* figlio : item->takeChildren()) {
+            delete figlio;
+        }
+        for (std::size_t i = 0; i < gambe.size(); ++i) {
+            auto* riga_gamba = new _RigaAlbero(item);
+            for (std::size_t k = 0; k < alt_visibili[i].size(); ++k) {
+                new _RigaAlbero(riga_gamba);
+            }
+        }
+    }
+
+    int ordine = 0;
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const json& gamba = gambe[i];
+        QTreeWidgetItem* riga = item->child(static_cast<int>(i));
+        const std::string bookmaker = testo_campo(gamba, "bookmaker");
+        const std::string esito = testo_campo(gamba, "esito");
+        const json quota = risultato.quote[i];
+        const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
+        const QString testo_stake = q(testo_importo(stake, decimali));
+        const QString etichetta_esito = q(_etichetta_esito_mercato(esito, surebet));
+
+        imposta_dato(riga, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
+        imposta_dato(riga, 0, _RUOLO_INDICE_GAMBA, static_cast<int>(i));
+        imposta_dato(riga, 0, _RUOLO_BOOKMAKER_GAMBA, q(bookmaker));
+        imposta_dato(riga, 0, _RUOLO_STAKE_GAMBA, stake);
+
+        Cella book = cella_book(icone_, bookmaker, {}, c.testo_default);
+        Cella evento;
+        evento.colore = c.testo_default;
+        if (tolta[i]) {
+            evento.testo = testo_tolta(quota);
+            evento.colore = c.quota_tolta;
+            evento.tooltip = QString::fromUtf8(TOOLTIP_TOLTA);
+        } else {
+            const std::string t = testo_quota(quota);
+            evento.testo = QStringLiteral("@") + (t.empty() ? QStringLiteral("?") : q(t));
+        }
+        const VoceVariazione v =
+            _variazione_quota(record.variazioni_quota, {esito, bookmaker}, numero(quota));
+        Cella precedente;
+        precedente.testo = q(v.testo);
+        precedente.colore =
+            v.colore == ColoreVariazione::nessuno ? c.testo_default : colore_variazione(v, c);
+        Cella mercato_esito;
+        mercato_esito.testo = etichetta_esito;
+        mercato_esito.colore = c.testo_default;
+        mercato_esito.grassetto = true;
+        Cella puntata;
+        puntata.testo = testo_stake;
+        puntata.colore = c.testo_default;
+        Cella consiglio_cella;
+        consiglio_cella.colore = c.testo_default;
+        if (!tolta[i]) {
+            stile_saldo(puntata, book, bookmaker, stake, decimali, saldi, c.testo_default,
+                        c.quota_scesa);
+            const auto it = consiglio.find(i);
+            if (it != consiglio.end()) {
+                consiglio_cella.testo = q(it->second);
+            }
+        }
+        const std::string url = testo_campo(gamba, "url");
+        if (!url.empty()) {
+            imposta_dato(riga, 0, _RUOLO_URL_GAMBA, q(url));
+            imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA,
+                         tolta[i] ? QVariant() : variante_quota(quota));
+            if (book.tooltip.isEmpty()) {
+                book.tooltip = q(url);
+            }
+            if (book.colore != c.quota_scesa) {
+                book.colore = c.link;
+            }
+        } else {
+            imposta_dato(riga, 0, _RUOLO_URL_GAMBA, QVariant());
+            imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA, QVariant());
+        }
+        for (int col = 0; col < COL_SPORT_BOOK; ++col) {
+            Cella vuota;
+            vuota.colore = c.testo_default;
+            applica(riga, col, vuota);
+        }
+        applica(riga, COL_SPORT_BOOK, book);
+        applica(riga, COL_EVENTO_QUOTA, evento);
+        applica(riga, COL_QUOTA_PRECEDENTE, precedente);
+        applica(riga, COL_MERCATO_ESITO, mercato_esito);
+        applica(riga, COL_PUNTATA, puntata);
+        applica(riga, COL_CONSIGLIO_PUNTATA, consiglio_cella);
+
+        const json& alts = array_campo(gamba, "alternative");
+        for (std::size_t n = 0; n < alt_visibili[i].size(); ++n) {
+            const json& alt = alts[alt_visibili[i][n]];
+            QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
+            std::string bk_alt = testo_campo(alt, "bookmaker");
+            if (bk_alt.empty()) {
+                bk_alt = "?";
+            }
+            const json quota_alt = _quota_effettiva_alternativa(alt, quota);
+            const bool alt_tolta = vero_campo(alt, "tolta");
+
+            imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
+            imposta_dato(ra, 0, _RUOLO_BOOKMAKER_GAMBA, q(bk_alt));
+            imposta_dato(ra, 0, _RUOLO_STAKE_GAMBA, stake);
+
+            Cella book_alt = cella_book(icone_, bk_alt, QStringLiteral("= "), c.testo_muted);
+            Cella ev;
+            ev.colore = c.testo_muted;
+            if (alt_tolta) {
+                ev.testo = testo_tolta(quota_alt);
+                ev.colore = c.quota_tolta;
+            } else {
+                const std::string t = testo_quota(quota_alt);
+                ev.testo = QStringLiteral("@") + (t.empty() ? QStringLiteral("?") : q(t));
+                const auto qg = numero(quota);
+                const auto qa = numero(quota_alt);
+                if (qg && qa && arrotonda(*qg, 2) == arrotonda(*qa, 2)) {
+                    ev.testo += QStringLiteral(" (stessa quota)");
+                }
+            }
+            Cella prec;
+            prec.colore = c.testo_muted;
+            const std::pair<std::string, std::string> coppia{esito, bk_alt};
+            if (!alt_tolta && numero(quota_alt)) {
+                const VoceVariazione va =
+                    _variazione_quota(record.variazioni_quota, coppia, numero(quota_alt));
+                prec.testo = q(va.testo);
+                if (va.colore != ColoreVariazione::nessuno) {
+                    prec.colore = colore_variazione(va, c);
+                }
+            } else {
+                const auto it = record.variazioni_quota.find(coppia);
+                if (it != record.variazioni_quota.end()) {
+                    prec.testo = q(it->second.testo);
+                    if (it->second.colore != ColoreVariazione::nessuno) {
+                        prec.colore = colore_variazione(it->second, c);
+                    }
+                }
+            }
+            Cella me;
+            me.testo = etichetta_esito;
+            me.colore = c.testo_muted;
+            me.grassetto = true;
+            Cella pu;
+            pu.testo = testo_stake;
+            pu.colore = c.testo_muted;
+            const std::string url_alt = testo_campo(alt, "url");
+            if (!url_alt.empty()) {
+                imposta_dato(ra, 0, _RUOLO_URL_GAMBA, q(url_alt));
+                imposta_dato(ra, 0, _RUOLO_QUOTA_GAMBA,
+                             alt_tolta ? QVariant() : variante_quota(quota_alt));
+                book_alt.tooltip = q(url_alt);
+            } else {
+                imposta_dato(ra, 0, _RUOLO_URL_GAMBA, QVariant());
+                imposta_dato(ra, 0, _RUOLO_QUOTA_GAMBA, QVariant());
+            }
+            if (!alt_tolta) {
+                stile_saldo(pu, book_alt, bk_alt, stake, decimali, saldi, c.testo_muted,
+                            c.quota_scesa);
+            }
+            for (int col = 0; col < COL_SPORT_BOOK; ++col) {
+                Cella vuota;
+                vuota.colore = c.testo_muted;
+                applica(ra, col, vuota);
+            }
+            applica(ra, COL_SPORT_BOOK, book_alt);
+            applica(ra, COL_EVENTO_QUOTA, ev);
+            applica(ra, COL_QUOTA_PRECEDENTE, prec);
+            applica(ra, COL_MERCATO_ESITO, me);
+            applica(ra, COL_PUNTATA, pu);
+            Cella vuota;
+            vuota.colore = c.testo_muted;
+            applica(ra, COL_CONSIGLIO_PUNTATA, vuota);
+        }
+        if (riga->childCount() > 0 && !riga->isExpanded()) {
+            riga->setExpanded(true);
+        }
+    }
+    if (!item->isExpanded()) {
+        item->setExpanded(true);
+    }
+    const bool visibile = !tutte_tolte && !nascosta_a_mano &&
+                          _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_);
+    record.risultato = std::move(risultato);
+    if (item->isHidden() == visibile) {
+        item->setHidden(!visibile);
+    }
+    return visibile;
+}
+
+} // namespace quillmere::board

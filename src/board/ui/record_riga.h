@@ -1,0 +1,39 @@
+#pragma once
+
+#include "board/alternative.h"
+#include "board/formato.h"
+#include "board/json_campi.h"
+#include "stakes/stake_calc.h"
+
+#include <optional>
+#include <vector>
+
+namespace quillmere::board {
+
+class _RigaAlbero;
+
+// Stakes of the last refresh of a row, with the odds each leg was worked out with
+// (the manual odds where the user typed some).
+struct RisultatoRiga {
+    stakes::RisultatoStake stake;
+    std::vector<json> quote;
+};
+
+// One board row: the surebet row item and what the board knows of it.
+struct RecordRiga {
+    _RigaAlbero* item = nullptr;
+    double primo_avvistamento = 0.0;
+    double ultima_azione = 0.0; // 0.0: never notified
+    json surebet;
+    std::optional<RisultatoRiga> risultato;
+    bool roi_ottimizzato = false;
+    std::optional<json> gambe_tolte; // only while at risk: false, null or a list
+    MemoriaVariazioni variazioni_quota;
+    QuoteManuali quote_manuali;
+};
+
+// The legs of the stake result as records: copies of the stored legs with the odds used,
+// `stake` and `ritorno`; empty without a result.
+json gambe_risultato(const RecordRiga& record);
+
+} // namespace quillmere::board

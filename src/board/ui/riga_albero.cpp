@@ -1,0 +1,49 @@
+#include "board/ui/riga_albero.h"
+
+#include "board/ui/colonne.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace quillmere::board {
+
+namespace {
+
+// Numbers compare as numbers, texts as texts; a number sorts before a text.
+bool minore(const QVariant& a, const QVariant& b) {
+    const bool na = a.typeId() == QMetaType::Double || a.typeId() == QMetaType::LongLong ||
+                    a.typeId() == QMetaType::Int;
+    const bool nb = b.typeId() == QMetaType::Double || b.typeId() == QMetaType::LongLong ||
+                    b.typeId() == QMetaType::Int;
+    if (na && nb) {
+        return a.toDouble() < b.toDouble();
+    }
+    if (na != nb) {
+        return na;
+    }
+    return a.toString() < b.toString();
+}
+
+} // namespace
+
+bool _RigaAlbero::operator<(const QTreeWidgetItem& altro) const {
+    const QVariant mio_ordine = data(0, _RUOLO_ORDINE_INSERIMENTO);
+    const QVariant suo_ordine = altro.data(0, _RUOLO_ORDINE_INSERIMENTO);
+    if (parent() != nullptr || altro.parent() != nullptr) {
+        // The tree reverses the comparison for a descending sort; sub-rows must not follow it.
+        const QTreeWidget* albero = treeWidget();
+        const bool discendente =
+            albero != nullptr && albero->header()->sortIndicatorOrder() == Qt::DescendingOrder;
+        return discendente ? minore(suo_ordine, mio_ordine) : minore(mio_ordine, suo_ordine);
+    }
+    const QTreeWidget* albero = treeWidget();
+    const int colonna = albero != nullptr ? albero->sortColumn() : 0;
+    const QVariant mio = data(colonna, _RUOLO_VALORE_ORDINAMENTO);
+    const QVariant suo = altro.data(colonna, _RUOLO_VALORE_ORDINAMENTO);
+    if (!mio.isValid() || !suo.isValid()) {
+        return minore(mio_ordine, suo_ordine);
+    }
+    return minore(mio, suo);
+}
+
+} // namespace quillmere::board

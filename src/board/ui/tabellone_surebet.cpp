@@ -1,0 +1,371 @@
+#include "board/ui/tabellone_surebet.h"
+
+#include "board/filtri.h"
+#include "board/ui/colonne.h"
+#include "board/ui/riga_albero.h"
+#include "feed/messaggio_surebet.h"
+
+#include <QDateTime>
+#include <QHeaderView>
+#include <QTreeWidget>
+
+namespace quillmere::board {
+
+namespace {
+
+double ora_di_sistema() {
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
+}
+
+json campo_o(const json& o, const char* chiave, json predefinito) {
+    if (o.is_object()) {
+        const auto it = o.find(chiave);
+        if (it != o.end()) {
+            return *it;
+        }
+    }
+    return predefinito;
+}
+
+void prepara_albero(QTreeWidget* albero) {
+    albero->setColumnCount(NUMERO_COLONNE);
+    albero->setHeaderLabels(INTESTAZIONI());
+    albero->setAlternatingRowColors(true);
+    albero->setUniformRowHeights(true);
+    albero->setContextMenuPolicy(Qt::CustomContextMenu);
+    albero->setSortingEnabled(false);
+    QHeaderView* h = albero->header();
+    h->setStretchLastSection(false);
+    h->setMinimumSectionSize(52);
+    h->setSectionsClickable(true);
+    h->setSortIndicatorShown(false);
+    struct Col {
+        int indice;
+        int larghezza;
+        QHeaderView::ResizeMode modo;
+    };
+    const Col colonne[] = {
+        {COL_DATA_EVENTO, 92, QHeaderView::ResizeToContents},
+        {COL_TROVATA, 62, QHeaderView::ResizeToContents},
+        {COL_PROFITTO, 68, QHeaderView::ResizeToContents},
+        {COL_SPORT_BOOK, 128, QHeaderView::Interactive},
+        {COL_EVENTO_QUOTA, 210, QHeaderView::Stretch},
+        {COL_QUOTA_PRECEDENTE, 100, QHeaderView::ResizeToContents},
+        {COL_MERCATO_ESITO, 118, QHeaderView::Interactive},
+        {COL_PUNTATA, 76, QHeaderView::ResizeToContents},
+    };
+    for (const auto& c : colonne) {
+        albero->setColumnWidth(c.indice, c.larghezza);
+        h->setSectionResizeMode(c.indice, c.modo);
+    }
+    albero->setColumnHidden(COL_CONSIGLIO_PUNTATA, true);
+    albero->setColumnHidden(COL_RISCHIO, true);
+}
+
+} // namespace
+
+TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent)
+    : QObject(parent)
+    , dip_(std::move(dipendenze))
+    , albero_(new QTreeWidget(genitore_albero))
+    , disegnatore_(*dip_.config, dip_.saldi, dip_.icone ? *dip_.icone : icone_programma()) {
+    if (!dip_.adesso) {
+        dip_.adesso = ora_di_sistema;
+    }
+    prepara_albero(albero_);
+}
+
+TabelloneSurebet::~TabelloneSurebet() = default;
+
+RecordRiga* TabelloneSurebet::record(const std::string& chiave) {
+    const auto it = righe_.find(chiave);
+    return it == righe_.end() ? nullptr : &it->second;
+}
+
+void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_entry,
+                                         bool catch_up) {
+    // The snapshot already gave the current state; replaying old messages would notify
+    // surebets that are gone.
+    if (catch_up || !surebet.is_object()) {
+        return;
+    }
+    const std::string chiave = feed::chiave_riga(surebet, id_entry.toStdString());
+    switch (feed::tipo_messaggio(surebet)) {
+    case feed::TipoMessaggio::rimozione:
+        _rimuovi_riga(chiave);
+        return;
+    case feed::TipoMessaggio::a_rischio:
+        _imposta_rischio_rimozione(chiave, true, campo_o(surebet, "gambe_tolte", false),
+                                   campo_o(surebet, "quote_attuali", json::object()),
+                                   campo_o(surebet, "stato_linee", json::object()));
+        return;
+    case feed::TipoMessaggio::rientro:
+        _imposta_rischio_rimozione(chiave, false);
+        return;
+    case feed::TipoMessaggio::completa:
+        break;
+    }
+    const bool ripristino = id_entry == QLatin1String("ripristino");
+    if (registra_valori_surebet(*dip_.config, surebet) && dip_.salva_config) {
+        dip_.salva_config();
+    }
+    const double adesso = dip_.adesso();
+    auto it = righe_.find(chiave);
+    if (it == righe_.end()) {
+        auto* item = new _RigaAlbero();
+        albero_->insertTopLevelItem(0, item);
+        RecordRiga r;
+        r.item = item;
+        r.primo_avvistamento =
+            numero_trovata_il(campo_o(surebet, "trovata_il", nullptr)).value_or(adesso);
+        r.ultima_azione = ripristino ? adesso : 0.0;
+        it = righe_.emplace(chiave, std::move(r)).first;
+    }
+    RecordRiga& r = it->second;
+    r.surebet = surebet;
+    _aggiorna_riga(chiave);
+    _riordina_se_attivo();
+
+    const bool visibile = !r.item->isHidden();
+    const double cooldown = numero_campo(*dip_.config, "cooldown_locale_secondi").value_or(120.0);
+    const bool mai = r.ultima_azione == 0.0;
+    if (!ripristino && nascoste_manualmente_.count(chiave) == 0 && visibile &&
+        (mai || adesso - r.ultima_azione >= cooldown)) {
+        r.ultima_azione = adesso;
+        if (dip_.notificatore != nullptr) {
+            dip_.notificatore->_segnala_opportunita(r.surebet);
+        }
+    }
+}
+
+void TabelloneSurebet::_on_surebet_ripristinate(const json& lista) {
+    if (!lista.is_array()) {
+        return;
+    }
+    for (const auto& elemento : lista) {
+        if (!elemento.is_object()) {
+            continue;
+        }
+        feed::SnapshotDiviso diviso = feed::dividi_snapshot(elemento);
+        const std::string chiave = feed::chiave_riga(diviso.surebet);
+        _on_nuova_surebet(diviso.surebet, QStringLiteral("ripristino"), false);
+        if (diviso.a_rischio) {
+            const json& m = *diviso.a_rischio;
+            _imposta_rischio_rimozione(chiave, true, campo_o(m, "gambe_tolte", false),
+                                       campo_o(m, "quote_attuali", json::object()),
+                                       campo_o(m, "stato_linee", json::object()));
+        }
+    }
+    verifica_selezione();
+}
+
+void TabelloneSurebet::_imposta_rischio_rimozione(const std::string& chiave, bool a_rischio,
+                                                  const json& gambe_tolte,
+                                                  const json& quote_attuali,
+                                                  const json& stato_linee) {
+    RecordRiga* r = record(chiave);
+    if (r == nullptr) {
+        return;
+    }
+    if (a_rischio) {
+        a_rischio_rimozione_.insert(chiave);
+        json in_vigore = gambe_tolte;
+        json& surebet = r->surebet;
+        const json& gambe = array_campo(surebet, "gambe");
+        const bool con_alternative = std::any_of(gambe.begin(), gambe.end(), [](const json& g) {
+            return !array_campo(g, "alternative").empty();
+        });
+        const bool con_dati = (quote_attuali.is_object() && !quote_attuali.empty()) ||
+                              (stato_linee.is_object() && !stato_linee.empty());
+        if (surebet.is_object() && (con_dati || con_alternative)) {
+            in_vigore = _promuovi_alternative_se_serve(
+                surebet, gambe_tolte, quote_attuali, stato_linee, dip_.saldi(),
+                vero_campo(*dip_.config, "preferisci_book_conti", true));
+        } else if (quote_attuali.is_object() && !quote_attuali.empty() &&
+                   surebet.contains("gambe") && surebet["gambe"].is_array()) {
+            for (auto& g : surebet["gambe"]) {
+                const auto q = numero_campo(quote_attuali, testo_campo(g, "bookmaker"));
+                if (q && *q != 0.0) {
+                    g["quota"] = *q;
+                }
+            }
+        }
+        r->gambe_tolte = std::move(in_vigore);
+    } else {
+        a_rischio_rimozione_.erase(chiave);
+        r->gambe_tolte.reset();
+    }
+    _aggiorna_riga(chiave);
+}
+
+void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
+    const auto it = righe_.find(chiave);
+    if (it == righe_.end()) {
+        return;
+    }
+    delete it->second.item;
+    righe_.erase(it);
+    nascoste_manualmente_.erase(chiave);
+    a_rischio_rimozione_.erase(chiave);
+    if (chiave_selezionata_ == chiave) {
+        chiave_selezionata_.reset();
+        Q_EMIT dettaglio_da_svuotare();
+    } else {
+        verifica_selezione();
+    }
+    _aggiorna_conteggio_lista();
+}
+
+void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
+    const double adesso = dip_.adesso();
+    for (auto& [chiave, r] : righe_) {
+        disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
+                             nascoste_manualmente_.count(chiave) != 0, adesso);
+    }
+    _riordina_se_attivo();
+    _aggiorna_conteggio_lista();
+    if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
+        Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
+    } else {
+        verifica_selezione();
+    }
+}
+
+void TabelloneSurebet::_ordina_per_colonna(int colonna) {
+    if (colonna_ordinamento_ == colonna) {
+        ordine_ordinamento_ =
+            ordine_ordinamento_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    } else {
+        colonna_ordinamento_ = colonna;
+        ordine_ordinamento_ = Qt::AscendingOrder;
+    }
+    QHeaderView* h = albero_->header();
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(colonna, ordine_ordinamento_);
+    albero_->sortItems(colonna, ordine_ordinamento_);
+}
+
+void TabelloneSurebet::_riordina_se_attivo() {
+    if (colonna_ordinamento_) {
+        albero_->header()->setSortIndicator(*colonna_ordinamento_, ordine_ordinamento_);
+        albero_->sortItems(*colonna_ordinamento_, ordine_ordinamento_);
+    }
+}
+
+void TabelloneSurebet::_aggiorna_colonna_tempo() {
+    const double adesso = dip_.adesso();
+    for (auto& [chiave, r] : righe_) {
+        r.item->setText(COL_TROVATA, QString::fromStdString(
+                                         _formatta_tempo_trascorso(adesso - r.primo_avvistamento)));
+    }
+}
+
+void TabelloneSurebet::_aggiorna_conteggio_lista() {
+    int visibili = 0;
+    for (const auto& [chiave, r] : righe_) {
+        if (!r.item->isHidden()) {
+            ++visibili;
+        }
+    }
+    if (visibili != conteggio_) {
+        conteggio_ = visibili;
+    }
+    Q_EMIT conteggio_cambiato(visibili);
+}
+
+void TabelloneSurebet::_aggiorna_riga(const std::string& chiave) {
+    RecordRiga* r = record(chiave);
+    if (r == nullptr) {
+        return;
+    }
+    const bool visibile =
+        disegnatore_.disegna(*r, chiave, a_rischio_rimozione_.count(chiave) != 0,
+                             nascoste_manualmente_.count(chiave) != 0, dip_.adesso());
+    dopo_aggiornamento_riga(chiave, visibile);
+}
+
+void TabelloneSurebet::dopo_aggiornamento_riga(const std::string& chiave, bool visibile) {
+    _aggiorna_conteggio_lista();
+    if (chiave_selezionata_ == chiave) {
+        if (visibile) {
+            Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(chiave));
+        } else {
+            chiave_selezionata_.reset();
+            albero_->clearSelection();
+            Q_EMIT dettaglio_da_svuotare();
+        }
+    }
+}
+
+void TabelloneSurebet::nascondi_a_mano(const std::string& chiave) {
+    RecordRiga* r = record(chiave);
+    if (r == nullptr) {
+        return;
+    }
+    nascoste_manualmente_.insert(chiave);
+    r->item->setHidden(true);
+    if (chiave_selezionata_ == chiave) {
+        chiave_selezionata_.reset();
+        albero_->clearSelection();
+        Q_EMIT dettaglio_da_svuotare();
+    }
+    _aggiorna_conteggio_lista();
+}
+
+void TabelloneSurebet::_mostra_nascoste() {
+    nascoste_manualmente_.clear();
+    _ricalcola_e_rifiltra_tutto();
+}
+
+void TabelloneSurebet::dimentica_variazioni() {
+    for (auto& [chiave, r] : righe_) {
+        r.variazioni_quota.clear();
+    }
+}
+
+void TabelloneSurebet::imposta_chiave_selezionata(std::optional<std::string> chiave) {
+    chiave_selezionata_ = std::move(chiave);
+}
+
+bool TabelloneSurebet::riga_visibile(const std::string& chiave) const {
+    const auto it = righe_.find(chiave);
+    return it != righe_.end() && !it->second.item->isHidden();
+}
+
+void TabelloneSurebet::verifica_selezione() {
+    if (chiave_selezionata_ && !riga_visibile(*chiave_selezionata_)) {
+        chiave_selezionata_.reset();
+        albero_->clearSelection();
+        Q_EMIT dettaglio_da_svuotare();
+    }
+}
+
+void TabelloneSurebet::imposta_quota_manuale(int indice, std::optional<double> valore) {
+    if (!chiave_selezionata_) {
+        return;
+    }
+    RecordRiga* r = record(*chiave_selezionata_);
+    if (r == nullptr) {
+        return;
+    }
+    if (valore) {
+        applica_quota_manuale(r->quote_manuali, indice, *valore, quota_stream(r->surebet, indice));
+    } else {
+        r->quote_manuali.erase(indice);
+    }
+    _aggiorna_riga(*chiave_selezionata_);
+}
+
+void TabelloneSurebet::ripristina_quote_manuali() {
+    if (!chiave_selezionata_) {
+        return;
+    }
+    RecordRiga* r = record(*chiave_selezionata_);
+    if (r == nullptr || r->quote_manuali.empty()) {
+        return;
+    }
+    r->quote_manuali.clear();
+    _aggiorna_riga(*chiave_selezionata_);
+}
+
+} // namespace quillmere::board

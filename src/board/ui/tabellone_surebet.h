@@ -1,0 +1,104 @@
+#pragma once
+
+#include "board/bookmaker_icons.h"
+#include "board/ui/disegnatore_riga.h"
+#include "board/ui/notificatore.h"
+#include "board/ui/record_riga.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QObject>
+#include <QString>
+
+class QTreeWidget;
+class QWidget;
+
+namespace quillmere::board {
+
+// The live board: one row per surebet, created, updated, marked at risk and removed by the
+// feed's messages, refreshed after every setting change, sorted on request.
+class TabelloneSurebet final : public QObject {
+    Q_OBJECT
+public:
+    struct Dipendenze {
+        json* config = nullptr;
+        std::function<void()> salva_config;
+        DisegnatoreRiga::FonteSaldi saldi;
+        Notificatore* notificatore = nullptr;
+        std::function<double()> adesso; // seconds since the epoch
+        IconeBookmaker* icone = nullptr;
+    };
+
+    TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent = nullptr);
+    ~TabelloneSurebet() override;
+
+    QTreeWidget* albero() const { return albero_; }
+
+    void _on_nuova_surebet(const json& surebet, const QString& id_entry, bool catch_up);
+    void _on_surebet_ripristinate(const json& lista);
+    void _imposta_rischio_rimozione(const std::string& chiave, bool a_rischio,
+                                    const json& gambe_tolte = false,
+                                    const json& quote_attuali = json::object(),
+                                    const json& stato_linee = json::object());
+    void _rimuovi_riga(const std::string& chiave);
+    void _ricalcola_e_rifiltra_tutto();
+    void _ordina_per_colonna(int colonna);
+    void _riordina_se_attivo();
+    void _aggiorna_colonna_tempo();
+    void _aggiorna_conteggio_lista();
+    void _aggiorna_riga(const std::string& chiave);
+
+    // Hiding by hand and showing again.
+    void nascondi_a_mano(const std::string& chiave);
+    void _mostra_nascoste();
+
+    // Forgets every row's price-change memory (its colours belong to the old theme).
+    void dimentica_variazioni();
+    void imposta_colori(const ColoriRighe& colori) { disegnatore_.imposta_colori(colori); }
+
+    // Selection as the window tracks it.
+    std::optional<std::string> chiave_selezionata() const { return chiave_selezionata_; }
+    void imposta_chiave_selezionata(std::optional<std::string> chiave);
+    bool riga_visibile(const std::string& chiave) const;
+    // Clears the selection when the selected row is no longer visible.
+    void verifica_selezione();
+
+    // Manual odds of the selected row.
+    void imposta_quota_manuale(int indice, std::optional<double> valore);
+    void ripristina_quote_manuali();
+
+    const std::map<std::string, RecordRiga>& righe() const { return righe_; }
+    RecordRiga* record(const std::string& chiave);
+    const std::set<std::string>& a_rischio() const { return a_rischio_rimozione_; }
+    const std::set<std::string>& nascoste_manualmente() const { return nascoste_manualmente_; }
+    int conteggio_visibili() const { return conteggio_; }
+    std::optional<int> colonna_ordinamento() const { return colonna_ordinamento_; }
+    Qt::SortOrder ordine_ordinamento() const { return ordine_ordinamento_; }
+
+Q_SIGNALS:
+    void conteggio_cambiato(int visibili);
+    // The detail panel must show the selected row again, or nothing.
+    void dettaglio_da_aggiornare(const QString& chiave);
+    void dettaglio_da_svuotare();
+
+private:
+    void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
+
+    Dipendenze dip_;
+    QTreeWidget* albero_;
+    DisegnatoreRiga disegnatore_;
+    std::map<std::string, RecordRiga> righe_;
+    std::set<std::string> a_rischio_rimozione_;
+    std::set<std::string> nascoste_manualmente_;
+    std::optional<std::string> chiave_selezionata_;
+    std::optional<int> colonna_ordinamento_;
+    Qt::SortOrder ordine_ordinamento_ = Qt::AscendingOrder;
+    int conteggio_ = 0;
+};
+
+} // namespace quillmere::board

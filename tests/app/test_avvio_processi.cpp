@@ -1,0 +1,103 @@
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string leggi(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class AvvioProcessi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        dati_ = fs::path(dir_.path().toStdString()) / "Quillmere";
+        fs::create_directories(dati_);
+    }
+    QProcess* esegui(const QString& modo) {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("LOCALAPPDATA", dir_.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        processo_.setProcessEnvironment(env);
+        processo_.start(QStringLiteral(QUILLMERE_AIUTO_AVVIO), {modo});
+        EXPECT_TRUE(processo_.waitForFinished(60000));
+        return &processo_;
+    }
+    // Entries of the crash report: each begins with its dated header line.
+    QStringList voci() const {
+        const QString testo = QString::fromStdString(leggi(dati_ / "gui_client_crash.txt"));
+        QStringList parti = testo.split(
+            QRegularExpression("\n--- \\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ---\n"));
+        EXPECT_EQ(parti.takeFirst(), "");
+        return parti;
+    }
+
+    QTemporaryDir dir_;
+    fs::path dati_;
+    QProcess processo_;
+};
+
+} // namespace
+
+TEST_F(AvvioProcessi, SenzaConsoleIlLogVaNelFileInCoda) {
+    std::ofstream(dati_ / "gui_client_log.txt") << "riga vecchia\n";
+    auto* p = esegui("senza-console");
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(leggi(dati_ / "gui_client_log.txt"),
+              "riga vecchia\n[aiuto] prima riga\n[aiuto] su standard error\n");
+
+    fs::remove(dati_ / "gui_client_log.txt");
+    p = esegui("con-console");
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_EQ(p->readAllStandardOutput().toStdString(), "[aiuto] prima riga\n");
+    EXPECT_FALSE(fs::exists(dati_ / "gui_client_log.txt"));
+}
+
+TEST_F(AvvioProcessi, ErroriNeiGestoriDiEventiDuePrimeVociEIlProgrammaProsegue) {
+    auto* p = esegui("notify");
+    const QString out = p->readAllStandardOutput();
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0) << out.toStdString();
+    const QString percorso = QString::fromStdString((dati_ / "gui_client_crash.txt").string());
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_TRUE(out.contains("BOX Quillmere - Errore|Si e' verificato un errore imprevisto ed "
+                                 "e' stato salvato in:\n" +
+                                 percorso + "\n\nerrore nel gestore " + QString::number(i) + "\n"))
+            << out.toStdString();
+    }
+    EXPECT_TRUE(out.contains("clic 3"));
+    const QStringList v = voci();
+    ASSERT_EQ(v.size(), 2);
+    EXPECT_TRUE(v[0].startsWith("std::runtime_error: errore nel gestore 1\nStack"));
+    EXPECT_TRUE(v[1].startsWith("std::runtime_error: errore nel gestore 2\nStack"));
+    // The report shows where the error was thrown: the button's handler under notify.
+    EXPECT_TRUE(v[0].contains("Stack (dove l'errore e' nato):"));
+    EXPECT_TRUE(v[0].contains("QAbstractButton::clicked"));
+}
+
+TEST_F(AvvioProcessi, TerminateESegnaliFataliScrivonoUnaVoceConLoStack) {
+    const std::pair<const char*, const char*> casi[] = {
+        {"terminate",
+         "std::terminate con un errore non gestito: std::runtime_error: guasto in un distruttore"},
+        {"segnale", "Segnale fatale: SIGSEGV"},
+    };
+    for (const auto& [modo, inizio] : casi) {
+        fs::remove(dati_ / "gui_client_crash.txt");
+        auto* p = esegui(modo);
+        EXPECT_EQ(p->exitStatus(), QProcess::CrashExit) << modo;
+        EXPECT_TRUE(p->readAllStandardError().contains(inizio)) << modo;
+        const QStringList v = voci();
+        ASSERT_EQ(v.size(), 1) << modo;
+        EXPECT_TRUE(v[0].startsWith(inizio)) << v[0].toStdString();
+        EXPECT_TRUE(v[0].contains("Stack")) << modo;
+        EXPECT_TRUE(v[0].contains("aiuto_avvio")) << v[0].toStdString();
+    }
+}
