@@ -25,17 +25,6 @@ std::string _errore_sistema(const char* cosa, const std::filesystem::path& perco
     return std::string(cosa) + " " + percorso.string() + ": " + std::strerror(errno);
 }
 
-#ifndef _WIN32
-void _sincronizza_cartella(const std::filesystem::path& cartella) {
-    // Makes the rename itself durable; the file content was flushed before it.
-    const int fd = ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-#endif
-
 } // namespace
 
 std::string FilePortafoglio::leggi(const std::filesystem::path& percorso) {
@@ -109,9 +98,6 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
         throw std::runtime_error("impossibile sostituire " + percorso.string() + ": " +
                                  err.message());
     }
-#ifndef _WIN32
-    _sincronizza_cartella(percorso.parent_path());
-#endif
 }
 
 bool FilePortafoglio::blocca(const std::filesystem::path& file_lock) {
