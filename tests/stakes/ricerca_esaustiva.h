@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <vector>
 
 namespace quillmere::stakes::esaustiva {
@@ -49,7 +48,7 @@ public:
                 }
             }
             for (double t : totali_) {
-                passi_ammessi_.insert(static_cast<std::int64_t>(std::nearbyint(t / step_)));
+                passi_ammessi_.push_back(static_cast<std::int64_t>(std::nearbyint(t / step_)));
             }
             indici_.assign(n_, 0);
         } else if (n_ != 2) {
@@ -79,7 +78,9 @@ private:
                     continue;
                 }
             }
-            out.assign({static_cast<double>(u1_) * step_, static_cast<double>(u_ - u1_) * step_});
+            out.resize(2);
+            out[0] = static_cast<double>(u1_) * step_;
+            out[1] = static_cast<double>(u_ - u1_) * step_;
             ++u1_;
             return true;
         }
@@ -94,7 +95,8 @@ private:
                 somma += out[i];
             }
             avanza();
-            if (passi_ammessi_.count(static_cast<std::int64_t>(std::nearbyint(somma / step_)))) {
+            if (std::binary_search(passi_ammessi_.begin(), passi_ammessi_.end(),
+                                   static_cast<std::int64_t>(std::nearbyint(somma / step_)))) {
                 return true;
             }
         }
@@ -120,7 +122,7 @@ private:
     std::int64_t u1_ = 0;
     std::vector<std::vector<double>> finestre_;
     std::vector<std::size_t> indici_;
-    std::set<std::int64_t> passi_ammessi_;
+    std::vector<std::int64_t> passi_ammessi_; // ascending
 };
 
 struct Esito {

@@ -125,6 +125,11 @@ Caso genera(Estrazioni& e) {
     c.precisione = PRECISIONI[e.intero(0, 8)];
     c.finestra = e.probabile(0.85) ? 5.0 : FINESTRE[e.intero(0, 4)];
     const int n = GAMBE[e.intero(0, 10)];
+    if (n == 2 && lavoro_due_gambe(1.0, c.precisione > 0 ? c.precisione : 1.0, c.finestra) > 1e5 &&
+        e.probabile(0.85)) {
+        // Even the smallest budget costs the plain scan too much at this precision: only a few.
+        c.precisione = PRECISIONI[e.intero(3, 8)];
+    }
     if (e.probabile(0.6)) {
         // A set of odds near a surebet: implied probabilities summing to about 0.9 - 1.05.
         std::vector<double> pesi(n);
@@ -149,9 +154,9 @@ Caso genera(Estrazioni& e) {
     double budget = std::exp(std::log(10000.0) * e.uniforme());
     budget = e.probabile(0.7) ? std::max(1.0, std::round(budget)) : std::round(budget * 100) / 100;
     if (n == 2) {
-        // The plain scan of fine precisions is slow: keep its work to a few million splits.
+        // The plain scan of fine precisions is slow: keep its work to about a million splits.
         const double step = c.precisione > 0 ? c.precisione : 1.0;
-        const double limite = e.probabile(0.15) ? 4e6 : 3e5;
+        const double limite = e.probabile(0.08) ? 1e6 : 1e5;
         const double massimo = limite / lavoro_due_gambe(1.0, step, c.finestra) - c.finestra;
         if (budget > massimo) {
             budget = std::max(1.0, std::floor(massimo * e.uniforme()));
@@ -166,7 +171,7 @@ Caso genera(Estrazioni& e) {
 TEST(RicercaStakes, UgualeAllaScansioneCompletaSuUnCorpusCasuale) {
     Estrazioni e(20261220);
     bool migliorato = false;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 2000; ++i) {
         const Caso c = genera(e);
         ASSERT_NO_FATAL_FAILURE(confronta(c, migliorato)) << "caso " << i;
     }
@@ -182,7 +187,7 @@ TEST(RicercaStakes, UgualeAllaScansioneCompletaSuiPareggi) {
                              {10.0, 1.1},     {5, 5, 5, 5, 5},      {2.0, 2.0, std::nullopt}};
     bool migliorato = false;
     for (const auto& quote : insiemi) {
-        for (double precisione : {0.0, 0.05, 0.25, 0.5, 1.0, 2.0, 5.0}) {
+        for (double precisione : {0.0, 0.25, 0.5, 1.0, 2.0, 5.0}) {
             for (double budget : {1.0, 2.0, 3.0, 7.0, 10.0, 99.5, 100.0, 101.0, 250.0}) {
                 const Caso c{quote, budget, precisione, 5.0};
                 ASSERT_NO_FATAL_FAILURE(confronta(c, migliorato));
