@@ -735,7 +735,7 @@ void FinestraPrincipale::_esegui_logout() {
     }
     _sessione_auth.reset();
     portfolio::imposta_percorso_per_account(std::nullopt);
-    _riapri_login = true;
+    riapri_ = true;
     statusBar()->showMessage(QStringLiteral("Disconnesso."));
     log_riga("[gui_client] Logout: ritorno alla schermata di accesso.");
     close();
