@@ -55,11 +55,11 @@ double rumore_roi(std::span<const double> quote) {
 // Two legs: within one total the minimum return rises with the first stake up to the crossing
 // of the two returns and falls after it, so only the split or two at the crossing can matter.
 bool due_gambe(double o1, double o2, double target, IntervalloPassi totali, double s,
-               std::span<double> out) {
+               std::span<double> out, bool scorciatoie) {
     const double rumore = rumore_roi(std::array<double, 2>{o1, o2});
     // Lower bound of the ROI change from one split to the next on either side of the crossing.
     double delta = 0.0;
-    if (static_cast<double>(totali.ultimo) <= 1e9) {
+    if (scorciatoie && static_cast<double>(totali.ultimo) <= 1e9) {
         const double t_max = static_cast<double>(totali.ultimo) * s * (1.0 + 1e-12);
         delta = 100.0 * std::min(o1, o2) * s * (1.0 - 1e-6) / t_max - rumore;
         delta = std::max(delta, 0.0);
@@ -170,6 +170,7 @@ public:
         , n_(quote.size())
         , s_(s)
         , target_(target)
+        , inv_s_(1.0 / s)
         , rumore_(rumore_roi(quote))
         , primo_(n_)
         , ultimo_(n_)
@@ -226,6 +227,9 @@ private:
         if (!presente_ || batte(v, migliore_)) {
             presente_ = true;
             migliore_ = v;
+            // Below this ratio of minimum return to total a candidate's ROI is certainly under
+            // the kept one's by more than the tolerance.
+            soglia_ = 1.0 + (v.roi - TOLLERANZA - 2.0 * rumore_) / 100.0;
             for (std::size_t i = 0; i < n_; ++i) {
                 k_migliore_[i] = k_[i];
             }
@@ -238,14 +242,23 @@ private:
         if (!presente_) {
             return true;
         }
-        const double m_eff = std::min(m, mcap_[d]);
+        // ROI bound (m_eff / t_min - 1) * 100 against the kept ROI, without a division.
+        // Legs d.. share at most t_alto - p, and each needs R / odds of it: R <= (t_alto - p) / q.
+        const double m_eff = std::min({m, mcap_[d], (t_alto_ - p) / q_[d]});
         const double t_min = std::max({t_basso_, p + wmin_[d], p + m_eff * q_[d]});
-        const double roi_max = (m_eff / t_min - 1.0) * 100.0 + rumore_;
-        return !(roi_max < migliore_.roi - TOLLERANZA);
+        return !(m_eff < soglia_ * t_min);
     }
 
+    // The total in steps exactly as counted for admissibility; the product by the inverse step
+    // gives the same count unless the quotient sits next to a half.
     std::int64_t passi_totale(double p, std::int64_t k) const {
-        return static_cast<std::int64_t>(std::nearbyint((p + static_cast<double>(k) * s_) / s_));
+        const double totale = p + static_cast<double>(k) * s_;
+        const double stima = totale * inv_s_;
+        const double intero = std::nearbyint(stima);
+        if (std::fabs(std::fabs(stima - intero) - 0.5) > 1e-6 && std::fabs(stima) < 1e9) {
+            return static_cast<std::int64_t>(intero);
+        }
+        return static_cast<std::int64_t>(std::nearbyint(totale / s_));
     }
 
     void visita(std::size_t d, double p, double m) {
@@ -253,7 +266,15 @@ private:
             ultima_gamba(p, m);
             return;
         }
-        for (std::int64_t k = primo_[d]; k <= ultimo_[d]; ++k) {
+        // Values whose total cannot reach the admissible ones even with the largest stakes after
+        // them are passed over at once (one step early: the check below stays exact).
+        std::int64_t da = primo_[d];
+        const double minimo = std::floor((t_basso_ - p - wmax_[d + 1]) * inv_s_) - 1.0;
+        if (minimo > static_cast<double>(da)) {
+            da = minimo < static_cast<double>(ultimo_[d]) ? static_cast<std::int64_t>(minimo)
+                                                          : ultimo_[d];
+        }
+        for (std::int64_t k = da; k <= ultimo_[d]; ++k) {
             const double v = static_cast<double>(k) * s_;
             const double p2 = p + v;
             if (p2 + wmin_[d + 1] > t_alto_) {
@@ -262,8 +283,12 @@ private:
             if (p2 + wmax_[d + 1] < t_basso_) {
                 continue;
             }
-            const double m2 = std::min(m, v * o_[d]);
+            const double r = v * o_[d];
+            const double m2 = std::min(m, r);
             if (!promettente(d + 1, p2, m2)) {
+                if (r >= m) {
+                    break; // the minimum return stays m while the total grows: only worse
+                }
                 continue;
             }
             k_[d] = k;
@@ -271,12 +296,32 @@ private:
         }
     }
 
+    // Before the crossing of the last leg's return with m, the ROI v*o/(p+v) rises with the last
+    // stake v: the values whose ROI stays clearly below the kept one are skipped at once.
+    std::int64_t primo_utile(double p, double m, double o, std::int64_t kl, std::int64_t kh) const {
+        if (!presente_ || kl > kh) {
+            return kl;
+        }
+        const double soglia = soglia_;
+        // First value past the crossing: the skip never reaches it.
+        const double v_incrocio = m / o;
+        if (!(soglia > 0.0) || !(o - soglia > 1e-6 * o) || !std::isfinite(v_incrocio)) {
+            return kl;
+        }
+        const double v_soglia = std::min(soglia * p / (o - soglia), v_incrocio);
+        const double passi = std::floor(v_soglia * inv_s_ * (1.0 - 1e-12)) - 2.0;
+        if (!(passi > static_cast<double>(kl))) {
+            return kl;
+        }
+        return std::min(static_cast<std::int64_t>(std::min(passi, static_cast<double>(kh))), kh);
+    }
+
     void ultima_gamba(double p, double m) {
         const std::size_t d = n_ - 1;
         const std::int64_t a = primo_[d];
         const std::int64_t b = ultimo_[d];
         // The total in steps grows with the last stake: find the admissible stretch.
-        const double stima_p = p / s_;
+        const double stima_p = p * inv_s_;
         auto kl = std::clamp<std::int64_t>(
             static_cast<std::int64_t>(std::nearbyint(static_cast<double>(ka_) - stima_p)), a, b);
         while (kl > a && passi_totale(p, kl - 1) >= ka_) {
@@ -294,6 +339,7 @@ private:
             --kh;
         }
         const double o = o_[d];
+        kl = std::max(kl, primo_utile(p, m, o, kl, kh));
         for (std::int64_t k = kl; k <= kh; ++k) {
             const double v = static_cast<double>(k) * s_;
             const double totale = p + v;
@@ -316,7 +362,9 @@ private:
     std::size_t n_;
     double s_;
     double target_;
+    double inv_s_;
     double rumore_;
+    double soglia_ = 0.0;
     std::int64_t ka_ = 0;
     std::int64_t kb_ = -1;
     double t_basso_ = 0.0;
@@ -337,9 +385,9 @@ private:
 
 bool _cerca_ripartizione(std::span<const double> quote, std::span<const double> centri,
                          double target, IntervalloPassi totali, double finestra, double step,
-                         std::span<double> stakes_migliori) {
+                         std::span<double> stakes_migliori, bool scorciatoie) {
     if (quote.size() == 2) {
-        return due_gambe(quote[0], quote[1], target, totali, step, stakes_migliori);
+        return due_gambe(quote[0], quote[1], target, totali, step, stakes_migliori, scorciatoie);
     }
     if (quote.size() < 3) {
         return false;

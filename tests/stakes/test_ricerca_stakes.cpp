@@ -42,7 +42,7 @@ std::string descrivi(const Caso& c) {
 }
 
 // The best candidate of the fast search, set up as the optimiser sets it up.
-std::optional<std::vector<double>> migliore_veloce(const Caso& c) {
+std::optional<std::vector<double>> migliore_veloce(const Caso& c, bool scorciatoie) {
     const std::size_t n = c.quote.size();
     const RisultatoStake base = ricalcola_per_budget(c.quote, c.budget, c.precisione);
     std::vector<double> quote;
@@ -65,7 +65,8 @@ std::optional<std::vector<double>> migliore_veloce(const Caso& c) {
         return std::nullopt;
     }
     std::vector<double> stakes(n);
-    if (!_cerca_ripartizione(quote, centri, target, totali, c.finestra, step, stakes)) {
+    if (!_cerca_ripartizione(quote, centri, target, totali, c.finestra, step, stakes,
+                             scorciatoie)) {
         return std::nullopt;
     }
     return stakes;
@@ -87,7 +88,8 @@ void confronta(const Caso& c, bool& migliorato) {
     }
     ASSERT_TRUE(gambe_uguali) << descrivi(c);
     // The kept candidate itself, also where it is not taken.
-    ASSERT_EQ(migliore_veloce(c), atteso.migliore) << descrivi(c);
+    ASSERT_EQ(migliore_veloce(c, true), atteso.migliore) << descrivi(c);
+    ASSERT_EQ(migliore_veloce(c, false), atteso.migliore) << descrivi(c);
     migliorato = migliorato || r.migliorato;
 }
 
