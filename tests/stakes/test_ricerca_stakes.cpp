@@ -183,13 +183,26 @@ TEST(RicercaStakes, UgualeAllaScansioneCompletaSuUnCorpusCasuale) {
 // Equal or proportional odds give many candidates with exactly the same ROI and return, where
 // only the order of the scan decides.
 TEST(RicercaStakes, UgualeAllaScansioneCompletaSuiPareggi) {
-    const Quote insiemi[] = {{2.0, 2.0},      {1.5, 3.0},           {3.0, 3.0, 3.0},
-                             {2.5, 2.5, 5.0}, {4.0, 4.0, 4.0, 4.0}, {2.0, 4.0, 4.0},
-                             {1.25, 5.0},     {2.1, 2.1},           {3.0, 6.0, 6.0, 3.0},
-                             {10.0, 1.1},     {5, 5, 5, 5, 5},      {2.0, 2.0, std::nullopt}};
+    const Quote insiemi[] = {{2.0, 2.0},
+                             {1.5, 3.0},
+                             {3.0, 3.0, 3.0},
+                             {2.5, 2.5, 5.0},
+                             {4.0, 4.0, 4.0, 4.0},
+                             {2.0, 4.0, 4.0},
+                             {1.25, 5.0},
+                             {2.1, 2.1},
+                             {3.0, 6.0, 6.0, 3.0},
+                             {10.0, 1.1},
+                             {5, 5, 5, 5, 5},
+                             {2.0, 2.0, std::nullopt},
+                             // Equal in exact arithmetic, apart in the last place once rounded.
+                             {3.3, 3.3, 3.3},
+                             {2.2, 4.4, 4.4},
+                             {1.1, 11.0},
+                             {3.3, 6.6, 6.6, 3.3}};
     bool migliorato = false;
     for (const auto& quote : insiemi) {
-        for (double precisione : {0.0, 0.25, 0.5, 1.0, 2.0, 5.0}) {
+        for (double precisione : {0.0, 0.1, 0.25, 0.5, 1.0, 2.0, 5.0}) {
             for (double budget : {1.0, 2.0, 3.0, 7.0, 10.0, 99.5, 100.0, 101.0, 250.0}) {
                 const Caso c{quote, budget, precisione, 5.0};
                 ASSERT_NO_FATAL_FAILURE(confronta(c, migliorato));
