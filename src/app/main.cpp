@@ -1,3 +1,5 @@
+#include "account/ui/login_dialog.h"
+#include "app/finestra/finestra_principale.h"
 #include "app/flussi_output.h"
 #include "app/lettura_config.h"
 #include "app/rapporto_crash.h"
@@ -6,6 +8,7 @@
 #include "app/ui/gui_client.h"
 #include "app/versione.h"
 #include "app/vornic_config.h"
+#include "feed/redis_subscriber.h"
 
 #include <cstdio>
 #include <cstring>
@@ -58,20 +61,33 @@ int main(int argc, char** argv) {
         const std::string indirizzo = indirizzo_servizio(config);
 
         DipendenzeAvvio dipendenze;
+        feed::RedisSubscriber subscriber;
         bool sessione_data = false;
-        dipendenze.richiedi_accesso =
-            [&](const std::string&) -> std::optional<account::SessioneAuth> {
-            if (!anteprima || sessione_data) {
-                return std::nullopt;
-            }
-            sessione_data = true;
-            return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
-        };
-        dipendenze.configura_redis_url = [](std::optional<std::string>) {
-        };
-        dipendenze.crea_finestra = [&](const account::SessioneAuth&) {
-            return adatta_finestra(std::make_unique<FinestraAnteprima>(tema));
-        };
+        if (anteprima) {
+            dipendenze.richiedi_accesso =
+                [&](const std::string&) -> std::optional<account::SessioneAuth> {
+                if (sessione_data) {
+                    return std::nullopt;
+                }
+                sessione_data = true;
+                return account::SessioneAuth{"anteprima@localhost", "", "", std::nullopt};
+            };
+            dipendenze.configura_redis_url = [](std::optional<std::string>) {
+            };
+            dipendenze.crea_finestra = [&](const account::SessioneAuth&) {
+                return adatta_finestra(std::make_unique<FinestraAnteprima>(tema));
+            };
+        } else {
+            dipendenze.richiedi_accesso = [](const std::string& servizio) {
+                return account::richiedi_accesso(servizio);
+            };
+            dipendenze.configura_redis_url = [&](std::optional<std::string> url) {
+                subscriber.configura_redis_url(std::move(url));
+            };
+            dipendenze.crea_finestra = [&](const account::SessioneAuth& sessione) {
+                return adatta_finestra(std::make_unique<FinestraPrincipale>(sessione, &subscriber));
+            };
+        }
         return ciclo_principale(dipendenze, indirizzo);
     });
 }

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -167,7 +168,13 @@ fs::path _cartella_base() {
                                  (platform::cartella_dati_utente() / "Quillmere").string() + ").");
     }
     if (platform::tipo_build() == platform::TipoBuild::installata) {
-        _migra_da_cartella_exe(_cartella_exe(), *cartella);
+        // Once per run and folder pair: every module asks for the folder, often.
+        static std::mutex m;
+        static std::set<std::pair<fs::path, fs::path>> fatte;
+        const std::lock_guard lock(m);
+        if (fatte.emplace(_cartella_exe(), *cartella).second) {
+            _migra_da_cartella_exe(_cartella_exe(), *cartella);
+        }
     }
     return *cartella;
 }

@@ -259,7 +259,6 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
             cursore = "0-0";
         }
     }
-    cursore_in_memoria_ = cursore;
     std::optional<std::string> tip_connessione;
     try {
         tip_connessione = leggi_tip();
@@ -327,49 +326,63 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
         }
 
         std::size_t ricevute = 0;
-        if (risposta.e_array()) {
-            for (const RispostaRedis& stream : risposta.elementi) {
-                if (!stream.e_array() || stream.elementi.size() < 2) {
-                    continue;
-                }
-                for (const RispostaRedis& entry : stream.elementi[1].elementi) {
-                    if (!entry.e_array() || entry.elementi.empty()) {
+        // The cursor is persisted once the entries of this read that were handled are done:
+        // a burst costs one write per read, and the disk is never ahead of the handler.
+        std::string da_salvare;
+        const auto salva_sospeso = [&] {
+            if (!da_salvare.empty()) {
+                cursore_.salva(da_salvare);
+                da_salvare.clear();
+            }
+        };
+        try {
+            if (risposta.e_array()) {
+                for (const RispostaRedis& stream : risposta.elementi) {
+                    if (!stream.e_array() || stream.elementi.size() < 2) {
                         continue;
                     }
-                    ++ricevute;
-                    const std::string& id = entry.elementi[0].testo;
-                    const RispostaRedis* payload = nullptr;
-                    if (entry.elementi.size() > 1) {
-                        const auto& campi = entry.elementi[1].elementi;
-                        for (std::size_t i = 0; i + 1 < campi.size(); i += 2) {
-                            if (campi[i].testo == "payload") {
-                                payload = &campi[i + 1];
-                                break;
+                    for (const RispostaRedis& entry : stream.elementi[1].elementi) {
+                        if (!entry.e_array() || entry.elementi.empty()) {
+                            continue;
+                        }
+                        ++ricevute;
+                        const std::string& id = entry.elementi[0].testo;
+                        const RispostaRedis* payload = nullptr;
+                        if (entry.elementi.size() > 1) {
+                            const auto& campi = entry.elementi[1].elementi;
+                            for (std::size_t i = 0; i + 1 < campi.size(); i += 2) {
+                                if (campi[i].testo == "payload") {
+                                    payload = &campi[i + 1];
+                                    break;
+                                }
                             }
                         }
-                    }
-                    PayloadDecodificato d;
-                    if (payload == nullptr) {
-                        d.errore = "campo payload assente";
-                    } else {
-                        d = decodifica_payload(payload->testo);
-                    }
-                    if (!d) {
-                        log_("[redis_subscriber] evento " + id +
-                             " scartato (payload non valido): " + d.errore);
+                        PayloadDecodificato d;
+                        if (payload == nullptr) {
+                            d.errore = "campo payload assente";
+                        } else {
+                            d = decodifica_payload(payload->testo);
+                        }
+                        if (!d) {
+                            log_("[redis_subscriber] evento " + id +
+                                 " scartato (payload non valido): " + d.errore);
+                            cursore = id;
+                            da_salvare = cursore;
+                            continue;
+                        }
+                        const bool recupero = tip_connessione && !id_maggiore(id, *tip_connessione);
+                        gestisci_evento(std::move(*d.messaggio), id, recupero);
                         cursore = id;
-                        cursore_in_memoria_ = cursore;
-                        cursore_.salva(cursore);
-                        continue;
+                        da_salvare = cursore;
                     }
-                    const bool recupero = tip_connessione && !id_maggiore(id, *tip_connessione);
-                    gestisci_evento(std::move(*d.messaggio), id, recupero);
-                    cursore = id;
-                    cursore_in_memoria_ = cursore;
-                    cursore_.salva(cursore);
                 }
             }
+        } catch (...) {
+            // The entries handled before the failing one stay confirmed.
+            salva_sospeso();
+            throw;
         }
+        salva_sospeso();
 
         if (ricevute > 0) {
             progresso = Orologio::now();

@@ -3,7 +3,7 @@
 #include <QByteArray>
 
 #ifdef _WIN32
-#include <dpapi.h>
+#include <wincrypt.h>
 #include <windows.h>
 #else
 #include "platform/deposito_chiave.h"

@@ -25,16 +25,11 @@ std::string _errore_sistema(const char* cosa, const std::filesystem::path& perco
     return std::string(cosa) + " " + percorso.string() + ": " + std::strerror(errno);
 }
 
-#ifndef _WIN32
-void _sincronizza_cartella(const std::filesystem::path& cartella) {
-    // Makes the rename itself durable; the file content was flushed before it.
-    const int fd = ::open(cartella.empty() ? "." : cartella.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+// A half-written temporary file is of no use to anyone.
+void _rimuovi(const std::filesystem::path& temporaneo) {
+    std::error_code err;
+    std::filesystem::remove(temporaneo, err);
 }
-#endif
 
 } // namespace
 
@@ -89,6 +84,7 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
 #else
             ::close(fd);
 #endif
+            _rimuovi(temporaneo);
             throw std::runtime_error(messaggio);
         }
         scritti += static_cast<std::size_t>(n);
@@ -101,17 +97,17 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
     const bool chiuso = ::close(fd) == 0;
 #endif
     if (!sincronizzato || !chiuso) {
-        throw std::runtime_error(_errore_sistema("errore di scrittura di", temporaneo));
+        const std::string messaggio = _errore_sistema("errore di scrittura di", temporaneo);
+        _rimuovi(temporaneo);
+        throw std::runtime_error(messaggio);
     }
     std::error_code err;
     std::filesystem::rename(temporaneo, percorso, err);
     if (err) {
+        _rimuovi(temporaneo);
         throw std::runtime_error("impossibile sostituire " + percorso.string() + ": " +
                                  err.message());
     }
-#ifndef _WIN32
-    _sincronizza_cartella(percorso.parent_path());
-#endif
 }
 
 bool FilePortafoglio::blocca(const std::filesystem::path& file_lock) {

@@ -1,6 +1,7 @@
 #include "settlement/abbina_fixture.h"
 
 #include "app/numeri.h"
+#include "settlement/confronto_nomi.h"
 #include "settlement/istante_iso.h"
 #include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"
@@ -100,8 +101,11 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
     if (!squadre) {
         return std::nullopt;
     }
-    const std::string casa = normalizza_nome(squadre->first);
-    const std::string trasferta = normalizza_nome(squadre->second);
+    const NomeConfronto casa(normalizza_nome(squadre->first));
+    const NomeConfronto trasferta(normalizza_nome(squadre->second));
+    // A row whose best possible score stays below the threshold can never be the answer:
+    // it could only ever be replaced by a row that reaches the threshold.
+    const double minimo_utile = soglia - 0.001;
     const auto inizio = leggi_istante_iso(rifila(commence_time));
 
     const RigaFixture* migliore = nullptr;
@@ -119,12 +123,18 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
                 bonus = scarto <= SCARTO_BONUS;
             }
         }
-        const std::string rh = normalizza_nome(riga.home);
-        const std::string ra = normalizza_nome(riga.away);
+        const NomeConfronto rh(normalizza_nome(riga.home));
+        const NomeConfronto ra(normalizza_nome(riga.away));
+        const double limite =
+            std::max((limite_similarita(casa, rh) + limite_similarita(trasferta, ra)) / 2,
+                     (limite_similarita(casa, ra) + limite_similarita(trasferta, rh)) / 2);
+        if (limite + (bonus ? BONUS_ORARIO : 0.0) < minimo_utile) {
+            continue;
+        }
         const double diretta =
-            (similarita_normalizzati(casa, rh) + similarita_normalizzati(trasferta, ra)) / 2;
+            (similarita_confronto(casa, rh) + similarita_confronto(trasferta, ra)) / 2;
         const double incrociata =
-            (similarita_normalizzati(casa, ra) + similarita_normalizzati(trasferta, rh)) / 2;
+            (similarita_confronto(casa, ra) + similarita_confronto(trasferta, rh)) / 2;
         double punteggio = std::max(diretta, incrociata);
         if (bonus) {
             punteggio += BONUS_ORARIO;

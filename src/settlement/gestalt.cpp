@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -158,6 +159,121 @@ private:
     Spazio& s_;
 };
 
+// Short sequences: without popular items the plain run-length table over the range finds the
+// same longest match in the same scan order (i, then j, the first strictly longer run wins).
+constexpr size_t CELLE_BREVI = 4096;
+
+template <class T> int corrispondenze_brevi(const T* a, int la, const T* b, int lb) {
+    int prec[CELLE_BREVI / 16 + 1];
+    int corr[CELLE_BREVI / 16 + 1];
+    struct Intervallo {
+        int alo, ahi, blo, bhi;
+    };
+    Intervallo pila[2 * (CELLE_BREVI / 16) + 2];
+    int cima = 0;
+    pila[cima++] = {0, la, 0, lb};
+    int totale = 0;
+    while (cima > 0) {
+        const Intervallo r = pila[--cima];
+        int besti = r.alo, bestj = r.blo, best = 0;
+        for (int j = r.blo; j <= r.bhi; ++j) {
+            prec[j] = 0;
+            corr[j] = 0;
+        }
+        int* p = prec;
+        int* c = corr;
+        for (int i = r.alo; i < r.ahi; ++i) {
+            const T x = a[i];
+            for (int j = r.blo; j < r.bhi; ++j) {
+                // Run length ending at b[j], stored at j + 1; index blo stays 0.
+                const int k = b[j] == x ? p[j] + 1 : 0;
+                c[j + 1] = k;
+                if (k > best) {
+                    besti = i - k + 1;
+                    bestj = j - k + 1;
+                    best = k;
+                }
+            }
+            std::swap(p, c);
+        }
+        if (best == 0) {
+            continue;
+        }
+        totale += best;
+        if (r.alo < besti && r.blo < bestj) {
+            pila[cima++] = {r.alo, besti, r.blo, bestj};
+        }
+        if (besti + best < r.ahi && bestj + best < r.bhi) {
+            pila[cima++] = {besti + best, r.ahi, bestj + best, r.bhi};
+        }
+    }
+    return totale;
+}
+
+// Bytes against a second sequence of at most 64 items: each item of b is a bit, so a row of
+// the run-length table only visits the positions that match, in increasing order.
+int corrispondenze_maschere(std::string_view a, std::string_view b) {
+    thread_local std::array<std::uint64_t, 256> maschere{};
+    const int la = static_cast<int>(a.size());
+    const int lb = static_cast<int>(b.size());
+    for (int j = 0; j < lb; ++j) {
+        maschere[static_cast<unsigned char>(b[static_cast<size_t>(j)])] |= std::uint64_t{1} << j;
+    }
+    struct Intervallo {
+        int alo, ahi, blo, bhi;
+    };
+    Intervallo pila[2 * 64 + 2];
+    int cima = 0;
+    pila[cima++] = {0, la, 0, lb};
+    int lung_a[64];
+    int lung_b[64];
+    int totale = 0;
+    while (cima > 0) {
+        const Intervallo r = pila[--cima];
+        const std::uint64_t alti =
+            r.bhi == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << r.bhi) - 1;
+        const std::uint64_t intervallo = alti & ~((std::uint64_t{1} << r.blo) - 1);
+        int besti = r.alo, bestj = r.blo, best = 0;
+        int* prec = lung_a;
+        int* corr = lung_b;
+        std::uint64_t maschera_prec = 0;
+        for (int i = r.alo; i < r.ahi; ++i) {
+            const std::uint64_t m =
+                maschere[static_cast<unsigned char>(a[static_cast<size_t>(i)])] & intervallo;
+            for (std::uint64_t x = m; x != 0; x &= x - 1) {
+                const int j = std::countr_zero(x);
+                const int k = j > 0 && ((maschera_prec >> (j - 1)) & 1) != 0 ? prec[j - 1] + 1 : 1;
+                corr[j] = k;
+                if (k > best) {
+                    besti = i - k + 1;
+                    bestj = j - k + 1;
+                    best = k;
+                }
+            }
+            maschera_prec = m;
+            std::swap(prec, corr);
+        }
+        if (best == 0) {
+            continue;
+        }
+        totale += best;
+        if (r.alo < besti && r.blo < bestj) {
+            pila[cima++] = {r.alo, besti, r.blo, bestj};
+        }
+        if (besti + best < r.ahi && bestj + best < r.bhi) {
+            pila[cima++] = {besti + best, r.ahi, bestj + best, r.bhi};
+        }
+    }
+    for (int j = 0; j < lb; ++j) {
+        maschere[static_cast<unsigned char>(b[static_cast<size_t>(j)])] = 0;
+    }
+    return totale;
+}
+
+template <class T> bool breve(size_t la, size_t lb) {
+    return lb < 200 && la <= CELLE_BREVI / 16 && lb <= CELLE_BREVI / 16 && la * lb <= CELLE_BREVI;
+}
+
 double rapporto(Spazio& s, int distinti) {
     const size_t totale = s.a.size() + s.b.size();
     if (totale == 0) {
@@ -174,6 +290,11 @@ double rapporto(Spazio& s, int distinti) {
 } // namespace
 
 double rapporto_gestalt(std::u32string_view a, std::u32string_view b) {
+    if (breve<char32_t>(a.size(), b.size()) && !a.empty() && !b.empty()) {
+        const int m = corrispondenze_brevi(a.data(), static_cast<int>(a.size()), b.data(),
+                                           static_cast<int>(b.size()));
+        return 2.0 * m / static_cast<double>(a.size() + b.size());
+    }
     auto& s = spazio;
     auto& distinti = s.distinti;
     distinti.assign(b.begin(), b.end());
@@ -195,6 +316,14 @@ double rapporto_gestalt(std::u32string_view a, std::u32string_view b) {
 }
 
 double rapporto_gestalt_byte(std::string_view a, std::string_view b) {
+    if (b.size() <= 64 && !a.empty() && !b.empty()) {
+        return 2.0 * corrispondenze_maschere(a, b) / static_cast<double>(a.size() + b.size());
+    }
+    if (breve<char>(a.size(), b.size()) && !a.empty() && !b.empty()) {
+        const int m = corrispondenze_brevi(a.data(), static_cast<int>(a.size()), b.data(),
+                                           static_cast<int>(b.size()));
+        return 2.0 * m / static_cast<double>(a.size() + b.size());
+    }
     auto& s = spazio;
     std::array<int, 256> id_di;
     id_di.fill(-1);

@@ -69,7 +69,62 @@ QDateTime IstanteIso::in_qdatetime() const {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, scarto_secondi);
 }
 
+namespace {
+
+int due(const char* p) {
+    return (p[0] - '0') * 10 + (p[1] - '0');
+}
+
+bool cifre_in(std::string_view t, std::initializer_list<int> posizioni) {
+    for (int p : posizioni) {
+        const char c = t[static_cast<size_t>(p)];
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The form every source writes, "YYYY-MM-DDTHH:MM:SS+HH:MM" or with "Z", read directly.
+std::optional<IstanteIso> leggi_forma_comune(std::string_view t) {
+    const bool zulu = t.size() == 20 && t[19] == 'Z';
+    if (!zulu && t.size() != 25) {
+        return std::nullopt;
+    }
+    if (t[4] != '-' || t[7] != '-' || t[10] != 'T' || t[13] != ':' || t[16] != ':' ||
+        !cifre_in(t, {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18})) {
+        return std::nullopt;
+    }
+    int scarto = 0;
+    if (!zulu) {
+        if ((t[19] != '+' && t[19] != '-') || t[22] != ':' || !cifre_in(t, {20, 21, 23, 24})) {
+            return std::nullopt;
+        }
+        const int oh = due(t.data() + 20), om = due(t.data() + 23);
+        if (oh > 23 || om > 59) {
+            return std::nullopt;
+        }
+        scarto = (t[19] == '-' ? -1 : 1) * (oh * 3600 + om * 60);
+    }
+    const int anno = due(t.data()) * 100 + due(t.data() + 2);
+    const int mese = due(t.data() + 5), giorno = due(t.data() + 8);
+    const int ora = due(t.data() + 11), minuto = due(t.data() + 14), secondo = due(t.data() + 17);
+    if (anno < 1 || mese < 1 || mese > 12 || giorno < 1 || giorno > giorni_nel_mese(anno, mese) ||
+        ora > 23 || minuto > 59 || secondo > 59) {
+        return std::nullopt;
+    }
+    const std::int64_t giorni =
+        giorni_da_civile(anno, static_cast<unsigned>(mese), static_cast<unsigned>(giorno));
+    const std::int64_t secondi = giorni * 86400 + ora * 3600 + minuto * 60 + secondo - scarto;
+    return IstanteIso{secondi * 1000000, scarto};
+}
+
+} // namespace
+
 std::optional<IstanteIso> leggi_istante_iso(std::string_view testo) {
+    if (auto comune = leggi_forma_comune(testo)) {
+        return comune;
+    }
     Lettore l(testo);
     const auto anno = l.cifre(4);
     if (!anno || !l.prendi('-')) {

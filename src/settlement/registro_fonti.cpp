@@ -21,15 +21,25 @@ bool contiene(const auto& elenco, const auto& v) {
 
 } // namespace
 
+namespace {
+
+// "api-sports" is another name of "apisports".
+std::string nome_registro(std::string_view nome) {
+    const std::string n = minuscolo_ascii(nome);
+    return n == "api-sports" ? std::string(FONTE_APISPORTS) : n;
+}
+
+} // namespace
+
 void RegistroFonti::registra(std::string_view nome, std::unique_ptr<FonteRisultati> fonte) {
-    fonti_[minuscolo_ascii(nome)] = std::move(fonte);
+    fonti_[nome_registro(nome)] = std::move(fonte);
 }
 
 std::vector<RigaFixture> RegistroFonti::fetch_fixtures_fonte(
     std::string_view nome_fonte, const QDateTime& giorno, const std::vector<int>& sport_ids,
     const std::string& api_key, const std::string& hint_match, const std::string& hint_campionato) {
     const std::string nome = minuscolo_ascii(nome_fonte);
-    const std::string chiave_registro = nome == "api-sports" ? std::string(FONTE_APISPORTS) : nome;
+    const std::string chiave_registro = nome_registro(nome);
     const auto it = fonti_.find(chiave_registro);
     if (it == fonti_.end() || !it->second) {
         return {};

@@ -1,6 +1,9 @@
 #include "settlement/testo_utf8.h"
 
+#include <array>
+
 #include <QChar>
+#include <QList>
 #include <QString>
 
 namespace quillmere::settlement {
@@ -136,22 +139,119 @@ bool e_segno(char32_t c) {
 
 } // namespace
 
-std::string testo_semplice(std::string_view t) {
-    std::string r;
-    r.reserve(t.size());
-    bool ascii = true;
-    for (char c : t) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
+namespace {
+
+constexpr char32_t FINE_TABELLA = 0x370;
+
+// What each code point below U+0370 becomes after NFKD without marks, as the letters,
+// digits and blanks the name rules keep. Built once through Qt; a code point whose
+// decomposition could be reordered against its neighbours is left out of the table.
+class TabellaLatina final {
+public:
+    TabellaLatina() {
+        for (char32_t c = 0x80; c < FINE_TABELLA; ++c) {
+            const QString scomposto =
+                QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+            std::string voce;
+            bool valida = true;
+            for (const char32_t d : scomposto.toUcs4()) {
+                if (e_segno(d)) {
+                    continue;
+                }
+                if (QChar::combiningClass(d) != 0) {
+                    valida = false;
+                    break;
+                }
+                char32_t m = d;
+                if (m >= 'A' && m <= 'Z') {
+                    m = m - 'A' + 'a';
+                }
+                voce.push_back(
+                    (m >= 'a' && m <= 'z') || (m >= '0' && m <= '9') ? static_cast<char>(m) : ' ');
+            }
+            valida_[c] = valida;
+            voci_[c] = std::move(voce);
         }
     }
-    if (ascii) {
-        // Plain ASCII is its own compatibility decomposition.
-        for (char c : t) {
-            aggiungi(r, static_cast<unsigned char>(c));
+
+    bool contiene(char32_t c) const { return c < FINE_TABELLA && valida_[c]; }
+    const std::string& voce(char32_t c) const { return voci_[c]; }
+
+private:
+    std::array<std::string, FINE_TABELLA> voci_;
+    std::array<bool, FINE_TABELLA> valida_{};
+};
+
+const TabellaLatina& tabella_latina() {
+    static const TabellaLatina t;
+    return t;
+}
+
+// Letters lower-cased, digits kept, any other ASCII byte a blank.
+constexpr std::array<char, 128> SIMBOLI_ASCII = [] {
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c) {
+        t[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
+                                        ? static_cast<char>(c)
+                                    : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a')
+                                                             : ' ';
+    }
+    return t;
+}();
+
+// Writes into a buffer sized for the worst case: no table entry is longer than twice the
+// bytes of its code point.
+class Scrittore final {
+public:
+    explicit Scrittore(std::string& r, size_t massimo)
+        : r_(r) {
+        r_.resize(massimo);
+    }
+    void metti(char c) {
+        if (c != ' ') {
+            r_[n_++] = c;
+        } else if (n_ > 0 && r_[n_ - 1] != ' ') {
+            r_[n_++] = ' ';
         }
-    } else {
+    }
+    void chiudi() { r_.resize(n_); }
+
+private:
+    std::string& r_;
+    size_t n_ = 0;
+};
+
+// Latin text: every code point is ASCII or in the table, so it decomposes on its own.
+bool semplice_latino(std::string_view t, std::string& r) {
+    const auto& tabella = tabella_latina();
+    Scrittore w(r, 2 * t.size());
+    size_t pos = 0;
+    while (pos < t.size()) {
+        const auto b = static_cast<unsigned char>(t[pos]);
+        if (b < 0x80) {
+            w.metti(SIMBOLI_ASCII[b]);
+            ++pos;
+            continue;
+        }
+        const size_t inizio = pos;
+        const char32_t c = leggi_codice(t, pos);
+        if (!tabella.contiene(c) || tabella.voce(c).size() > 2 * (pos - inizio)) {
+            return false;
+        }
+        for (char v : tabella.voce(c)) {
+            w.metti(v);
+        }
+    }
+    w.chiudi();
+    return true;
+}
+
+} // namespace
+
+std::string testo_semplice(std::string_view t) {
+    std::string r;
+    if (!semplice_latino(t, r)) {
+        r.clear();
         const QString scomposto = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
                                       .normalized(QString::NormalizationForm_KD);
         const auto* u = reinterpret_cast<const char16_t*>(scomposto.utf16());

@@ -1,11 +1,12 @@
 // Team-name rules: normalisation, match splitting and similarity.
+#include "settlement/confronto_nomi.h"
 #include "settlement/gestalt.h"
 #include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"
 
 #include <algorithm>
 #include <array>
-#include <vector>
+#include <cstring>
 
 #include <QList>
 #include <QString>
@@ -31,20 +32,24 @@ constexpr std::array<Alias, 4> _ALIAS_SQUADRE_ESITI = {{
 }};
 
 bool e_parola_vuota(std::string_view parola) {
-    return std::find(PAROLE_VUOTE.begin(), PAROLE_VUOTE.end(), parola) != PAROLE_VUOTE.end();
+    // Every stop-word has 2 to 6 letters: most words are ruled out by their length alone.
+    if (parola.size() < 2 || parola.size() > 6) {
+        return false;
+    }
+    for (const auto v : PAROLE_VUOTE) {
+        if (v.size() == parola.size() && v[0] == parola[0] && v == parola) {
+            return true;
+        }
+    }
+    return false;
 }
 
-std::vector<std::string_view> parole(std::string_view testo) {
-    std::vector<std::string_view> r;
-    size_t i = 0;
-    while (i < testo.size()) {
-        const size_t fine = std::min(testo.find(' ', i), testo.size());
-        if (fine > i) {
-            r.push_back(testo.substr(i, fine - i));
-        }
-        i = fine + 1;
+// End of the word that starts at `i`: the next blank or the end of the text.
+size_t fine_parola(std::string_view t, size_t i) {
+    while (i < t.size() && t[i] != ' ') {
+        ++i;
     }
-    return r;
+    return i;
 }
 
 bool solo_ascii(std::string_view t) {
@@ -58,21 +63,31 @@ std::string normalizza_nome(std::string_view testo) {
     if (testo.empty()) {
         return {};
     }
-    const std::string semplice = testo_semplice(testo);
-    auto voci = parole(semplice);
-    std::erase_if(voci, e_parola_vuota);
-    std::string r;
-    r.reserve(semplice.size());
-    for (size_t k = 0; k < voci.size(); ++k) {
-        if (k > 0) {
-            r.push_back(' ');
+    // Stop-words are dropped in place: the kept words move left over the text.
+    std::string r = testo_semplice(testo);
+    size_t scritti = 0;
+    size_t inizio_ultima = std::string::npos;
+    size_t i = 0;
+    while (i < r.size()) {
+        const size_t fine = fine_parola(r, i);
+        const size_t lunghezza = fine - i;
+        if (lunghezza > 0 && !e_parola_vuota(std::string_view(r).substr(i, lunghezza))) {
+            if (scritti > 0) {
+                r[scritti++] = ' ';
+            }
+            inizio_ultima = scritti;
+            std::memmove(r.data() + scritti, r.data() + i, lunghezza);
+            scritti += lunghezza;
         }
-        const bool ultima = k + 1 == voci.size();
+        i = fine + 1;
+    }
+    r.resize(scritti);
+    if (inizio_ultima != std::string::npos) {
         // Reserve and second teams compare equal whatever their suffix.
-        if (ultima && (voci[k] == "b" || voci[k] == "ii" || voci[k] == "2")) {
+        const std::string_view ultima = std::string_view(r).substr(inizio_ultima);
+        if (ultima == "b" || ultima == "ii" || ultima == "2") {
+            r.resize(inizio_ultima);
             r.push_back('2');
-        } else {
-            r.append(voci[k]);
         }
     }
     for (const auto& a : _ALIAS_SQUADRE_ESITI) {
@@ -103,7 +118,60 @@ std::optional<std::pair<std::string, std::string>> spezza_match(std::string_view
     return std::nullopt;
 }
 
-double similarita_normalizzati(std::string_view na, std::string_view nb) {
+namespace {
+
+// Up to three distinct blank-separated words of a text; returns how many were found.
+int parole_distinte(std::string_view t, std::array<std::string_view, 3>& trovate) {
+    int n = 0;
+    size_t i = 0;
+    while (i < t.size() && n < 3) {
+        const size_t fine = fine_parola(t, i);
+        if (fine > i) {
+            const auto p = t.substr(i, fine - i);
+            if (std::find(trovate.begin(), trovate.begin() + n, p) == trovate.begin() + n) {
+                trovate[static_cast<size_t>(n++)] = p;
+            }
+        }
+        i = fine + 1;
+    }
+    return n;
+}
+
+bool ha_parola(std::string_view t, std::string_view parola) {
+    size_t i = 0;
+    while (i < t.size()) {
+        const size_t fine = fine_parola(t, i);
+        if (t.substr(i, fine - i) == parola) {
+            return true;
+        }
+        i = fine + 1;
+    }
+    return false;
+}
+
+// A shared word other than "2" while one of the names has at most two distinct words.
+bool parola_in_comune(std::string_view na, std::string_view nb) {
+    std::array<std::string_view, 3> pa{}, pb{};
+    const int ua = parole_distinte(na, pa);
+    const int ub = parole_distinte(nb, pb);
+    if (std::min(ua, ub) > 2) {
+        return false;
+    }
+    const bool piccolo_a = ua <= 2;
+    const auto& piccolo = piccolo_a ? pa : pb;
+    const int n = piccolo_a ? ua : ub;
+    const std::string_view altro = piccolo_a ? nb : na;
+    for (int k = 0; k < n; ++k) {
+        const auto p = piccolo[static_cast<size_t>(k)];
+        if (p != "2" && ha_parola(altro, p)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The value of the rules before the gestalt ratio, or a negative value when none applies.
+double regole_semplici(std::string_view na, std::string_view nb) {
     if (na.empty() || nb.empty()) {
         return 0.0;
     }
@@ -113,19 +181,13 @@ double similarita_normalizzati(std::string_view na, std::string_view nb) {
     if (na.find(nb) != std::string_view::npos || nb.find(na) != std::string_view::npos) {
         return 0.92;
     }
-    auto pa = parole(na);
-    auto pb = parole(nb);
-    std::sort(pa.begin(), pa.end());
-    pa.erase(std::unique(pa.begin(), pa.end()), pa.end());
-    std::sort(pb.begin(), pb.end());
-    pb.erase(std::unique(pb.begin(), pb.end()), pb.end());
-    if (std::min(pa.size(), pb.size()) <= 2) {
-        for (const auto p : pa) {
-            if (p != "2" && std::binary_search(pb.begin(), pb.end(), p)) {
-                return 0.9;
-            }
-        }
+    if (parola_in_comune(na, nb)) {
+        return 0.9;
     }
+    return -1.0;
+}
+
+double gestalt_testi(std::string_view na, std::string_view nb) {
     if (solo_ascii(na) && solo_ascii(nb)) {
         return rapporto_gestalt_byte(na, nb);
     }
@@ -137,8 +199,148 @@ double similarita_normalizzati(std::string_view na, std::string_view nb) {
                                                 static_cast<size_t>(ub.size())));
 }
 
+int indice_simbolo(char c) {
+    if (c >= 'a' && c <= 'z') {
+        return c - 'a';
+    }
+    if (c >= '0' && c <= '9') {
+        return 26 + (c - '0');
+    }
+    return c == ' ' ? 36 : -1;
+}
+
+} // namespace
+
+double similarita_normalizzati(std::string_view na, std::string_view nb) {
+    const double semplice = regole_semplici(na, nb);
+    return semplice >= 0.0 ? semplice : gestalt_testi(na, nb);
+}
+
 double similarita(std::string_view a, std::string_view b) {
     return similarita_normalizzati(normalizza_nome(a), normalizza_nome(b));
+}
+
+NomeConfronto::NomeConfronto(std::string normalizzato)
+    : nome(std::move(normalizzato)) {
+    for (char c : nome) {
+        const int i = indice_simbolo(c);
+        if (i < 0) {
+            solo_simboli_noti = false;
+            return;
+        }
+        ++conteggi[static_cast<size_t>(i)];
+    }
+    // One pass: every word, and the distinct ones up to three.
+    const std::string_view t = nome;
+    size_t i = 0;
+    while (i < t.size()) {
+        size_t fine = i;
+        while (fine < t.size() && t[fine] != ' ') {
+            ++fine;
+        }
+        if (fine > i) {
+            const auto p = t.substr(i, fine - i);
+            if (n_parole == MAX_PAROLE) {
+                parole_tutte = false;
+                break;
+            }
+            parole[static_cast<size_t>(n_parole)] = {static_cast<unsigned>(i),
+                                                     static_cast<unsigned>(fine - i)};
+            if (n_distinte < 3) {
+                bool nuova = true;
+                for (int k = 0; k < n_distinte && k < 2; ++k) {
+                    nuova = nuova && parola(distinte[static_cast<size_t>(k)]) != p;
+                }
+                if (nuova) {
+                    if (n_distinte < 2) {
+                        distinte[static_cast<size_t>(n_distinte)] = n_parole;
+                    }
+                    ++n_distinte;
+                }
+            }
+            ++n_parole;
+        }
+        i = fine + 1;
+    }
+}
+
+bool NomeConfronto::ha_parola(std::string_view p) const {
+    if (!parole_tutte) {
+        return quillmere::settlement::ha_parola(nome, p);
+    }
+    for (int k = 0; k < n_parole; ++k) {
+        if (parola(k) == p) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+struct Confronto {
+    double semplice; // value of the rules before the gestalt ratio, negative when none applies
+    int comuni;      // items the two names share, counted with repetition
+};
+
+// The rules before the gestalt ratio, with the letter counts ruling out equality and
+// containment cheaply. Both names hold only known symbols.
+Confronto regole_preparate(const NomeConfronto& a, const NomeConfronto& b) {
+    const size_t la = a.nome.size();
+    const size_t lb = b.nome.size();
+    if (la == 0 || lb == 0) {
+        return {0.0, 0};
+    }
+    int comuni = 0;
+    for (size_t i = 0; i < a.conteggi.size(); ++i) {
+        comuni += std::min(a.conteggi[i], b.conteggi[i]);
+    }
+    if (static_cast<size_t>(comuni) == std::min(la, lb)) {
+        if (la == lb && a.nome == b.nome) {
+            return {1.0, comuni};
+        }
+        if (a.nome.find(b.nome) != std::string::npos || b.nome.find(a.nome) != std::string::npos) {
+            return {0.92, comuni};
+        }
+    }
+    if (!a.parole_tutte || !b.parole_tutte) {
+        if (parola_in_comune(a.nome, b.nome)) {
+            return {0.9, comuni};
+        }
+    } else if (std::min(a.n_distinte, b.n_distinte) <= 2) {
+        const bool piccolo_a = a.n_distinte <= 2;
+        const NomeConfronto& piccolo = piccolo_a ? a : b;
+        const NomeConfronto& altro = piccolo_a ? b : a;
+        for (int k = 0; k < piccolo.n_distinte; ++k) {
+            const auto p = piccolo.parola(piccolo.distinte[static_cast<size_t>(k)]);
+            if (p != "2" && altro.ha_parola(p)) {
+                return {0.9, comuni};
+            }
+        }
+    }
+    return {-1.0, comuni};
+}
+
+} // namespace
+
+double similarita_confronto(const NomeConfronto& a, const NomeConfronto& b) {
+    if (!a.solo_simboli_noti || !b.solo_simboli_noti) {
+        return similarita_normalizzati(a.nome, b.nome);
+    }
+    const Confronto c = regole_preparate(a, b);
+    return c.semplice >= 0.0 ? c.semplice : rapporto_gestalt_byte(a.nome, b.nome);
+}
+
+double limite_similarita(const NomeConfronto& a, const NomeConfronto& b) {
+    if (!a.solo_simboli_noti || !b.solo_simboli_noti) {
+        return 1.0;
+    }
+    const Confronto c = regole_preparate(a, b);
+    if (c.semplice >= 0.0) {
+        return c.semplice;
+    }
+    // The matching blocks can hold no more items than the two names share.
+    return 2.0 * c.comuni / static_cast<double>(a.nome.size() + b.nome.size());
 }
 
 } // namespace quillmere::settlement

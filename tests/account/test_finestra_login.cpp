@@ -3,6 +3,7 @@
 #include "account/lab_auth.h"
 #include "account/ui/finestra_login.h"
 #include "account/ui/login_dialog.h"
+#include "app/ui/stile_app.h"
 #include "platform/browser.h"
 #include "platform/deposito_chiave.h"
 #include "server_finto.h"
@@ -236,6 +237,24 @@ TEST_F(FinestraLoginTest, ForgottenPasswordOpensTheDerivedPage) {
     FinestraLogin f("http://127.0.0.1:8765/api", "");
     QTest::mouseClick(f.link_password_dimenticata(), Qt::LeftButton);
     EXPECT_EQ(aperti_, std::vector<std::string>{"http://127.0.0.1:8765/password/reset"});
+}
+
+TEST_F(FinestraLoginTest, FormFollowsTheThemeWhileTheBrandPanelStaysDark) {
+    FinestraLogin f("", "");
+    f.show();
+    auto colori = [&f](const QString& tema) {
+        f.setStyleSheet(quillmere::app::stile_app(tema));
+        const QImage immagine = f.grab().toImage();
+        return std::make_pair(immagine.pixelColor(5, 5), immagine.pixelColor(990, 5));
+    };
+    const auto [marchio_giorno, modulo_giorno] = colori(QStringLiteral("giorno"));
+    const auto [marchio_notte, modulo_notte] = colori(QStringLiteral("notte"));
+    EXPECT_EQ(marchio_giorno, marchio_notte);
+    // The top left corner of the gradient.
+    EXPECT_LE(std::abs(marchio_giorno.blue() - 0x33) + std::abs(marchio_giorno.green() - 0x1F) +
+                  std::abs(marchio_giorno.red() - 0x0B),
+              3);
+    EXPECT_NE(modulo_giorno, modulo_notte);
 }
 
 TEST(UrlDerivati, KeepSchemeHostAndPortAndDropTheRest) {

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <thread>
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace fs = std::filesystem;
@@ -136,6 +138,35 @@ TEST_F(LabAuthRete, NoAnswerGivesNetworkOrTimeoutFailure) {
     const EsitoAuth attesa = login("mario", "pw", muto.url());
     EXPECT_EQ(attesa.errore, "timeout");
     EXPECT_EQ(attesa.messaggio, "Il server di accesso non risponde. Riprova tra poco.");
+}
+
+TEST_F(LabAuthRete, UntrustedCertificateIsRefused) {
+    const QString cert = dati_.filePath(QStringLiteral("cert.pem"));
+    const QString chiave = dati_.filePath(QStringLiteral("chiave.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-days"), QStringLiteral("1"),
+                   QStringLiteral("-keyout"), chiave, QStringLiteral("-out"), cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000));
+    ASSERT_EQ(openssl.exitCode(), 0);
+    httplib::SSLServer server(cert.toStdString().c_str(), chiave.toStdString().c_str());
+    ASSERT_TRUE(server.is_valid());
+    server.Post(".*", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"ok":true,"token":"t","email":"e@x","redis_url":"redis://h"})",
+                        "application/json");
+    });
+    const int porta = server.bind_to_any_port("127.0.0.1");
+    std::thread thread([&server] { server.listen_after_bind(); });
+    while (!server.is_running()) {
+        std::this_thread::yield();
+    }
+    const EsitoAuth esito = login("mario", "pw", "https://127.0.0.1:" + std::to_string(porta));
+    server.stop();
+    thread.join();
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.errore, "rete");
 }
 
 TEST_F(LabAuthRete, RestoreWithoutFileMakesNoRequest) {

@@ -1,4 +1,5 @@
 #include "feed/redis_subscriber.h"
+#include "proxy_tcp_test.h"
 #include "support/server_redis_test.h"
 #include "supporto_feed.h"
 
@@ -251,6 +252,43 @@ TEST_F(SubscriberTest, PasswordSbagliataRifiutataENienteLetto) {
     for (const auto& riga : registro.righe()) {
         EXPECT_EQ(riga.find("sbagliata"), std::string::npos) << riga;
     }
+}
+
+TEST_F(SubscriberTest, GestoreCheFallisceLasciaLaVoceNonConfermata) {
+    const auto ids = pubblica_n(5);
+    std::filesystem::create_directories(primario().parent_path());
+    std::ofstream(primario()) << "0-0";
+    auto s = nuovo_subscriber(server.url());
+    int gestite = 0;
+    EXPECT_THROW(s->ascolta(
+                     [&](Surebet, const std::string&, bool) {
+                         if (++gestite == 3) {
+                             throw std::runtime_error("rotto");
+                         }
+                     },
+                     100, [] { return false; }),
+                 std::runtime_error);
+    // The two entries before the failing one are confirmed, the failing one is not.
+    EXPECT_EQ(test::leggi_file(primario()), ids[1]);
+}
+
+TEST_F(SubscriberTest, StalloSilenziosoRiconnesso) {
+    // Reads answer "nothing new" while the tip stays ahead: after the stall limit, a reconnect.
+    test::ProxyTcpTest proxy(server.porta());
+    proxy.xread_vuote = true;
+    std::filesystem::create_directories(primario().parent_path());
+    std::ofstream(primario()) << "0-0";
+    const auto ids = pubblica_n(2);
+    auto s = nuovo_subscriber("redis://127.0.0.1:" + std::to_string(proxy.porta()) + "/0");
+    const auto ricevuti = ascolta(*s, [](int n) { return n >= 2; });
+    ASSERT_EQ(ricevuti.size(), 2u);
+    EXPECT_EQ(ricevuti[0].id, ids[0]);
+    EXPECT_EQ(ricevuti[1].id, ids[1]);
+    EXPECT_GE(proxy.connessioni(), 2);
+    EXPECT_EQ(registro.conta("[redis_subscriber] watchdog stall silenzioso: tip=" + ids[1] +
+                             " cursore=0-0 senza progresso da "),
+              1);
+    EXPECT_TRUE(registro.contiene("s → riconnessione"));
 }
 
 TEST(ErroreAuthRedis, TestiRiconosciuti) {

@@ -5,6 +5,8 @@
 #include <regex>
 #include <thread>
 
+#include <QProcess>
+
 using namespace quillmere::portfolio;
 
 namespace {
@@ -328,4 +330,44 @@ TEST(TempoIso, LetturaDeiTempiSalvati) {
     const auto letto = istante_da_iso(adesso, SenzaOffset::utc);
     ASSERT_TRUE(letto);
     EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *letto), std::chrono::hours(1));
+}
+
+TEST_F(ArchivioTest, FileIlleggibileCheNonSiPuoConservareNonVieneSovrascritto) {
+    // A folder where nothing can be renamed or created while the file is loaded: read-only, or
+    // immutable for a user whom permissions do not stop.
+    scrivi(percorso_, "{ guasto");
+    const auto permessi = std::filesystem::status(cartella_).permissions();
+    const QString cartella = QString::fromStdString(cartella_.string());
+    std::filesystem::permissions(cartella_, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+    bool immutabile = false;
+    if (std::ofstream(cartella_ / "prova").good()) {
+        std::filesystem::remove(cartella_ / "prova");
+        immutabile =
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), cartella}) == 0;
+        if (!immutabile) {
+            std::filesystem::permissions(cartella_, permessi);
+            GTEST_SKIP() << "nessun modo di rendere la cartella non scrivibile";
+        }
+    }
+    testing::internal::CaptureStdout();
+    const Documento d = carica();
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (immutabile) {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cartella});
+    }
+    std::filesystem::permissions(cartella_, permessi);
+    EXPECT_EQ(d, documento_vuoto());
+    EXPECT_NE(log.find("impossibile conservare il file precedente"), std::string::npos) << log;
+
+    // Once the folder is writable again, saves still refuse to replace the unread file.
+    EXPECT_THROW(salva(d), ErroreFilePortafoglio);
+    EXPECT_EQ(leggi(percorso_), "{ guasto");
+    // A load that keeps it aside lifts the refusal.
+    testing::internal::CaptureStdout();
+    carica();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NO_THROW(salva(d));
+    ASSERT_EQ(altri_file().size(), 1u);
+    EXPECT_EQ(leggi(altri_file()[0]), "{ guasto");
 }

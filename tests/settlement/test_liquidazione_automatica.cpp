@@ -233,3 +233,21 @@ TEST_F(Cascata, MatchSenzaSeparatoreChiedeTutteLeFontiEPoiNiente) {
     EXPECT_FALSE(prova_liquidazione_automatica(s, "", registro));
     EXPECT_EQ(chieste().size(), 7u);
 }
+
+TEST(RegistroFonti, NomiAlternativiSportVuotiEFontiSconosciute) {
+    std::vector<RichiestaFonte> chieste;
+    RegistroFonti registro;
+    auto api = std::make_unique<FonteFinta>(chieste);
+    api->risposta = [](const RichiestaFonte&) {
+        return std::vector{riga("A", "B", 1, 0)};
+    };
+    registro.registra("API-Sports", std::move(api));
+    const QDateTime oggi = QDateTime::currentDateTime();
+    EXPECT_EQ(registro.fetch_fixtures_fonte("apisports", oggi, {}, "k", "", "").size(), 1u);
+    EXPECT_EQ(registro.fetch_fixtures_fonte("Api-Sports", oggi, {3, 1}, "k", "", "").size(), 1u);
+    ASSERT_EQ(chieste.size(), 2u);
+    EXPECT_EQ(chieste[0].sport_ids, std::vector<int>{1}); // no sport ids means football
+    EXPECT_TRUE(registro.fetch_fixtures_fonte("apisports", oggi, {2}, "k", "", "").empty());
+    EXPECT_TRUE(registro.fetch_fixtures_fonte("sconosciuta", oggi, {1}, "k", "", "").empty());
+    EXPECT_EQ(chieste.size(), 2u);
+}

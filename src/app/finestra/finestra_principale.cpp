@@ -25,6 +25,8 @@
 #include "feed/redis_subscriber.h"
 #include "feed/tipi_qt.h"
 #include "platform/browser.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
 #include "portfolio/ui/pannello_impostazioni_lab.h"
 
 #include <algorithm>
@@ -153,13 +155,19 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                   "Redis verrà interrotto su questo PC."),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
-    // The portfolio store joins here when it exists; until then no account is known.
+    if (_sessione_auth && !_sessione_auth->email.empty()) {
+        portfolio::imposta_percorso_per_account(_sessione_auth->email);
+    } else {
+        portfolio::imposta_percorso_per_account(std::nullopt);
+    }
     ponte_ = std::make_unique<PontePortafoglio>(
-        [] {
-            return std::optional<board::json>(board::json{{"conti", board::json::object()}});
-        },
-        [](const board::json& doc) {
-            return std::optional<board::json>(board::json{{"n_conti", doc["conti"].size()}});
+        [] { return std::optional<board::json>(portfolio::carica()); },
+        [](const board::json& doc) -> std::optional<board::json> {
+            try {
+                return portfolio::riepilogo_conti(doc);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
         });
     audio_ = new board::AudioAlert(this);
 
@@ -721,7 +729,8 @@ void FinestraPrincipale::_esegui_logout() {
         subscriber_->configura_redis_url(std::nullopt);
     }
     _sessione_auth.reset();
-    _riapri_login = true;
+    portfolio::imposta_percorso_per_account(std::nullopt);
+    riapri_ = true;
     statusBar()->showMessage(QStringLiteral("Disconnesso."));
     log_riga("[gui_client] Logout: ritorno alla schermata di accesso.");
     close();

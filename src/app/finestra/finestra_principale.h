@@ -65,7 +65,9 @@ public:
                        feed::RedisSubscriber* subscriber, QWidget* parent = nullptr);
     ~FinestraPrincipale() override;
 
-    bool riapri_login() const { return _riapri_login; }
+    bool riapri_login() const { return riapri_; }
+    // The return flag read by the start-up loop.
+    bool _riapri_login() const { return riapri_; }
     QString tema() const { return _tema; }
     QString nav_corrente() const { return _nav_corrente; }
     board::json& config() { return _config; }
@@ -128,7 +130,7 @@ private:
     board::json _config;
     std::optional<account::SessioneAuth> _sessione_auth;
     feed::RedisSubscriber* subscriber_;
-    bool _riapri_login = false;
+    bool riapri_ = false;
     QString _tema = QStringLiteral("notte");
     QString _nav_corrente = QStringLiteral("surebet");
     bool _blocco_selezione_albero = false;

@@ -193,8 +193,11 @@ void _applica_palette(QApplication* app, const QString& tema) {
         return;
     }
     const bool n = tema == QLatin1String("notte");
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
-        QApplication::setStyle(fusion);
+    // Replacing the style re-polishes every widget: only when it is not Fusion already.
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0) {
+        if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) {
+            QApplication::setStyle(fusion);
+        }
     }
     QPalette p;
     const auto metti = [&p, n](QPalette::ColorRole ruolo, const char* notte, const char* giorno) {

@@ -1,0 +1,200 @@
+// Delivery latency from XADD to the signal on the receiving thread, and a burst, each beside
+// the raw PING round trip of the same server. `--rapido` shortens the paced run.
+#include "feed/client_redis.h"
+#include "feed/redis_listener_thread.h"
+#include "feed/redis_subscriber.h"
+#include "support/server_redis_test.h"
+
+#include <algorithm>
+#include <atomic>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+using namespace quillmere;
+using Orologio = std::chrono::steady_clock;
+
+int g_voci_ritmate = 10'000;
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) {
+        return 0;
+    }
+    std::sort(v.begin(), v.end());
+    const auto i = static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+double micro(Orologio::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+struct Banco {
+    QTemporaryDir dir;
+    test::ServerRedisTest server;
+    std::unique_ptr<feed::ClientRedis> client;
+
+    Banco() { client = feed::ClientRedis::apri(*feed::analizza_url_redis(server.url()), {}); }
+
+    std::pair<double, double> ping() {
+        std::vector<double> tempi;
+        for (int i = 0; i < 2000; ++i) {
+            const auto t0 = Orologio::now();
+            client->comando({"PING"});
+            tempi.push_back(micro(Orologio::now() - t0));
+        }
+        return {percentile(tempi, 0.5), percentile(tempi, 0.99)};
+    }
+
+    std::unique_ptr<feed::RedisSubscriber> subscriber() {
+        feed::RedisSubscriber::Impostazioni i;
+        const std::filesystem::path base(dir.path().toStdString());
+        i.percorsi = feed::PercorsiCursore{base / "Quillmere" / feed::NOME_FILE_CURSORE,
+                                           base / "temp" / feed::NOME_FILE_CURSORE, std::nullopt,
+                                           std::nullopt};
+        i.log = [](std::string_view) {
+        };
+        std::filesystem::create_directories(i.percorsi.primario.parent_path());
+        std::ofstream(i.percorsi.primario) << "0-0";
+        auto s = std::make_unique<feed::RedisSubscriber>(std::move(i));
+        s->configura_redis_url(server.url());
+        return s;
+    }
+};
+
+// Runs the listener thread and the publisher `pubblica` together; returns each entry's arrival
+// time on this thread, indexed by the number in its payload.
+std::vector<Orologio::time_point> esegui(Banco& banco, int voci,
+                                         const std::function<void(feed::ClientRedis&)>& pubblica) {
+    auto subscriber = banco.subscriber();
+    feed::ThreadAscoltoRedis thread(*subscriber, nullptr, 5000);
+    std::vector<Orologio::time_point> arrivi(static_cast<std::size_t>(voci));
+    int ricevute = 0;
+    QObject::connect(&thread, &feed::ThreadAscoltoRedis::nuova_surebet,
+                     [&](const feed::Surebet& m, const QString&, bool) {
+                         const auto adesso = Orologio::now();
+                         const int n = m.at("n").get<int>();
+                         arrivi[static_cast<std::size_t>(n)] = adesso;
+                         if (++ricevute == voci) {
+                             thread.richiedi_arresto();
+                             thread.forza_arresto();
+                         }
+                     });
+    std::thread pubblicatore;
+    QObject::connect(
+        &thread, &feed::ThreadAscoltoRedis::stato_connessione, [&](bool connesso, const QString&) {
+            if (connesso && !pubblicatore.joinable()) {
+                pubblicatore = std::thread([&] {
+                    // Leaves the listener time to issue its first read.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                    auto c =
+                        feed::ClientRedis::apri(*feed::analizza_url_redis(banco.server.url()), {});
+                    pubblica(*c);
+                });
+            }
+        });
+    QObject::connect(&thread, &feed::ThreadAscoltoRedis::finished, qApp, &QCoreApplication::quit);
+    thread.start();
+    QCoreApplication::exec();
+    if (pubblicatore.joinable()) {
+        pubblicatore.join();
+    }
+    thread.wait(-1);
+    return arrivi;
+}
+
+std::string payload(int n) {
+    return R"({"id":"sb_)" + std::to_string(n) + R"(","n":)" + std::to_string(n) +
+           R"(,"sport":"Calcio - Serie A","match":"Inter vs Milan","mercato":"1X2","gambe":[{"esito":"1","bookmaker":"snai","quota":2.6},{"esito":"X","bookmaker":"sisal","quota":3.5},{"esito":"2","bookmaker":"goldbet","quota":3.4}]})";
+}
+
+void BM_LatenzaXaddSegnale(benchmark::State& state) {
+    Banco banco;
+    const int voci = g_voci_ritmate;
+    for (auto _ : state) {
+        const auto [ping50, ping99] = banco.ping();
+        std::vector<Orologio::time_point> inviati(static_cast<std::size_t>(voci));
+        const auto arrivi = esegui(banco, voci, [&](feed::ClientRedis& c) {
+            const auto inizio = Orologio::now();
+            for (int i = 0; i < voci; ++i) {
+                std::this_thread::sleep_until(inizio + std::chrono::microseconds(5000) * i);
+                inviati[static_cast<std::size_t>(i)] = Orologio::now();
+                c.comando({"XADD", feed::NOME_STREAM, "*", "payload", payload(i)});
+            }
+        });
+        std::vector<double> latenze;
+        for (int i = 0; i < voci; ++i) {
+            latenze.push_back(
+                micro(arrivi[static_cast<std::size_t>(i)] - inviati[static_cast<std::size_t>(i)]));
+        }
+        const double p50 = percentile(latenze, 0.5);
+        const double p99 = percentile(latenze, 0.99);
+        state.counters["voci"] = voci;
+        state.counters["p50_us"] = p50;
+        state.counters["p99_us"] = p99;
+        state.counters["ping_p50_us"] = ping50;
+        state.counters["ping_p99_us"] = ping99;
+        state.counters["p99_oltre_ping_us"] = p99 - ping50;
+        state.SetLabel(p99 - ping50 <= 2000 ? "obiettivo p99 <= ping + 2 ms: raggiunto"
+                                            : "obiettivo p99 <= ping + 2 ms: MANCATO");
+    }
+}
+
+void BM_RaffichaConCursore(benchmark::State& state) {
+    Banco banco;
+    const int voci = 10'000;
+    for (auto _ : state) {
+        const auto [ping50, ping99] = banco.ping();
+        Orologio::time_point inizio;
+        const auto arrivi = esegui(banco, voci, [&](feed::ClientRedis& c) {
+            inizio = Orologio::now();
+            for (int i = 0; i < voci; i += 100) {
+                std::vector<std::vector<std::string>> lotto;
+                for (int k = i; k < std::min(voci, i + 100); ++k) {
+                    lotto.push_back({"XADD", feed::NOME_STREAM, "*", "payload", payload(k)});
+                }
+                c.pipeline(lotto);
+            }
+        });
+        const auto fine = *std::max_element(arrivi.begin(), arrivi.end());
+        const double secondi = std::chrono::duration<double>(fine - inizio).count();
+        const double al_secondo = voci / secondi;
+        state.counters["voci"] = voci;
+        state.counters["voci_al_s"] = al_secondo;
+        state.counters["ping_p50_us"] = ping50;
+        state.counters["ping_p99_us"] = ping99;
+        state.SetLabel(al_secondo >= 1000 ? "obiettivo >= 1000 voci/s: raggiunto"
+                                          : "obiettivo >= 1000 voci/s: MANCATO");
+    }
+}
+
+BENCHMARK(BM_LatenzaXaddSegnale)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RaffichaConCursore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> argomenti;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rapido") == 0) {
+            g_voci_ritmate = 1'000;
+        } else {
+            argomenti.push_back(argv[i]);
+        }
+    }
+    int n = static_cast<int>(argomenti.size());
+    QCoreApplication app(n, argomenti.data());
+    benchmark::Initialize(&n, argomenti.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,322 @@
+#include "board/copertura/copertura_emergenza.h"
+
+#include "app/numeri.h"
+#include "portfolio/sessioni.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace quillmere::board {
+
+namespace {
+
+bool spazio(unsigned char c) {
+    return std::isspace(c) != 0;
+}
+
+// The surebet id the portfolio knows the surebet by: its `id`, else the board's row key.
+std::string id_per_portafoglio(const json& surebet, const std::string& chiave_riga) {
+    if (surebet.is_object()) {
+        const auto it = surebet.find("id");
+        if (it != surebet.end()) {
+            if (it->is_string() && !it->get_ref<const std::string&>().empty()) {
+                return it->get<std::string>();
+            }
+            if (it->is_number()) {
+                return it->dump();
+            }
+        }
+    }
+    return chiave_riga;
+}
+
+} // namespace
+
+std::string _taglia_testo(std::string_view testo) {
+    while (!testo.empty() && spazio(static_cast<unsigned char>(testo.front()))) {
+        testo.remove_prefix(1);
+    }
+    while (!testo.empty() && spazio(static_cast<unsigned char>(testo.back()))) {
+        testo.remove_suffix(1);
+    }
+    return std::string(testo);
+}
+
+std::string _chiave_book(std::string_view bookmaker) {
+    std::string s = _taglia_testo(bookmaker);
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::set<std::string> esiti_coperti(const DatiCopertura& dati) {
+    std::set<std::string> esiti;
+    if (dati.esiti_da_coprire) {
+        for (const auto& e : *dati.esiti_da_coprire) {
+            std::string t = _taglia_testo(e);
+            if (!t.empty()) {
+                esiti.insert(std::move(t));
+            }
+        }
+        return esiti;
+    }
+    if (!dati.gambe.is_array()) {
+        return esiti;
+    }
+    for (std::size_t i = 0; i < dati.gambe.size(); ++i) {
+        if (static_cast<int>(i) == dati.indice_ancora) {
+            continue;
+        }
+        std::string t = _taglia_testo(testo_campo(dati.gambe[i], "esito"));
+        if (!t.empty()) {
+            esiti.insert(std::move(t));
+        }
+    }
+    return esiti;
+}
+
+json opzioni_copertura(const json& gamba, const std::set<std::string>& esclusi,
+                       const MappaSaldi& saldi, bool preferenza) {
+    json candidate = json::array();
+    for (const auto& q : array_campo(gamba, "quote_disponibili")) {
+        if (q.is_object()) {
+            candidate.push_back(q);
+        }
+    }
+    if (candidate.empty() && numero_campo(gamba, "quota")) {
+        json sola = json::object();
+        sola["bookmaker"] = testo_campo(gamba, "bookmaker");
+        sola["quota"] = gamba["quota"];
+        sola["url"] = testo_campo(gamba, "url");
+        candidate.push_back(std::move(sola));
+    }
+    json rimaste = json::array();
+    for (auto& c : candidate) {
+        if (esclusi.count(_chiave_book(testo_campo(c, "bookmaker"))) == 0) {
+            rimaste.push_back(std::move(c));
+        }
+    }
+    return _ordina_opzioni_quota_per_conti(rimaste, saldi, preferenza);
+}
+
+std::vector<RigaCopertura> righe_copertura(const DatiCopertura& dati) {
+    std::vector<RigaCopertura> righe;
+    if (!dati.gambe.is_array()) {
+        return righe;
+    }
+    const std::set<std::string> da_coprire = esiti_coperti(dati);
+    std::set<std::string> con_riga;
+    for (std::size_t i = 0; i < dati.gambe.size(); ++i) {
+        if (static_cast<int>(i) == dati.indice_ancora) {
+            continue;
+        }
+        const json& gamba = dati.gambe[i];
+        const std::string esito = _taglia_testo(testo_campo(gamba, "esito"));
+        if (esito.empty() || da_coprire.count(esito) == 0 || con_riga.count(esito) != 0) {
+            continue;
+        }
+        con_riga.insert(esito);
+        std::set<std::string> esclusi;
+        if (const auto it = dati.book_usati_per_esito.find(esito);
+            it != dati.book_usati_per_esito.end()) {
+            for (const auto& b : it->second) {
+                esclusi.insert(_chiave_book(b));
+            }
+        }
+        if (const auto it = dati.book_fallito_per_esito.find(esito);
+            it != dati.book_fallito_per_esito.end() && !_chiave_book(it->second).empty()) {
+            esclusi.insert(_chiave_book(it->second));
+        }
+        righe.push_back(
+            {static_cast<int>(i), esito,
+             opzioni_copertura(gamba, esclusi, dati.saldi, dati.preferisci_book_conti)});
+    }
+    return righe;
+}
+
+std::string testo_quota_opzione(const json& quota) {
+    if (quota.is_number_integer() || quota.is_number_unsigned()) {
+        return quota.dump();
+    }
+    if (quota.is_number()) {
+        return testo_breve_float(quota.get<double>());
+    }
+    if (quota.is_string()) {
+        return quota.get<std::string>();
+    }
+    return "?";
+}
+
+std::string testo_voce_opzione(const json& opzione) {
+    const json quota = opzione.is_object() && opzione.contains("quota") ? opzione["quota"] : json();
+    return testo_campo(opzione, "bookmaker") + "  @" + testo_quota_opzione(quota);
+}
+
+CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
+                                   const std::vector<std::optional<double>>& quote) {
+    CalcoloCopertura c;
+    c.ritorno = stake_ancora * quota_ancora;
+    c.totale = stake_ancora;
+    c.completa = !quote.empty();
+    for (const auto& q : quote) {
+        if (!q || *q <= 0.0) {
+            c.stake.emplace_back(std::nullopt);
+            c.completa = false;
+            continue;
+        }
+        const double stake = c.ritorno / *q;
+        c.stake.emplace_back(stake);
+        c.totale += stake;
+    }
+    c.risultato = c.ritorno - c.totale;
+    return c;
+}
+
+std::string testo_stake_copertura(double stake, int decimali) {
+    return "punta " + testo_fisso(stake, decimali) + "€";
+}
+
+RigaRisultato testo_risultato_copertura(const CalcoloCopertura& calcolo, int decimali) {
+    if (!calcolo.completa) {
+        return {"Copertura incompleta: manca una quota per almeno un esito, impossibile "
+                "garantire un risultato certo.",
+                false};
+    }
+    const bool positivo = calcolo.risultato >= 0.0;
+    std::string testo = "Puntando in totale " + testo_fisso(calcolo.totale, decimali) +
+                        "€, risultato GARANTITO (uguale qualunque esito): ";
+    testo += positivo ? "+" : "";
+    testo += testo_fisso(calcolo.risultato, decimali) + "€ (";
+    testo += positivo ? "profitto" : "perdita";
+    testo += ").";
+    return {testo, positivo};
+}
+
+double stake_da_segnare(double stake_ancora, double quota_ancora, double quota) {
+    if (quota <= 0.0) {
+        return 0.0;
+    }
+    return arrotonda(stake_ancora * quota_ancora / quota, 2);
+}
+
+std::string testo_copertura_registrata(std::string_view esito, std::string_view bookmaker,
+                                       const json& quota, double stake, int decimali) {
+    return "Copertura registrata: " + std::string(esito) + " su " + std::string(bookmaker) + " a " +
+           testo_quota_opzione(quota) + " - stake " + testo_fisso(stake, decimali) + " €.";
+}
+
+bool togli_book_da_opzioni(json& opzioni, std::string_view bookmaker) {
+    if (!opzioni.is_array()) {
+        return false;
+    }
+    const std::string chiave = _chiave_book(bookmaker);
+    json rimaste = json::array();
+    bool tolta = false;
+    for (auto& o : opzioni) {
+        if (_chiave_book(testo_campo(o, "bookmaker")) == chiave) {
+            tolta = true;
+        } else {
+            rimaste.push_back(std::move(o));
+        }
+    }
+    opzioni = std::move(rimaste);
+    return tolta;
+}
+
+AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& documento) {
+    AperturaCopertura apertura;
+    const json& gambe = array_campo(r.risultato, "gambe");
+    if (r.indice_gamba < 0 || r.indice_gamba >= static_cast<int>(gambe.size())) {
+        return apertura;
+    }
+    DatiCopertura dati;
+    dati.surebet = r.surebet;
+    dati.gambe = gambe;
+    dati.decimali = r.decimali;
+    dati.saldi = r.saldi;
+    dati.preferisci_book_conti = r.preferisci_book_conti;
+
+    std::optional<double> stake_reale;
+    std::optional<double> quota_reale;
+    if (r.su_scoperta) {
+        const std::string id = id_per_portafoglio(r.surebet, r.chiave_riga);
+        const auto ultima = portfolio::ultima_gamba_piazzata_dettaglio(documento, id);
+        if (!ultima) {
+            apertura.messaggio =
+                "Segna prima almeno una gamba gia' piazzata nel Registro:\nserve come base "
+                "per calcolare le alternative.";
+            return apertura;
+        }
+        std::vector<std::string> attesi;
+        for (const auto& g : array_campo(r.surebet, "gambe")) {
+            attesi.push_back(testo_campo(g, "esito"));
+        }
+        const auto da_coprire = portfolio::esiti_da_coprire_per_ancora(documento, id, attesi);
+        if (da_coprire.empty()) {
+            apertura.messaggio =
+                "Nessuna gamba da coprire rispetto all'ultima Segna.\nPer una doppia surebet: "
+                "ri-Segna la gamba ancora su un altro book, poi si riapre l'emergenza sulla "
+                "complementare.";
+            return apertura;
+        }
+        const std::string esito_ancora = _taglia_testo(testo_campo(*ultima, "esito"));
+        int indice_ancora = -1;
+        for (std::size_t i = 0; i < gambe.size(); ++i) {
+            if (_taglia_testo(testo_campo(gambe[i], "esito")) == esito_ancora) {
+                indice_ancora = static_cast<int>(i);
+                break;
+            }
+        }
+        if (indice_ancora < 0) {
+            return apertura;
+        }
+        const json& cliccata = gambe[static_cast<std::size_t>(r.indice_gamba)];
+        const std::string esito_cliccato = _taglia_testo(testo_campo(cliccata, "esito"));
+        if (!esito_cliccato.empty() && da_coprire.count(esito_cliccato) == 0) {
+            apertura.messaggio = "Questa gamba non e' da coprire rispetto all'ultima Segna (" +
+                                 esito_ancora + "). Usa l'emergenza sulla gamba complementare.";
+            return apertura;
+        }
+        const std::string fallito = _chiave_book(testo_campo(cliccata, "bookmaker"));
+        if (!esito_cliccato.empty() && !fallito.empty()) {
+            dati.book_fallito_per_esito[esito_cliccato] = fallito;
+        }
+        std::set<std::string> esiti;
+        if (esito_cliccato.empty()) {
+            esiti.insert(da_coprire.begin(), da_coprire.end());
+        } else {
+            esiti.insert(esito_cliccato);
+        }
+        dati.esiti_da_coprire = std::move(esiti);
+        for (const auto& [esito, libri] : portfolio::bookmaker_piazzati_per_esito(documento, id)) {
+            dati.book_usati_per_esito[esito].insert(libri.begin(), libri.end());
+        }
+        dati.indice_ancora = indice_ancora;
+        // The heading names the bookmaker really played, not the one last proposed.
+        const std::string book_ancora = _taglia_testo(testo_campo(*ultima, "bookmaker"));
+        if (!book_ancora.empty()) {
+            dati.gambe[static_cast<std::size_t>(indice_ancora)]["bookmaker"] = book_ancora;
+        }
+        stake_reale = numero_campo(*ultima, "stake");
+        quota_reale = numero_campo(*ultima, "quota");
+    } else {
+        dati.indice_ancora = r.indice_gamba;
+    }
+    if (r.stake_reale) {
+        stake_reale = r.stake_reale;
+    }
+    if (r.quota_reale) {
+        quota_reale = r.quota_reale;
+    }
+    json& ancora = dati.gambe[static_cast<std::size_t>(dati.indice_ancora)];
+    if (stake_reale && *stake_reale > 0.0) {
+        ancora["stake"] = *stake_reale;
+    }
+    if (quota_reale && *quota_reale > 0.0) {
+        ancora["quota"] = *quota_reale;
+    }
+    apertura.dati = std::move(dati);
+    return apertura;
+}
+
+} // namespace quillmere::board

@@ -1,0 +1,174 @@
+#include "portfolio/ui/finestra_segna_giocata.h"
+
+#include "app/log.h"
+#include "app/numeri.h"
+#include "board/definizioni.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "portfolio/errore_portafoglio.h"
+#include "portfolio/sessioni.h"
+
+#include <utility>
+
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+constexpr const char* TITOLO = "Segna giocata";
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// Message fields are outside data: shown as text inside the rich-text heading.
+QString esc(const std::string& s) {
+    return q(s).toHtmlEscaped();
+}
+
+std::string etichetta_mercato(const Documento& surebet) {
+    for (const char* chiave : {"mercato_etichetta", "mercato"}) {
+        const std::string t = _testo_o(surebet, chiave, "");
+        if (!t.empty()) {
+            return t;
+        }
+    }
+    return "?";
+}
+
+std::string testo_match(const Documento& surebet) {
+    if (!surebet.is_object() || !surebet.contains("match")) {
+        return "?";
+    }
+    return _testo_o(surebet, "match", "");
+}
+
+// The account snapshot from a fresh load, without creating the account.
+Documento snapshot_attuale(const std::string& bookmaker) {
+    Documento documento = carica();
+    return snapshot_conto(documento, bookmaker, false);
+}
+
+} // namespace
+
+std::string _etichetta_book(std::string_view chiave) {
+    std::string etichetta = board::etichetta_statica(board::BOOKMAKER_DISPONIBILI(), chiave);
+    return etichetta.empty() ? std::string(chiave) : etichetta;
+}
+
+FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
+                                           std::string bookmaker, std::optional<double> quota,
+                                           std::optional<double> stake, QWidget* parent,
+                                           RisposteSegnaGiocata risposte)
+    : QDialog(parent)
+    , surebet_(std::move(surebet))
+    , esito_(std::move(esito))
+    , bookmaker_(std::move(bookmaker))
+    , risposte_(std::move(risposte))
+    , lbl_titolo_(new QLabel)
+    , spin_quota_(new QDoubleSpinBox)
+    , spin_stake_(new QDoubleSpinBox)
+    , lbl_disponibile_(new QLabel) {
+    setWindowTitle(QString::fromUtf8(TITOLO));
+    setMinimumWidth(420);
+    const std::string etichetta = _etichetta_book(bookmaker_);
+
+    auto* layout = new QVBoxLayout(this);
+    lbl_titolo_->setObjectName(QStringLiteral("labSegnaTitolo"));
+    lbl_titolo_->setTextFormat(Qt::RichText);
+    lbl_titolo_->setWordWrap(true);
+    lbl_titolo_->setText(QStringLiteral("<b>") + esc(testo_match(surebet_)) +
+                         QStringLiteral("</b><br>") + esc(etichetta_mercato(surebet_)) +
+                         QStringLiteral(" — [") + esc(esito_) + QStringLiteral("] ") +
+                         esc(etichetta));
+    layout->addWidget(lbl_titolo_);
+
+    auto* form = new QFormLayout;
+    spin_quota_->setRange(1.01, 1000.0);
+    spin_quota_->setDecimals(3);
+    spin_quota_->setSingleStep(0.001);
+    spin_quota_->setValue(quota.value_or(1.01));
+    form->addRow(QStringLiteral("Quota reale:"), spin_quota_);
+    spin_stake_->setRange(0.01, 1000000.0);
+    spin_stake_->setDecimals(2);
+    spin_stake_->setSingleStep(0.1);
+    spin_stake_->setValue(stake.value_or(1.0));
+    form->addRow(QStringLiteral("Stake reale €:"), spin_stake_);
+
+    const Documento snap = snapshot_attuale(bookmaker_);
+    lbl_disponibile_->setObjectName(QStringLiteral("labSegnaDisponibile"));
+    lbl_disponibile_->setTextFormat(Qt::RichText);
+    lbl_disponibile_->setText(
+        QStringLiteral("Disponibile su ") + esc(etichetta) + QStringLiteral(": <b>") +
+        q(testo_fisso(_numero_o(snap, "disponibile", 0.0), 2)) +
+        QStringLiteral(" €</b> (impegnato ") +
+        q(testo_fisso(_numero_o(snap, "impegnato", 0.0), 2)) + QStringLiteral(" €)"));
+    form->addRow(lbl_disponibile_);
+    layout->addLayout(form);
+
+    auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
+    bottone_salva_ = bottoni->button(QDialogButtonBox::Save);
+    connect(bottoni, &QDialogButtonBox::accepted, this, &FinestraSegnaGiocata::_salva);
+    connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(bottoni);
+}
+
+bool FinestraSegnaGiocata::chiedi(const QString& testo) {
+    if (risposte_.conferma) {
+        return risposte_.conferma(this, QString::fromUtf8(TITOLO), testo);
+    }
+    return QMessageBox::question(this, QString::fromUtf8(TITOLO), testo,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+void FinestraSegnaGiocata::avvisa(const QString& testo) {
+    if (risposte_.avviso) {
+        risposte_.avviso(this, QString::fromUtf8(TITOLO), testo);
+        return;
+    }
+    QMessageBox::warning(this, QString::fromUtf8(TITOLO), testo);
+}
+
+void FinestraSegnaGiocata::_salva() {
+    const double quota = spin_quota_->value();
+    const double stake = spin_stake_->value();
+    // The balance at the moment of saving, not the one shown when the dialog opened.
+    const Documento snap = snapshot_attuale(bookmaker_);
+    const double disponibile = _numero_o(snap, "disponibile", 0.0);
+    if (stake > disponibile + 1e-09) {
+        const QString testo =
+            QStringLiteral("Disponibile su ") + q(_etichetta_book(bookmaker_)) +
+            QStringLiteral(": ") + q(testo_fisso(disponibile, 2)) +
+            QStringLiteral(" € (ne servono ") + q(testo_fisso(stake, 2)) +
+            QStringLiteral(" €).\n\nIl saldo non e' impostato o non basta: registrare la giocata "
+                           "comunque?\n(il disponibile potra' risultare negativo finche' non fai "
+                           "un deposito in Conti)");
+        if (!chiedi(testo)) {
+            return;
+        }
+    }
+    try {
+        aggiornamento_bloccato([&](Documento& documento) {
+            segna_giocata(documento,
+                          ArgomentiSegnaGiocata{surebet_, esito_, bookmaker_, quota, stake, quota});
+        });
+    } catch (const ErrorePortafoglio& e) {
+        avvisa(QString::fromUtf8(e.what()));
+        return;
+    } catch (const ErroreFilePortafoglio& e) {
+        log_riga(std::string("[vornic_portafoglio] Segna giocata non salvata: ") + e.what());
+        avvisa(QString::fromUtf8(e.what()));
+        return;
+    }
+    accept();
+}
+
+} // namespace quillmere::portfolio

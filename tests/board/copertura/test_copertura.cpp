@@ -1,0 +1,262 @@
+#include "board/copertura/copertura_emergenza.h"
+#include "portfolio/documento.h"
+#include "portfolio/sessioni.h"
+
+#include <gtest/gtest.h>
+
+using namespace quillmere::board;
+namespace pf = quillmere::portfolio;
+
+namespace {
+
+json opzione(const char* book, double quota, const char* url = "") {
+    return {{"bookmaker", book}, {"quota", quota}, {"url", url}};
+}
+
+json surebet_due_vie() {
+    return {{"id", "sb1"},
+            {"match", "Alfa - Beta"},
+            {"mercato", "12"},
+            {"mercato_etichetta", "Testa a testa"},
+            {"gambe",
+             {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.10}},
+              {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 2.00}}}}};
+}
+
+// The stake result of the surebet above, with every bookmaker's odds on "2".
+json risultato_due_vie() {
+    return {{"gambe",
+             {{{"esito", "1"},
+               {"bookmaker", "snai"},
+               {"quota", 2.10},
+               {"stake", 49.0},
+               {"quote_disponibili", {opzione("snai", 2.10)}}},
+              {{"esito", "2"},
+               {"bookmaker", "sisal"},
+               {"quota", 2.00},
+               {"stake", 51.0},
+               {"quote_disponibili",
+                {opzione("eurobet", 1.90), opzione("sisal", 2.00), opzione("goldbet", 1.95),
+                 opzione("lottomatica", 1.95)}}}}}};
+}
+
+std::vector<std::string> bookmaker_di(const json& opzioni) {
+    std::vector<std::string> r;
+    for (const auto& o : opzioni) {
+        r.push_back(o["bookmaker"].get<std::string>());
+    }
+    return r;
+}
+
+void segna(pf::Documento& d, const json& surebet, const char* esito, const char* book, double quota,
+           double stake) {
+    pf::segna_giocata(d, pf::ArgomentiSegnaGiocata{surebet, esito, book, quota, stake, quota});
+}
+
+} // namespace
+
+TEST(CalcoloCopertura, RisultatoGarantitoAlCentesimo) {
+    // 50.00 at 2.10 returns 105.00; covered at 2.00 the result is +2.50.
+    const auto c = calcola_copertura(50.0, 2.10, {2.00});
+    ASSERT_TRUE(c.completa);
+    EXPECT_EQ(testo_stake_copertura(*c.stake[0], 2), "punta 52.50€");
+    const auto r = testo_risultato_copertura(c, 2);
+    EXPECT_TRUE(r.positivo);
+    EXPECT_EQ(r.testo, "Puntando in totale 102.50€, risultato GARANTITO (uguale qualunque esito): "
+                       "+2.50€ (profitto).");
+
+    // At 1.90 instead: about 55.26 staked, a small loss.
+    const auto p = calcola_copertura(50.0, 2.10, {1.90});
+    EXPECT_EQ(testo_stake_copertura(*p.stake[0], 2), "punta 55.26€");
+    const auto rp = testo_risultato_copertura(p, 2);
+    EXPECT_FALSE(rp.positivo);
+    EXPECT_EQ(rp.testo, "Puntando in totale 105.26€, risultato GARANTITO (uguale qualunque "
+                        "esito): -0.26€ (perdita).");
+    EXPECT_DOUBLE_EQ(stake_da_segnare(50.0, 2.10, 1.90), 55.26);
+    EXPECT_DOUBLE_EQ(stake_da_segnare(50.0, 2.10, 0.0), 0.0);
+
+    // Every outcome returns the anchor's return: the result is the same whatever happens.
+    const auto tre = calcola_copertura(10.0, 3.0, {3.5, 4.0});
+    EXPECT_NEAR(*tre.stake[0] * 3.5, 30.0, 1e-9);
+    EXPECT_NEAR(*tre.stake[1] * 4.0, 30.0, 1e-9);
+    EXPECT_NEAR(tre.risultato, 30.0 - 10.0 - 30.0 / 3.5 - 7.5, 1e-9);
+}
+
+TEST(CalcoloCopertura, IncompletaSenzaQuotaOSenzaRighe) {
+    const std::string incompleta = "Copertura incompleta: manca una quota per almeno un esito, "
+                                   "impossibile garantire un risultato certo.";
+    for (const auto& quote :
+         std::vector<std::vector<std::optional<double>>>{{}, {std::nullopt}, {2.0, std::nullopt}}) {
+        const auto c = calcola_copertura(50.0, 2.1, quote);
+        EXPECT_FALSE(c.completa);
+        const auto r = testo_risultato_copertura(c, 2);
+        EXPECT_EQ(r.testo, incompleta);
+        EXPECT_FALSE(r.positivo);
+    }
+}
+
+TEST(OpzioniCopertura, OrdinateEFiltrate) {
+    const json gamba = risultato_due_vie()["gambe"][1];
+    // Highest first; at equal odds the account holder with more balance first.
+    const MappaSaldi saldi = {{"lottomatica", 30.0}};
+    EXPECT_EQ(bookmaker_di(opzioni_copertura(gamba, {}, saldi, true)),
+              (std::vector<std::string>{"sisal", "lottomatica", "goldbet", "eurobet"}));
+    EXPECT_EQ(bookmaker_di(opzioni_copertura(gamba, {}, saldi, false)),
+              (std::vector<std::string>{"sisal", "goldbet", "lottomatica", "eurobet"}));
+    EXPECT_EQ(bookmaker_di(opzioni_copertura(gamba, {"sisal", "eurobet"}, {}, false)),
+              (std::vector<std::string>{"goldbet", "lottomatica"}));
+
+    // No known odds: the leg itself, unless its bookmaker is excluded.
+    const json sola = {{"esito", "2"}, {"bookmaker", "Sisal"}, {"quota", 1.95}, {"url", "u"}};
+    const json una = opzioni_copertura(sola, {}, {}, true);
+    ASSERT_EQ(una.size(), 1u);
+    EXPECT_EQ(testo_voce_opzione(una[0]), "Sisal  @1.95");
+    EXPECT_TRUE(opzioni_copertura(sola, {"sisal"}, {}, true).empty());
+    EXPECT_TRUE(opzioni_copertura(json{{"esito", "2"}}, {}, {}, true).empty());
+}
+
+TEST(OpzioniCopertura, TogliereUnBookAncheInMaiuscolo) {
+    json opzioni =
+        json::array({opzione("Sisal", 2.0), opzione("goldbet", 1.9), opzione("sisal", 1.8)});
+    EXPECT_TRUE(togli_book_da_opzioni(opzioni, " SISAL "));
+    EXPECT_EQ(bookmaker_di(opzioni), (std::vector<std::string>{"goldbet"}));
+    EXPECT_FALSE(togli_book_da_opzioni(opzioni, "snai"));
+    EXPECT_TRUE(togli_book_da_opzioni(opzioni, "goldbet"));
+    EXPECT_TRUE(opzioni.empty());
+}
+
+TEST(AperturaCopertura, ModoSuScopertaRifiuti) {
+    RichiestaCopertura r;
+    r.surebet = surebet_due_vie();
+    r.risultato = risultato_due_vie();
+    r.indice_gamba = 1;
+    pf::Documento d = pf::documento_vuoto();
+
+    // Nothing placed yet.
+    auto a = prepara_copertura(r, d);
+    EXPECT_FALSE(a.dati);
+    EXPECT_EQ(a.messaggio, "Segna prima almeno una gamba gia' piazzata nel Registro:\nserve come "
+                           "base per calcolare le alternative.");
+
+    // "1" placed: the button on "1" itself is refused.
+    segna(d, r.surebet, "1", "snai", 2.12, 50.0);
+    r.indice_gamba = 0;
+    a = prepara_copertura(r, d);
+    EXPECT_FALSE(a.dati);
+    EXPECT_EQ(a.messaggio, "Questa gamba non e' da coprire rispetto all'ultima Segna (1). Usa "
+                           "l'emergenza sulla gamba complementare.");
+
+    // Both placed: nothing left to cover.
+    segna(d, r.surebet, "2", "sisal", 2.0, 53.0);
+    r.indice_gamba = 1;
+    a = prepara_copertura(r, d);
+    EXPECT_FALSE(a.dati);
+    EXPECT_EQ(a.messaggio,
+              "Nessuna gamba da coprire rispetto all'ultima Segna.\nPer una doppia surebet: "
+              "ri-Segna la gamba ancora su un altro book, poi si riapre l'emergenza sulla "
+              "complementare.");
+
+    // A leg index past the legs: nothing at all.
+    r.indice_gamba = 2;
+    a = prepara_copertura(r, d);
+    EXPECT_FALSE(a.dati);
+    EXPECT_TRUE(a.messaggio.empty());
+}
+
+TEST(AperturaCopertura, ModoSuScopertaUsaLUltimaSegnaEEscludeIlBookFallito) {
+    RichiestaCopertura r;
+    r.surebet = surebet_due_vie();
+    r.risultato = risultato_due_vie();
+    r.indice_gamba = 1;
+    pf::Documento d = pf::documento_vuoto();
+    segna(d, r.surebet, "1", "snai", 2.12, 50.0);
+
+    const auto a = prepara_copertura(r, d);
+    ASSERT_TRUE(a.dati);
+    EXPECT_EQ(a.dati->indice_ancora, 0);
+    EXPECT_DOUBLE_EQ(a.dati->gambe[0]["stake"].get<double>(), 50.0);
+    EXPECT_DOUBLE_EQ(a.dati->gambe[0]["quota"].get<double>(), 2.12);
+    const auto righe = righe_copertura(*a.dati);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(righe[0].esito, "2");
+    // The clicked leg's bookmaker no longer offers the odds: never proposed.
+    EXPECT_EQ(bookmaker_di(righe[0].opzioni),
+              (std::vector<std::string>{"goldbet", "lottomatica", "eurobet"}));
+}
+
+TEST(AperturaCopertura, DoppiaSurebetChiedeUnaSecondaCopertura) {
+    RichiestaCopertura r;
+    r.surebet = surebet_due_vie();
+    r.risultato = risultato_due_vie();
+    r.risultato["gambe"][1]["bookmaker"] = "goldbet";
+    r.indice_gamba = 1;
+    pf::Documento d = pf::documento_vuoto();
+    segna(d, r.surebet, "1", "snai", 2.10, 50.0);
+    segna(d, r.surebet, "2", "Sisal", 2.00, 52.5);
+    segna(d, r.surebet, "1", "bet365", 2.20, 40.0);
+
+    const auto a = prepara_copertura(r, d);
+    ASSERT_TRUE(a.dati);
+    // The anchor is the last mark, with its real stake, odds and bookmaker.
+    EXPECT_DOUBLE_EQ(a.dati->gambe[0]["stake"].get<double>(), 40.0);
+    EXPECT_DOUBLE_EQ(a.dati->gambe[0]["quota"].get<double>(), 2.20);
+    EXPECT_EQ(a.dati->gambe[0]["bookmaker"], "bet365");
+    const auto righe = righe_copertura(*a.dati);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(righe[0].esito, "2");
+    // Neither the bookmaker already used on "2" nor the failed one is offered.
+    EXPECT_EQ(bookmaker_di(righe[0].opzioni), (std::vector<std::string>{"lottomatica", "eurobet"}));
+}
+
+TEST(AperturaCopertura, ModoAncoraSuTreEsiti) {
+    RichiestaCopertura r;
+    r.surebet = {{"id", "sb3"}, {"match", "Gamma - Delta"}, {"mercato", "1X2"}};
+    r.risultato = {{"gambe",
+                    {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.5}, {"stake", 40.0}},
+                     {{"esito", "X"},
+                      {"bookmaker", "sisal"},
+                      {"quota", 3.4},
+                      {"quote_disponibili", {opzione("sisal", 3.4), opzione("goldbet", 3.5)}}},
+                     {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 4.0}}}}};
+    r.su_scoperta = false;
+    r.indice_gamba = 0;
+    r.quota_reale = 2.6;
+
+    // The portfolio is not needed: the clicked leg is the anchor and nothing is excluded.
+    const auto a = prepara_copertura(r, json::object());
+    ASSERT_TRUE(a.dati);
+    EXPECT_EQ(a.dati->indice_ancora, 0);
+    EXPECT_DOUBLE_EQ(a.dati->gambe[0]["stake"].get<double>(), 40.0);
+    EXPECT_DOUBLE_EQ(a.dati->gambe[0]["quota"].get<double>(), 2.6);
+    const auto righe = righe_copertura(*a.dati);
+    ASSERT_EQ(righe.size(), 2u);
+    EXPECT_EQ(righe[0].esito, "X");
+    EXPECT_EQ(bookmaker_di(righe[0].opzioni), (std::vector<std::string>{"goldbet", "sisal"}));
+    EXPECT_EQ(righe[1].esito, "2");
+    EXPECT_EQ(bookmaker_di(righe[1].opzioni), (std::vector<std::string>{"eurobet"}));
+
+    // Both covers are needed for a certain result.
+    EXPECT_FALSE(calcola_copertura(40.0, 2.6, {3.5, std::nullopt}).completa);
+    const auto c = calcola_copertura(40.0, 2.6, {3.5, 4.0});
+    EXPECT_TRUE(c.completa);
+    EXPECT_NEAR(c.risultato, 104.0 - 40.0 - 104.0 / 3.5 - 26.0, 1e-9);
+}
+
+TEST(AperturaCopertura, UnaRigaPerEsitoSoloTraQuelliDaCoprire) {
+    DatiCopertura dati;
+    dati.gambe = {{{"esito", " 1 "}, {"quota", 2.0}},
+                  {{"esito", "X"}, {"quota", 3.0}},
+                  {{"esito", ""}, {"quota", 3.0}},
+                  {{"esito", "X "}, {"quota", 3.1}},
+                  {{"esito", "2"}, {"quota", 4.0}}};
+    dati.indice_ancora = 0;
+    auto righe = righe_copertura(dati);
+    ASSERT_EQ(righe.size(), 2u);
+    EXPECT_EQ(righe[0].indice_gamba, 1);
+    EXPECT_EQ(righe[1].esito, "2");
+
+    dati.esiti_da_coprire = std::set<std::string>{" 2", ""};
+    righe = righe_copertura(dati);
+    ASSERT_EQ(righe.size(), 1u);
+    EXPECT_EQ(righe[0].indice_gamba, 4);
+}

@@ -1,0 +1,180 @@
+#include "app/finestra/finestra_principale.h"
+#include "app/ui/header_bar.h"
+#include "board/filtri/ui/pannello_filtri_lab.h"
+#include "board/ui/colonne.h"
+#include "board/ui/riga_albero.h"
+#include "board/ui/tabellone_surebet.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace quillmere;
+using app::FinestraPrincipale;
+using board::json;
+
+namespace {
+
+json surebet(const std::string& id, double q1) {
+    json s =
+        json::parse(R"({"sport": "Calcio - Serie A", "match": "Roma vs Lazio", "mercato": "1X2",
+        "gambe": [{"esito": "1", "bookmaker": "snai"}, {"esito": "2", "bookmaker": "sisal", "quota": 2.1}]})");
+    s["id"] = id;
+    s["gambe"][0]["quota"] = q1;
+    return s;
+}
+
+json config_su_disco(const QTemporaryDir& dir) {
+    std::ifstream f(dir.filePath("Quillmere/vornic_config_lab.json").toStdString());
+    return f ? json::parse(f) : json();
+}
+
+class Finestra : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("LOCALAPPDATA", dir.path().toUtf8());
+        finestra = std::make_unique<FinestraPrincipale>(std::nullopt, nullptr);
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<FinestraPrincipale> finestra;
+};
+
+} // namespace
+
+TEST_F(Finestra, StrutturaENomiDegliOggetti) {
+    EXPECT_EQ(finestra->windowTitle(), "Quillmere");
+    EXPECT_EQ(finestra->size(), QSize(1400, 900));
+    EXPECT_TRUE(finestra->findChild<QWidget*>("labRoot"));
+    EXPECT_TRUE(finestra->findChild<QWidget*>("labListaWrap"));
+    EXPECT_EQ(finestra->findChild<QLabel*>("labListaTitolo")->text(), "Surebet");
+    EXPECT_EQ(finestra->badge()->text(), "0");
+    EXPECT_EQ(finestra->stack()->objectName(), "labStackDestra");
+    EXPECT_EQ(finestra->stack()->count(), 5);
+    EXPECT_EQ(finestra->stack()->minimumWidth(), 220);
+    QLabel* pill = finestra->indicatore_connessione();
+    EXPECT_EQ(pill->objectName(), "labConnesso");
+    EXPECT_EQ(pill->text(), "In avvio…");
+    EXPECT_FALSE(pill->property("ok").toBool());
+    EXPECT_EQ(finestra->statusBar()->currentMessage(),
+              "Non connesso: effettua l'accesso per ricevere lo stream.");
+    EXPECT_EQ(
+        finestra->header()->spin_puntata->toolTip(),
+        "Importo totale da ripartire sulle gambe (es. 100 €). Indipendente dal totale Conti.");
+    EXPECT_EQ(finestra->tema(), "notte");
+    EXPECT_EQ(finestra->header()->lbl_conti->text(), " Disponibile: 0,00 € ");
+    // The filter lists were pre-loaded and saved once.
+    EXPECT_EQ(config_su_disco(dir)["sport_noti"].size(), 31u);
+
+    finestra->_set_connesso(true, "Connesso, in attesa di surebet da Drussel...");
+    EXPECT_EQ(pill->text(), "Connesso");
+    EXPECT_EQ(pill->toolTip(), "Connesso, in attesa di surebet da Drussel...");
+    EXPECT_TRUE(pill->property("ok").toBool());
+}
+
+TEST_F(Finestra, ProporzioniDelloSplitter) {
+    EXPECT_EQ(app::proporzioni_split(1000), std::make_pair(600, 400));
+    EXPECT_EQ(app::proporzioni_split(1200), std::make_pair(720, 480));
+    EXPECT_EQ(app::proporzioni_split(400), std::make_pair(220, 180));
+    EXPECT_EQ(app::proporzioni_split(0), std::make_pair(0, 0));
+
+    finestra->show();
+    QApplication::processEvents();
+    QSplitter* s = finestra->splitter();
+    const auto attese = app::proporzioni_split(s->width());
+    EXPECT_NEAR(s->sizes().value(1), attese.second, s->handleWidth() + 1);
+    // Once the user moved the splitter, resizing keeps the user's sizes.
+    s->setSizes({300, s->width() - 300});
+    Q_EMIT s->splitterMoved(300, 1);
+    const QList<int> utente = s->sizes();
+    finestra->resize(1300, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(finestra->split_utente_mosso());
+    EXPECT_NEAR(s->sizes().value(0), utente.value(0), 10);
+}
+
+TEST_F(Finestra, MessaggiBudgetETema) {
+    finestra->_on_nuova_surebet(surebet("a", 2.1), "1-0", false);
+    finestra->_on_nuova_surebet(surebet("b", 2.2), "1-1", false);
+    EXPECT_EQ(finestra->badge()->text(), "2");
+    QTreeWidgetItem* a = finestra->tabellone()->record("a")->item;
+    EXPECT_EQ(a->text(board::COL_PUNTATA), "100€");
+
+    finestra->header()->spin_puntata->setValue(200);
+    EXPECT_EQ(a->text(board::COL_PUNTATA), "200€");
+    EXPECT_EQ(config_su_disco(dir)["budget"], 200.0);
+
+    finestra->_on_nuova_surebet(surebet("a", 2.0), "1-2", false);
+    EXPECT_FALSE(a->child(0)->text(board::COL_QUOTA_PRECEDENTE).isEmpty());
+    QSignalSpy temi(finestra->header(), &app::HeaderBar::tema_changed);
+    finestra->header()->pulsante_notte()->click(); // already current: nothing
+    EXPECT_EQ(temi.count(), 0);
+    EXPECT_FALSE(config_su_disco(dir).contains("tema_ui") &&
+                 config_su_disco(dir)["tema_ui"] == "giorno");
+    finestra->header()->pulsante_giorno()->click();
+    EXPECT_EQ(finestra->tema(), "giorno");
+    EXPECT_EQ(a->child(0)->text(board::COL_QUOTA_PRECEDENTE), "");
+    EXPECT_EQ(config_su_disco(dir)["tema_ui"], "giorno");
+    EXPECT_EQ(a->foreground(board::COL_PROFITTO).color(), QColor(0x15, 0x80, 0x3D));
+}
+
+TEST_F(Finestra, NavigazioneConModificheNonSalvate) {
+    std::vector<QString> domande;
+    auto risposta = FinestraPrincipale::RispostaModifiche::annulla;
+    finestra->domande().modifiche_non_salvate = [&](const QString& titolo) {
+        domande.push_back(titolo);
+        return risposta;
+    };
+    finestra->_on_lab_nav("conti"); // its panel is not built: nothing happens
+    EXPECT_EQ(finestra->nav_corrente(), "surebet");
+    EXPECT_EQ(finestra->stack()->currentIndex(), 0);
+
+    finestra->_on_lab_nav("filtri");
+    EXPECT_EQ(finestra->nav_corrente(), "filtri");
+    EXPECT_EQ(finestra->stack()->currentIndex(), 3);
+    EXPECT_TRUE(finestra->header()->pulsante_nav("filtri")->property("active").toBool());
+    auto* lista = finestra->pannello_filtri()->checklist_sport();
+    auto* casella = lista->findChild<QCheckBox*>();
+    ASSERT_NE(casella, nullptr);
+    casella->setChecked(false);
+    ASSERT_TRUE(finestra->pannello_filtri()->is_dirty());
+
+    finestra->_on_lab_nav("surebet");
+    EXPECT_EQ(domande, std::vector<QString>{"Filtri"});
+    EXPECT_EQ(finestra->nav_corrente(), "filtri");
+    EXPECT_EQ(finestra->stack()->currentIndex(), 3);
+    EXPECT_TRUE(finestra->header()->pulsante_nav("filtri")->property("active").toBool());
+    EXPECT_FALSE(finestra->header()->pulsante_nav("surebet")->property("active").toBool());
+
+    risposta = FinestraPrincipale::RispostaModifiche::salva;
+    finestra->_on_lab_nav("impostazioni");
+    EXPECT_EQ(finestra->nav_corrente(), "impostazioni");
+    EXPECT_FALSE(config_su_disco(dir)["sport_esclusi"].empty());
+
+    finestra->_on_lab_nav("surebet");
+    EXPECT_EQ(finestra->nav_corrente(), "surebet");
+    EXPECT_EQ(domande.size(), 2u); // the settings had nothing unsaved
+}
+
+TEST_F(Finestra, LogoutRifiutatoLasciaTuttoAttivo) {
+    bool chiesto = false;
+    finestra->domande().conferma_logout = [&] {
+        chiesto = true;
+        return false;
+    };
+    finestra->show();
+    finestra->header()->pulsante_esci()->click();
+    EXPECT_TRUE(chiesto);
+    EXPECT_TRUE(finestra->isVisible());
+    EXPECT_FALSE(finestra->riapri_login());
+}

@@ -1,0 +1,81 @@
+#include "app/finestra/finestra_principale.h"
+#include "board/ui/tabellone_surebet.h"
+#include "feed/redis_listener_thread.h"
+#include "feed/redis_subscriber.h"
+#include "support/porta_libera.h"
+#include "support/server_redis_test.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+
+using namespace quillmere;
+
+namespace {
+
+bool aspetta(const std::function<bool()>& condizione, int ms = 15000) {
+    QDeadlineTimer limite(ms);
+    while (!condizione()) {
+        if (limite.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(10);
+    }
+    return true;
+}
+
+} // namespace
+
+// A real redis-server feeds a real main window: the snapshot first, then the stream.
+TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    test::ServerRedisTest server;
+    ASSERT_TRUE(server.avviato());
+    server.cli({"HSET", "surebet:attive", "s1",
+                R"({"sport":"Tennis - ATP","match":"A vs B","mercato":"T/T Set 1","timestamp":2,
+                    "gambe":[{"esito":"1","bookmaker":"snai","quota":2.1},
+                             {"esito":"2","bookmaker":"sisal","quota":2.1}]})"});
+
+    feed::RedisSubscriber subscriber;
+    subscriber.configura_redis_url(server.url());
+    account::SessioneAuth sessione{"utente@example.org", "token", server.url(), std::nullopt};
+    app::FinestraPrincipale finestra(sessione, &subscriber);
+    // Logout at a service that is not there fails fast and is only logged.
+    finestra.config()["auth_api_url"] = "http://127.0.0.1:" + std::to_string(test::porta_libera());
+    finestra.domande().conferma_logout = [] {
+        return true;
+    };
+    finestra.show();
+    EXPECT_EQ(finestra.windowTitle(), "Quillmere — utente@example.org");
+
+    ASSERT_TRUE(aspetta([&] { return finestra.tabellone()->righe().count("s1") == 1; }));
+    ASSERT_TRUE(aspetta([&] { return finestra.indicatore_connessione()->text() == "Connesso"; }));
+    EXPECT_TRUE(finestra.tabellone()->record("s1")->ultima_azione > 0.0);
+
+    // Live entries arrive after the connection; publish until one gets through.
+    ASSERT_TRUE(aspetta([&] {
+        server.cli({"XADD", "surebet:eventi", "*", "payload",
+                    R"({"id":"s2","sport":"Calcio","match":"C vs D","mercato":"1X2",
+                        "gambe":[{"esito":"1","bookmaker":"goldbet","quota":2.2},
+                                 {"esito":"2","bookmaker":"betflag","quota":2.2}]})"});
+        return aspetta([&] { return finestra.tabellone()->righe().count("s2") == 1; }, 500);
+    }));
+    EXPECT_EQ(finestra.badge()->text(), "2");
+
+    QElapsedTimer orologio;
+    orologio.start();
+    finestra._on_logout_richiesto();
+    EXPECT_LT(orologio.elapsed(),
+              app::ATTESA_ARRESTO_FEED_MS + app::ATTESA_ARRESTO_FORZATO_MS + 3000);
+    EXPECT_TRUE(finestra.riapri_login());
+    EXPECT_EQ(finestra.thread_redis(), nullptr);
+    EXPECT_FALSE(subscriber.redis_attivo());
+    EXPECT_FALSE(finestra.isVisible());
+}

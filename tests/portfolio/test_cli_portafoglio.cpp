@@ -1,0 +1,172 @@
+#include "cartella_portafoglio_test.h"
+
+#include <QProcess>
+
+using namespace quillmere::portfolio;
+
+namespace {
+
+struct Esito {
+    int codice = -1;
+    std::string out;
+    std::string err;
+};
+
+} // namespace
+
+class CliPortafoglioTest : public CartellaPortafoglioTest {
+protected:
+    Esito esegui(const QStringList& argomenti) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), temporanea_.path());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-cli"),
+                QStringList{QStringLiteral("portafoglio")} + argomenti);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return {p.exitCode(), p.readAllStandardOutput().toStdString(),
+                p.readAllStandardError().toStdString()};
+    }
+
+    static std::vector<std::string> righe(const std::string& testo) {
+        std::vector<std::string> r;
+        std::size_t inizio = 0;
+        while (inizio < testo.size()) {
+            const auto fine = testo.find("\r\n", inizio);
+            r.push_back(testo.substr(inizio, fine - inizio));
+            inizio = fine == std::string::npos ? testo.size() : fine + 2;
+        }
+        return r;
+    }
+};
+
+TEST_F(CliPortafoglioTest, MovimentiERifiuti) {
+    Esito e = esegui({"--account", "Mario.Rossi@Example.com", "movimento", "snai", "100", "--nota",
+                      "bonifico, città"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    EXPECT_EQ(e.out, "deposito di 100.00 € su snai: disponibile 100.00 €, impegnato 0.00 €, "
+                     "saldo contabile 100.00 €\n");
+    const auto file = cartella_ / "vornic_portafoglio_lab_mario_rossi_example_com.json";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    imposta_percorso_file(file);
+    Documento d = carica();
+    EXPECT_EQ(d["conti"]["snai"]["disponibile"], 100.0);
+    EXPECT_EQ(d["movimenti"][0]["note"], "bonifico, città");
+
+    e = esegui({"--account", "mario.rossi@example.com", "movimento", "snai", "-40,5"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    EXPECT_EQ(carica()["movimenti"][1]["tipo"], "prelievo");
+
+    const std::string prima = leggi(file);
+    e = esegui({"--file", QString::fromStdString(file.string()), "movimento", "snai", "-59.51"});
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_EQ(e.err, "disponibile insufficiente su snai (diventerebbe -0.01)\n");
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(leggi(file), prima);
+
+    for (const QStringList& sbagliati :
+         {QStringList{"movimento", "snai", "dieci"}, QStringList{"movimento", "snai"},
+          QStringList{"boh"}, QStringList{"riepilogo", "--da", "2026-13-01"},
+          QStringList{"esporta-csv", "conti"}, QStringList{"movimento", "snai", "5", "--json"}}) {
+        e = esegui(sbagliati);
+        EXPECT_EQ(e.codice, 2) << sbagliati.join(' ').toStdString();
+        EXPECT_NE(e.err.find("Uso: quillmere-cli portafoglio"), std::string::npos);
+    }
+    e = esegui({"movimento", " ", "5"});
+    EXPECT_EQ(e.codice, 1);
+    EXPECT_EQ(e.err, "bookmaker vuoto\n");
+    EXPECT_FALSE(std::filesystem::exists(percorso_)); // the default file was never written
+}
+
+TEST_F(CliPortafoglioTest, RiepilogoEPnlDelPeriodo) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 200, "", "deposito");
+    const Documento sb = {{"id", "sb"},
+                          {"match", "Alfa - Beta"},
+                          {"gambe",
+                           {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}},
+                            {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 2.05}}}}};
+    Documento s = segna_giocata(
+        d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 50});
+    segna_giocata(
+        d,
+        {.surebet = sb, .esito = "2", .bookmaker = "eurobet", .quota_giocata = 2.05, .stake = 50});
+    liquida_sessione(d, s["id"].get<std::string>(), {"1"});
+    d["sessioni"][0]["liquidata_il"] = "2026-08-31T23:00:00+02:00";
+    const Documento sb2 = {{"id", "sb2"}, {"gambe", Documento::array()}};
+    segna_giocata(
+        d, {.surebet = sb2, .esito = "X", .bookmaker = "snai", .quota_giocata = 3, .stake = 10});
+    salva(d);
+
+    Esito e = esegui({"riepilogo", "--json", "--da", "2026-08-01", "--a", "2026-08-31"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    const Documento r = Documento::parse(e.out);
+    ASSERT_EQ(r["conti"].size(), 2u);
+    EXPECT_EQ(r["conti"][0], Documento({{"bookmaker", "eurobet"},
+                                        {"disponibile", -50.0},
+                                        {"impegnato", 0.0},
+                                        {"saldo_contabile", -50.0},
+                                        {"note", ""}}));
+    EXPECT_EQ(r["conti"][1]["disponibile"], 245.0);
+    EXPECT_EQ(r["conti"][1]["impegnato"], 10.0);
+    EXPECT_EQ(r["totali"], Documento({{"n_conti", 2},
+                                      {"disponibile", 195.0},
+                                      {"impegnato", 10.0},
+                                      {"saldo_contabile", 205.0}}));
+    EXPECT_EQ(r["pnl"]["pnl"], 5.0);
+    EXPECT_EQ(r["pnl"]["sessioni_liquidate"], 1);
+    EXPECT_EQ(r["pnl"]["sessioni_aperte"], 1);
+
+    e = esegui({"riepilogo", "--da", "2026-09-01"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    EXPECT_NE(e.out.find("\nsnai                    245.00         10.00            255.00\n"),
+              std::string::npos)
+        << e.out;
+    EXPECT_NE(e.out.find("P&L dal 2026-09-01: 0.00 € (sessioni liquidate 0, di cui spezzate 0; "
+                         "sessioni aperte 1)"),
+              std::string::npos)
+        << e.out;
+}
+
+TEST_F(CliPortafoglioTest, EsportazioneCsv) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 10, "nota con \"virgolette\", e virgola", "deposito");
+    const Documento sb = {{"id", "sb"},
+                          {"match", "Köln - Ñandú"},
+                          {"gambe",
+                           {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}},
+                            {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 2.05}}}}};
+    segna_giocata(
+        d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 5});
+    apri_o_aggiorna_sessione(d, {{"id", "vuota"}, {"match", "Senza gambe"}});
+    salva(d);
+
+    Esito e = esegui({"esporta-csv", "movimenti"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    auto r = righe(e.out);
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], "id,ts,tipo,bookmaker,importo,sessione_id,gamba_id,note");
+    EXPECT_NE(r[1].find(",deposito,snai,10.00,,,\"nota con \"\"virgolette\"\", e virgola\""),
+              std::string::npos)
+        << r[1];
+    EXPECT_NE(r[2].find(",puntata,snai,-5.00,"), std::string::npos) << r[2];
+    EXPECT_NE(r[2].find(",Köln - Ñandú [1]"), std::string::npos) << r[2];
+
+    e = esegui({"esporta-csv", "sessioni"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    r = righe(e.out);
+    ASSERT_EQ(r.size(), 4u); // header, two legs, the session without legs
+    EXPECT_EQ(r[0].rfind("sessione_id,surebet_id,creata_il,stato,match,", 0), 0u) << r[0];
+    EXPECT_NE(r[1].find(",1,snai,2.1,2.1,5.00,piazzata,"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find(",2,eurobet,2.05,,,in_attesa,"), std::string::npos) << r[2];
+    EXPECT_NE(r[3].find(",Senza gambe,"), std::string::npos) << r[3];
+}
+
+TEST_F(CliPortafoglioTest, FileIlleggibileUscitaJsonPulita) {
+    scrivi(percorso_, "{ non json");
+    const Esito e = esegui({"riepilogo", "--json"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    EXPECT_NO_THROW(Documento::parse(e.out)) << e.out;
+    EXPECT_NE(e.err.find("[vornic_portafoglio] file illeggibile ("), std::string::npos) << e.err;
+    EXPECT_EQ(altri_file().size(), 1u);
+}
