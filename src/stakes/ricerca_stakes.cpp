@@ -57,15 +57,14 @@ bool due_gambe(double o1, double o2, double target, IntervalloPassi totali, doub
         return static_cast<double>(u) * s * o1 >= static_cast<double>(tot - u) * s * o2;
     };
 
-    for (std::int64_t k = totali.primo; k <= totali.ultimo; ++k) {
-        const double passi = std::nearbyint(static_cast<double>(k) * s / s);
-        if (passi < 2.0) {
-            continue;
-        }
-        tot = static_cast<std::int64_t>(passi);
+    const double quota_incrocio = o2 / (o1 + o2);
+    // A total of k steps counts as k steps: k * s / s is within k * 2^-52 of k, and k stays
+    // below 2^50.
+    for (std::int64_t k = std::max<std::int64_t>(totali.primo, 2); k <= totali.ultimo; ++k) {
+        tot = k;
         // First split whose first return reaches the second: tot * o2 / (o1 + o2) steps, give
         // or take the rounding of the products.
-        auto uc = static_cast<std::int64_t>(passi * o2 / (o1 + o2));
+        auto uc = static_cast<std::int64_t>(static_cast<double>(tot) * quota_incrocio);
         uc = std::clamp<std::int64_t>(uc, 1, tot);
         while (uc > 1 && incrocio(uc - 1)) {
             --uc;
