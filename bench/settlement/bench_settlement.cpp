@@ -140,6 +140,33 @@ void BM_Similarita(benchmark::State& stato) {
 }
 BENCHMARK(BM_Similarita)->Unit(benchmark::kMicrosecond);
 
+// The two parts of the similarity: normalising the names, comparing normalised names.
+void BM_NormalizzaNome(benchmark::State& stato) {
+    const auto& c = COPPIE();
+    for (auto _ : stato) {
+        for (const auto& [a, b] : c) {
+            benchmark::DoNotOptimize(st::normalizza_nome(a));
+            benchmark::DoNotOptimize(st::normalizza_nome(b));
+        }
+    }
+    stato.SetItemsProcessed(static_cast<int64_t>(stato.iterations() * c.size()));
+}
+BENCHMARK(BM_NormalizzaNome)->Unit(benchmark::kMicrosecond);
+
+void BM_SimilaritaNormalizzati(benchmark::State& stato) {
+    std::vector<std::pair<std::string, std::string>> normalizzati;
+    for (const auto& [a, b] : COPPIE()) {
+        normalizzati.emplace_back(st::normalizza_nome(a), st::normalizza_nome(b));
+    }
+    for (auto _ : stato) {
+        for (const auto& [a, b] : normalizzati) {
+            benchmark::DoNotOptimize(st::similarita_normalizzati(a, b));
+        }
+    }
+    stato.SetItemsProcessed(static_cast<int64_t>(stato.iterations() * normalizzati.size()));
+}
+BENCHMARK(BM_SimilaritaNormalizzati)->Unit(benchmark::kMicrosecond);
+
 template <class F> double nanosecondi_minimi(int ripetizioni, F&& f) {
     double migliore = 0.0;
     for (int k = 0; k < ripetizioni; ++k) {

@@ -30,12 +30,7 @@ std::string variabile(const char* nome) {
 
 // The program's own folder: the executable's, or the source tree of a development build.
 fs::path cartella_programma() {
-    std::error_code err;
-    const fs::path eseguibile = fs::read_symlink("/proc/self/exe", err);
-    if (err) {
-        return fs::current_path(err);
-    }
-    const fs::path cartella = eseguibile.parent_path();
+    const fs::path cartella = platform::cartella_eseguibile();
     std::ifstream marcatore(cartella / ".quillmere-sviluppo");
     std::string sorgenti;
     if (marcatore && std::getline(marcatore, sorgenti) && !sorgenti.empty()) {
@@ -128,7 +123,8 @@ std::string nome_temporaneo() {
 PercorsiCursore percorsi_cursore_predefiniti() {
     PercorsiCursore p;
     const fs::path dati = platform::cartella_dati_utente();
-    p.primario = dati / "Quillmere" / NOME_FILE_CURSORE;
+    // Beside the program's other per-user files.
+    p.primario = platform::cartella_quillmere().value_or(dati / "Quillmere") / NOME_FILE_CURSORE;
     const std::string temp = variabile("TEMP");
     p.alternato = (temp.empty() ? platform::cartella_temporanea() : fs::path(temp)) / "Quillmere" /
                   NOME_FILE_CURSORE;

@@ -259,7 +259,6 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
             cursore = "0-0";
         }
     }
-    cursore_in_memoria_ = cursore;
     std::optional<std::string> tip_connessione;
     try {
         tip_connessione = leggi_tip();
@@ -368,14 +367,12 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
                             log_("[redis_subscriber] evento " + id +
                                  " scartato (payload non valido): " + d.errore);
                             cursore = id;
-                            cursore_in_memoria_ = cursore;
                             da_salvare = cursore;
                             continue;
                         }
                         const bool recupero = tip_connessione && !id_maggiore(id, *tip_connessione);
                         gestisci_evento(std::move(*d.messaggio), id, recupero);
                         cursore = id;
-                        cursore_in_memoria_ = cursore;
                         da_salvare = cursore;
                     }
                 }

@@ -83,7 +83,6 @@ public:
     bool credenziali_rifiutate() const { return credenziali_rifiutate_; }
 
     CursoreRedis& cursore() { return cursore_; }
-    const std::string& cursore_in_memoria() const { return cursore_in_memoria_; }
 
 private:
     ClientRedis& client();
@@ -102,7 +101,6 @@ private:
     std::unique_ptr<ClientRedis> client_;
     std::mutex mutex_client_; // only against `interrompi` from another thread
     std::atomic<bool> credenziali_rifiutate_{false};
-    std::string cursore_in_memoria_;
 };
 
 } // namespace quillmere::feed

@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/file_portafoglio.h"
+#include "portfolio/testo_json.h"
 
 #include <cstdint>
 #include <mutex>
@@ -25,6 +26,8 @@ struct StatoArchivio {
     FilePortafoglio file_lock;
     std::mutex lock_hook;
     HookSalvataggio hook;
+    // A file that could not be kept aside: no save may replace it.
+    std::filesystem::path da_non_sovrascrivere;
 };
 
 StatoArchivio& _stato() {
@@ -73,6 +76,11 @@ void _scrivi(const Documento& documento) {
     const std::filesystem::path percorso = percorso_file();
     _blocca_file();
     std::error_code err;
+    if (percorso == _stato().da_non_sovrascrivere && std::filesystem::exists(percorso, err)) {
+        throw ErroreFilePortafoglio("salvataggio del portafoglio rifiutato: il file " +
+                                    percorso.string() +
+                                    " non si legge e non e' stato possibile conservarne una copia");
+    }
     if (!percorso.parent_path().empty()) {
         std::filesystem::create_directories(percorso.parent_path(), err);
     }
@@ -86,8 +94,8 @@ void _scrivi(const Documento& documento) {
 }
 
 // Moves (or copies) the file aside as "<name>.<motivo>-AAAAMMGG-HHMMSS.json" so that the next
-// save cannot destroy what it held.
-void _conserva_file(const std::filesystem::path& percorso, const char* motivo, bool copia) {
+// save cannot destroy what it held. When that fails, saves to this file are refused instead.
+bool _conserva_file(const std::filesystem::path& percorso, const char* motivo, bool copia) {
     const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     const std::string base = percorso.stem().string() + "." + motivo + "-" + quando.toStdString();
     std::filesystem::path destinazione;
@@ -109,9 +117,11 @@ void _conserva_file(const std::filesystem::path& percorso, const char* motivo, b
     if (err) {
         log_riga("[vornic_portafoglio] impossibile conservare il file precedente " +
                  percorso.string() + ": " + err.message());
-        return;
+        _stato().da_non_sovrascrivere = percorso;
+        return false;
     }
     log_riga("[vornic_portafoglio] file precedente conservato come " + destinazione.string());
+    return true;
 }
 
 bool _annidamento_eccessivo(std::string_view testo) {
@@ -216,7 +226,7 @@ std::filesystem::path percorso_file() {
 }
 
 std::string testo_documento(const Documento& documento) {
-    return documento.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return testo_json(documento);
 }
 
 Documento carica() {
@@ -228,6 +238,7 @@ Documento carica() {
     }
     _blocca_file();
     Documento letto;
+    _stato().da_non_sovrascrivere.clear();
     try {
         const std::string testo = FilePortafoglio::leggi(percorso);
         if (_annidamento_eccessivo(testo)) {
@@ -272,11 +283,9 @@ Documento carica() {
     documento["_sync_versione"] = _intero_sync(letto["_sync_versione"]);
     letto = nullptr;
 
-    if (scartato) {
-        _conserva_file(percorso, "forme-scartate", true);
-    }
+    const bool conservato = !scartato || _conserva_file(percorso, "forme-scartate", true);
     const bool migrato = _migra_documento(documento);
-    if (migrato || scartato) {
+    if ((migrato || scartato) && conservato) {
         try {
             _scrivi(documento);
         } catch (const std::exception& e) {

@@ -185,7 +185,8 @@ void _ricalcola_stato_sessione(Documento& sessione) {
     for (const auto& g : gambe) {
         if (_testo_o(g, "stato", "") == GAMBA_PIAZZATA) {
             una_piazzata = true;
-            const std::string_view esito = _taglia(_testo_o(g, "esito", ""));
+            const std::string testo = _testo_o(g, "esito", "");
+            const std::string_view esito = _taglia(testo);
             if (!esito.empty()) {
                 piazzati.emplace(esito);
             }

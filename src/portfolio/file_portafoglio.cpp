@@ -25,6 +25,12 @@ std::string _errore_sistema(const char* cosa, const std::filesystem::path& perco
     return std::string(cosa) + " " + percorso.string() + ": " + std::strerror(errno);
 }
 
+// A half-written temporary file is of no use to anyone.
+void _rimuovi(const std::filesystem::path& temporaneo) {
+    std::error_code err;
+    std::filesystem::remove(temporaneo, err);
+}
+
 } // namespace
 
 std::string FilePortafoglio::leggi(const std::filesystem::path& percorso) {
@@ -78,6 +84,7 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
 #else
             ::close(fd);
 #endif
+            _rimuovi(temporaneo);
             throw std::runtime_error(messaggio);
         }
         scritti += static_cast<std::size_t>(n);
@@ -90,11 +97,14 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
     const bool chiuso = ::close(fd) == 0;
 #endif
     if (!sincronizzato || !chiuso) {
-        throw std::runtime_error(_errore_sistema("errore di scrittura di", temporaneo));
+        const std::string messaggio = _errore_sistema("errore di scrittura di", temporaneo);
+        _rimuovi(temporaneo);
+        throw std::runtime_error(messaggio);
     }
     std::error_code err;
     std::filesystem::rename(temporaneo, percorso, err);
     if (err) {
+        _rimuovi(temporaneo);
         throw std::runtime_error("impossibile sostituire " + percorso.string() + ": " +
                                  err.message());
     }

@@ -1,5 +1,6 @@
 #include "settlement/testo_utf8.h"
 
+#include <algorithm>
 #include <array>
 
 #include <QChar>
@@ -114,18 +115,6 @@ std::string maiuscolo(std::string_view t) {
 
 namespace {
 
-void aggiungi(std::string& r, char32_t c) {
-    if (c >= 'A' && c <= 'Z') {
-        c = c - 'A' + 'a';
-    }
-    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        r.push_back(static_cast<char>(c));
-    } else if (!r.empty() && r.back() != ' ') {
-        // Anything else, white space included, is one blank between words.
-        r.push_back(' ');
-    }
-}
-
 bool e_segno(char32_t c) {
     switch (QChar::category(c)) {
     case QChar::Mark_NonSpacing:
@@ -199,77 +188,73 @@ constexpr std::array<char, 128> SIMBOLI_ASCII = [] {
     return t;
 }();
 
-// Writes into a buffer sized for the worst case: no table entry is longer than twice the
-// bytes of its code point.
-class Scrittore final {
-public:
-    explicit Scrittore(std::string& r, size_t massimo)
-        : r_(r) {
-        r_.resize(massimo);
-    }
-    void metti(char c) {
-        if (c != ' ') {
-            r_[n_++] = c;
-        } else if (n_ > 0 && r_[n_ - 1] != ' ') {
-            r_[n_++] = ' ';
-        }
-    }
-    void chiudi() { r_.resize(n_); }
-
-private:
-    std::string& r_;
-    size_t n_ = 0;
-};
-
 // Latin text: every code point is ASCII or in the table, so it decomposes on its own.
-bool semplice_latino(std::string_view t, std::string& r) {
+bool simboli_latini(std::string_view t, std::string& out) {
     const auto& tabella = tabella_latina();
-    Scrittore w(r, 2 * t.size());
     size_t pos = 0;
     while (pos < t.size()) {
         const auto b = static_cast<unsigned char>(t[pos]);
         if (b < 0x80) {
-            w.metti(SIMBOLI_ASCII[b]);
+            out.push_back(SIMBOLI_ASCII[b]);
             ++pos;
             continue;
         }
-        const size_t inizio = pos;
         const char32_t c = leggi_codice(t, pos);
-        if (!tabella.contiene(c) || tabella.voce(c).size() > 2 * (pos - inizio)) {
+        if (!tabella.contiene(c)) {
             return false;
         }
-        for (char v : tabella.voce(c)) {
-            w.metti(v);
-        }
+        out += tabella.voce(c);
     }
-    w.chiudi();
     return true;
 }
 
 } // namespace
 
+void simboli_semplici(std::string_view t, std::string& out) {
+    if (std::all_of(t.begin(), t.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.resize(t.size());
+        for (size_t i = 0; i < t.size(); ++i) {
+            out[i] = SIMBOLI_ASCII[static_cast<unsigned char>(t[i])];
+        }
+        return;
+    }
+    out.clear();
+    if (simboli_latini(t, out)) {
+        return;
+    }
+    out.clear();
+    const QString scomposto = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
+                                  .normalized(QString::NormalizationForm_KD);
+    const auto* u = reinterpret_cast<const char16_t*>(scomposto.utf16());
+    const qsizetype n = scomposto.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        char32_t c = u[i];
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), u[i + 1]);
+            ++i;
+        }
+        if (e_segno(c)) {
+            continue;
+        }
+        out.push_back(c < 0x80 ? SIMBOLI_ASCII[c] : ' ');
+    }
+}
+
 std::string testo_semplice(std::string_view t) {
-    std::string r;
-    if (!semplice_latino(t, r)) {
-        r.clear();
-        const QString scomposto = QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))
-                                      .normalized(QString::NormalizationForm_KD);
-        const auto* u = reinterpret_cast<const char16_t*>(scomposto.utf16());
-        const qsizetype n = scomposto.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            char32_t c = u[i];
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1])) {
-                c = QChar::surrogateToUcs4(static_cast<char16_t>(c), u[i + 1]);
-                ++i;
-            }
-            if (!e_segno(c)) {
-                aggiungi(r, c);
-            }
+    thread_local std::string simboli;
+    simboli_semplici(t, simboli);
+    std::string r(simboli.size(), ' ');
+    size_t n = 0;
+    for (char c : simboli) {
+        if (c != ' ' || (n > 0 && r[n - 1] != ' ')) {
+            r[n++] = c;
         }
     }
-    if (!r.empty() && r.back() == ' ') {
-        r.pop_back();
+    if (n > 0 && r[n - 1] == ' ') {
+        --n;
     }
+    r.resize(n);
     return r;
 }
 

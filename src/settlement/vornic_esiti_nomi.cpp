@@ -31,17 +31,34 @@ constexpr std::array<Alias, 4> _ALIAS_SQUADRE_ESITI = {{
     {"internazionale", "inter"},
 }};
 
-bool e_parola_vuota(std::string_view parola) {
-    // Every stop-word has 2 to 6 letters: most words are ruled out by their length alone.
-    if (parola.size() < 2 || parola.size() > 6) {
-        return false;
-    }
-    for (const auto v : PAROLE_VUOTE) {
-        if (v.size() == parola.size() && v[0] == parola[0] && v == parola) {
-            return true;
+// Two-letter stop-words as a table of letter pairs.
+constexpr std::array<bool, 26 * 26> COPPIE_VUOTE = [] {
+    std::array<bool, 26 * 26> t{};
+    for (const auto p : PAROLE_VUOTE) {
+        if (p.size() == 2) {
+            t[static_cast<size_t>((p[0] - 'a') * 26 + (p[1] - 'a'))] = true;
         }
     }
-    return false;
+    return t;
+}();
+
+bool e_parola_vuota(std::string_view parola) {
+    const auto lettera = [](char c) {
+        return c >= 'a' && c <= 'z';
+    };
+    switch (parola.size()) {
+    case 2:
+        return lettera(parola[0]) && lettera(parola[1]) &&
+               COPPIE_VUOTE[static_cast<size_t>((parola[0] - 'a') * 26 + (parola[1] - 'a'))];
+    case 3:
+        return parola == "the" || parola == "afc";
+    case 4:
+        return parola == "club" || parola == "city" || parola == "town";
+    case 6:
+        return parola == "calcio" || parola == "united";
+    default:
+        return false;
+    }
 }
 
 // End of the word that starts at `i`: the next blank or the end of the text.
@@ -63,25 +80,41 @@ std::string normalizza_nome(std::string_view testo) {
     if (testo.empty()) {
         return {};
     }
-    // Stop-words are dropped in place: the kept words move left over the text.
-    std::string r = testo_semplice(testo);
-    size_t scritti = 0;
+    // One pass over the symbols: words are written as they come, and a stop-word is taken
+    // back when it ends.
+    thread_local std::string simboli;
+    simboli_semplici(testo, simboli);
+    std::string r(simboli.size(), ' ');
+    size_t n = 0;
+    size_t prima_della_parola = 0;
+    size_t inizio = std::string::npos;
     size_t inizio_ultima = std::string::npos;
-    size_t i = 0;
-    while (i < r.size()) {
-        const size_t fine = fine_parola(r, i);
-        const size_t lunghezza = fine - i;
-        if (lunghezza > 0 && !e_parola_vuota(std::string_view(r).substr(i, lunghezza))) {
-            if (scritti > 0) {
-                r[scritti++] = ' ';
-            }
-            inizio_ultima = scritti;
-            std::memmove(r.data() + scritti, r.data() + i, lunghezza);
-            scritti += lunghezza;
+    const auto chiudi = [&] {
+        if (e_parola_vuota(std::string_view(r).substr(inizio, n - inizio))) {
+            n = prima_della_parola;
+        } else {
+            inizio_ultima = inizio;
         }
-        i = fine + 1;
+        inizio = std::string::npos;
+    };
+    for (char c : simboli) {
+        if (c != ' ') {
+            if (inizio == std::string::npos) {
+                prima_della_parola = n;
+                if (n > 0) {
+                    r[n++] = ' ';
+                }
+                inizio = n;
+            }
+            r[n++] = c;
+        } else if (inizio != std::string::npos) {
+            chiudi();
+        }
     }
-    r.resize(scritti);
+    if (inizio != std::string::npos) {
+        chiudi();
+    }
+    r.resize(n);
     if (inizio_ultima != std::string::npos) {
         // Reserve and second teams compare equal whatever their suffix.
         const std::string_view ultima = std::string_view(r).substr(inizio_ultima);

@@ -178,3 +178,38 @@ TEST_F(Finestra, LogoutRifiutatoLasciaTuttoAttivo) {
     EXPECT_TRUE(finestra->isVisible());
     EXPECT_FALSE(finestra->riapri_login());
 }
+
+// Both themes keep the navy header; the list card turns white by day. With
+// QUILLMERE_CARTELLA_SCREENSHOT set the two views are also saved there.
+TEST_F(Finestra, AspettoNeiDueTemi) {
+    for (int i = 0; i < 6; ++i) {
+        json s = surebet("s" + std::to_string(i), 2.0 + 0.05 * i);
+        s["gambe"][0]["url"] = "https://snai.example/e";
+        s["gambe"][0]["scarto_dal_consenso"] = 0.3;
+        s["gambe"][1]["alternative"] = json::parse(R"([{"bookmaker": "goldbet", "quota": 2.1},
+            {"bookmaker": "lottomatica", "quota": 2.05}])");
+        s["commence_time"] = "2030-01-0" + std::to_string(i + 1) + "T20:45:00+01:00";
+        finestra->_on_nuova_surebet(s, "1-" + QString::number(i), false);
+    }
+    finestra->_on_nuova_surebet(surebet("s1", 2.0), "2-0", false);
+    finestra->_on_nuova_surebet(
+        json{{"id", "s2"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"sisal"}}}, "2-1", false);
+    finestra->show();
+    QApplication::processEvents();
+    const QString cartella = qEnvironmentVariable("QUILLMERE_CARTELLA_SCREENSHOT");
+    for (const char* tema : {"notte", "giorno"}) {
+        finestra->_applica_tema(tema, false);
+        finestra->_on_nuova_surebet(surebet("s3", 2.3), "3-0", false);
+        QApplication::processEvents();
+        const QImage img = finestra->grab().toImage();
+        const QPoint header = finestra->header()->mapTo(finestra.get(), QPoint(300, 5));
+        EXPECT_EQ(img.pixelColor(header), QColor(0x0B, 0x1F, 0x33)) << tema;
+        const QPoint card =
+            finestra->findChild<QWidget*>("labListaWrap")->mapTo(finestra.get(), QPoint(200, 6));
+        EXPECT_EQ(img.pixelColor(card) == QColor(0xFF, 0xFF, 0xFF), std::string(tema) == "giorno")
+            << tema;
+        if (!cartella.isEmpty()) {
+            img.save(cartella + QStringLiteral("/finestra_%1.png").arg(tema));
+        }
+    }
+}

@@ -100,6 +100,23 @@ TEST(UrlRedis, Parti) {
     EXPECT_EQ(motivo.find("segreto"), std::string::npos);
 }
 
+TEST(PercorsiCursore, PosizioniPredefinite) {
+    QTemporaryDir locale;
+    QTemporaryDir temp;
+    const QByteArray vecchio_locale = qgetenv("LOCALAPPDATA");
+    const QByteArray vecchio_temp = qgetenv("TEMP");
+    qputenv("LOCALAPPDATA", locale.path().toUtf8());
+    qputenv("TEMP", temp.path().toUtf8());
+    const PercorsiCursore p = percorsi_cursore_predefiniti();
+    qputenv("LOCALAPPDATA", vecchio_locale);
+    qputenv("TEMP", vecchio_temp);
+    const fs::path base_locale(locale.path().toStdString());
+    EXPECT_EQ(p.primario, base_locale / "Quillmere" / NOME_FILE_CURSORE);
+    EXPECT_EQ(*p.alternato, fs::path(temp.path().toStdString()) / "Quillmere" / NOME_FILE_CURSORE);
+    EXPECT_EQ(*p.ex_marchio, base_locale / "Brackwell" / NOME_FILE_CURSORE);
+    EXPECT_EQ(p.legacy->filename(), NOME_FILE_CURSORE);
+}
+
 TEST_F(CursoreTest, LetturaDallaPrimaPosizioneValida) {
     CursoreRedis c(percorsi, registro.log(), tempi);
     EXPECT_EQ(c.leggi(), "$");

@@ -5,6 +5,8 @@
 #include <regex>
 #include <thread>
 
+#include <QProcess>
+
 using namespace quillmere::portfolio;
 
 namespace {
@@ -328,4 +330,96 @@ TEST(TempoIso, LetturaDeiTempiSalvati) {
     const auto letto = istante_da_iso(adesso, SenzaOffset::utc);
     ASSERT_TRUE(letto);
     EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *letto), std::chrono::hours(1));
+}
+
+TEST_F(ArchivioTest, FileIlleggibileCheNonSiPuoConservareNonVieneSovrascritto) {
+    // A folder where nothing can be renamed or created while the file is loaded: read-only, or
+    // immutable for a user whom permissions do not stop.
+    scrivi(percorso_, "{ guasto");
+    const auto permessi = std::filesystem::status(cartella_).permissions();
+    const QString cartella = QString::fromStdString(cartella_.string());
+    std::filesystem::permissions(cartella_, std::filesystem::perms::owner_read |
+                                                std::filesystem::perms::owner_exec);
+    bool immutabile = false;
+    if (std::ofstream(cartella_ / "prova").good()) {
+        std::filesystem::remove(cartella_ / "prova");
+        immutabile =
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), cartella}) == 0;
+        if (!immutabile) {
+            std::filesystem::permissions(cartella_, permessi);
+            GTEST_SKIP() << "nessun modo di rendere la cartella non scrivibile";
+        }
+    }
+    testing::internal::CaptureStdout();
+    const Documento d = carica();
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (immutabile) {
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cartella});
+    }
+    std::filesystem::permissions(cartella_, permessi);
+    EXPECT_EQ(d, documento_vuoto());
+    EXPECT_NE(log.find("impossibile conservare il file precedente"), std::string::npos) << log;
+
+    // Once the folder is writable again, saves still refuse to replace the unread file.
+    EXPECT_THROW(salva(d), ErroreFilePortafoglio);
+    EXPECT_EQ(leggi(percorso_), "{ guasto");
+    // A load that keeps it aside lifts the refusal.
+    testing::internal::CaptureStdout();
+    carica();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NO_THROW(salva(d));
+    ASSERT_EQ(altri_file().size(), 1u);
+    EXPECT_EQ(leggi(altri_file()[0]), "{ guasto");
+}
+
+TEST(TestoJson, NumeriETestiComeLiScrivonoGliAltriDispositivi) {
+    struct Caso {
+        double valore;
+        const char* testo;
+    };
+    // Shortest round-trip digits, ".0" on whole values, exponent below 1e-4 and from 1e16.
+    const Caso casi[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {100.0, "100.0"},
+        {2.1, "2.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e-4, "0.0001"},
+        {1e-5, "1e-05"},
+        {0.0001234, "0.0001234"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {17610046784722.062, "17610046784722.062"},
+        {9.88814151275922e+16, "9.88814151275922e+16"},
+        {-4877256.970502974, "-4877256.970502974"},
+        {0.06221347182364469, "0.06221347182364469"},
+        {-11.0, "-11.0"},
+        {123456789.125, "123456789.125"},
+        {std::nan(""), "null"},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(testo_numero_json(c.valore), c.testo) << c.testo;
+    }
+    const Documento d = {{"t", "\"\\/\n\r\t\b\f\x01\x1f\x7f Città € 𝄞"},
+                         {"rotto", "a\xff\xc3z"},
+                         {"vuoti", {Documento::object(), Documento::array()}},
+                         {"n", {1, -2, true, false, nullptr}}};
+    EXPECT_EQ(testo_json(d), "{\n"
+                             "  \"t\": \"\\\"\\\\/\\n\\r\\t\\b\\f\\u0001\\u001f\x7f Città € 𝄞\",\n"
+                             "  \"rotto\": \"a\xEF\xBF\xBD\xEF\xBF\xBDz\",\n"
+                             "  \"vuoti\": [\n"
+                             "    {},\n"
+                             "    []\n"
+                             "  ],\n"
+                             "  \"n\": [\n"
+                             "    1,\n"
+                             "    -2,\n"
+                             "    true,\n"
+                             "    false,\n"
+                             "    null\n"
+                             "  ]\n"
+                             "}");
 }

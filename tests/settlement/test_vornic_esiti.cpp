@@ -1,6 +1,11 @@
+#include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"
 
 #include <gtest/gtest.h>
+#include <random>
+
+#include <QList>
+#include <QString>
 
 using namespace quillmere::settlement;
 using S = InsiemeEtichette;
@@ -198,4 +203,44 @@ TEST(Mercati, EsitoDiUnaSessione) {
                   {"esito": ""}, {"stato": "non_fatta"}, {"esito": null}]})");
     EXPECT_EQ(etichette_sessione(sessione), (S{"Over", "Under"}));
     EXPECT_EQ(esito_sessione_da_punteggio(0, 2, sessione).esiti_rimborsati, (S{"Over", "Under"}));
+}
+
+// The fast paths for ASCII and Latin letters must give what a decomposition of the whole
+// text gives.
+TEST(NomiSquadre, TestoSempliceComeLaScomposizioneIntera) {
+    std::mt19937 g(11);
+    const std::vector<std::pair<char32_t, char32_t>> intervalli = {
+        {0x20, 0x7E},     {0x80, 0x36F},    {0x370, 0x3FF},    {0x1E00, 0x1EFF},
+        {0xFF01, 0xFF5E}, {0x2000, 0x206F}, {0x1F600, 0x1F64F}};
+    for (int prova = 0; prova < 3000; ++prova) {
+        std::u32string codici;
+        const int n = static_cast<int>(g() % 12);
+        for (int k = 0; k < n; ++k) {
+            const auto [da, a] = intervalli[g() % intervalli.size()];
+            codici.push_back(da + static_cast<char32_t>(g() % (a - da + 1)));
+        }
+        const QString testo =
+            QString::fromUcs4(codici.data(), static_cast<qsizetype>(codici.size()));
+        std::string atteso;
+        for (const char32_t c : testo.normalized(QString::NormalizationForm_KD).toUcs4()) {
+            const auto cat = QChar::category(c);
+            if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_SpacingCombining ||
+                cat == QChar::Mark_Enclosing) {
+                continue;
+            }
+            char s = ' ';
+            if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+                s = static_cast<char>(c);
+            } else if (c >= 'A' && c <= 'Z') {
+                s = static_cast<char>(c - 'A' + 'a');
+            }
+            if (s != ' ' || (!atteso.empty() && atteso.back() != ' ')) {
+                atteso.push_back(s);
+            }
+        }
+        if (!atteso.empty() && atteso.back() == ' ') {
+            atteso.pop_back();
+        }
+        EXPECT_EQ(testo_semplice(testo.toStdString()), atteso) << testo.toStdString();
+    }
 }

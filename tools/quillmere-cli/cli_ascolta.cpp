@@ -130,8 +130,9 @@ int comando_ascolta(int argc, char** argv) {
     sigaction(SIGTERM, &azione, nullptr);
     QTimer controllo;
     QObject::connect(&controllo, &QTimer::timeout, [&] {
-        if (g_arresto != 0) {
-            thread.richiedi_arresto();
+        if (g_arresto != 0 && !thread.arresto_richiesto()) {
+            // Also wakes a read blocked on the server: the exit is prompt.
+            thread.forza_arresto();
         }
     });
     controllo.start(50);

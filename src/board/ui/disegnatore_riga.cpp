@@ -494,6 +494,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     const bool visibile = !tutte_tolte && !nascosta_a_mano &&
                           _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_);
     record.risultato = std::move(risultato);
+    record.visibile = visibile;
     if (item->isHidden() == visibile) {
         item->setHidden(!visibile);
     }

@@ -27,6 +27,7 @@ struct RecordRiga {
     json surebet;
     std::optional<RisultatoRiga> risultato;
     bool roi_ottimizzato = false;
+    bool visibile = false;           // after the last refresh
     std::optional<json> gambe_tolte; // only while at risk: false, null or a list
     MemoriaVariazioni variazioni_quota;
     QuoteManuali quote_manuali;

@@ -5,6 +5,8 @@
 #include "board/ui/riga_albero.h"
 #include "feed/messaggio_surebet.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -111,9 +113,10 @@ void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_
     }
     const double adesso = dip_.adesso();
     auto it = righe_.find(chiave);
+    _RigaAlbero* nuova = nullptr;
     if (it == righe_.end()) {
         auto* item = new _RigaAlbero();
-        albero_->insertTopLevelItem(0, item);
+        nuova = item;
         RecordRiga r;
         r.item = item;
         r.primo_avvistamento =
@@ -123,10 +126,23 @@ void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_
     }
     RecordRiga& r = it->second;
     r.surebet = surebet;
-    _aggiorna_riga(chiave);
-    _riordina_se_attivo();
+    if (nuova != nullptr) {
+        disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
+                             nascoste_manualmente_.count(chiave) != 0, adesso);
+        if (in_attesa_ != nullptr) {
+            in_attesa_->push_back(nuova);
+        } else {
+            inserisci_nel_albero({nuova});
+            dopo_aggiornamento_riga(chiave, r.visibile);
+        }
+    } else {
+        _aggiorna_riga(chiave);
+    }
+    if (in_attesa_ == nullptr) {
+        _riordina_se_attivo();
+    }
 
-    const bool visibile = !r.item->isHidden();
+    const bool visibile = r.visibile;
     const double cooldown = numero_campo(*dip_.config, "cooldown_locale_secondi").value_or(120.0);
     const bool mai = r.ultima_azione == 0.0;
     if (!ripristino && nascoste_manualmente_.count(chiave) == 0 && visibile &&
@@ -142,6 +158,8 @@ void TabelloneSurebet::_on_surebet_ripristinate(const json& lista) {
     if (!lista.is_array()) {
         return;
     }
+    std::vector<_RigaAlbero*> nuove;
+    in_attesa_ = &nuove;
     for (const auto& elemento : lista) {
         if (!elemento.is_object()) {
             continue;
@@ -156,7 +174,43 @@ void TabelloneSurebet::_on_surebet_ripristinate(const json& lista) {
                                        campo_o(m, "stato_linee", json::object()));
         }
     }
+    in_attesa_ = nullptr;
+    // Newest on top: the last restored row was created last.
+    std::reverse(nuove.begin(), nuove.end());
+    inserisci_nel_albero(nuove);
+    _riordina_se_attivo();
+    _aggiorna_conteggio_lista();
     verifica_selezione();
+}
+
+void TabelloneSurebet::inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove) {
+    if (nuove.empty()) {
+        return;
+    }
+    const bool vuoto = albero_->topLevelItemCount() == 0;
+    QList<QTreeWidgetItem*> elenco;
+    elenco.reserve(static_cast<qsizetype>(nuove.size()));
+    for (auto* item : nuove) {
+        elenco.push_back(item);
+    }
+    albero_->insertTopLevelItems(0, elenco);
+    if (vuoto && nuove.size() > 1) {
+        albero_->expandAll();
+    } else {
+        for (auto* item : nuove) {
+            item->setExpanded(true);
+            for (int i = 0; i < item->childCount(); ++i) {
+                if (item->child(i)->childCount() > 0) {
+                    item->child(i)->setExpanded(true);
+                }
+            }
+        }
+    }
+    for (auto* item : nuove) {
+        const std::string chiave = item->data(0, _RUOLO_ID_SUREBET).toString().toStdString();
+        const RecordRiga* r = record(chiave);
+        item->setHidden(r == nullptr || !r->visibile);
+    }
 }
 
 void TabelloneSurebet::_imposta_rischio_rimozione(const std::string& chiave, bool a_rischio,
@@ -218,10 +272,17 @@ void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
 
 void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
     const double adesso = dip_.adesso();
-    for (auto& [chiave, r] : righe_) {
-        disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
-                             nascoste_manualmente_.count(chiave) != 0, adesso);
+    {
+        // One relayout for the whole board instead of one signal per changed cell.
+        QAbstractItemModel* modello = albero_->model();
+        const QSignalBlocker blocco(modello);
+        for (auto& [chiave, r] : righe_) {
+            disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
+                                 nascoste_manualmente_.count(chiave) != 0, adesso);
+        }
     }
+    Q_EMIT albero_->model()->layoutAboutToBeChanged();
+    Q_EMIT albero_->model()->layoutChanged();
     _riordina_se_attivo();
     _aggiorna_conteggio_lista();
     if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
@@ -285,6 +346,9 @@ void TabelloneSurebet::_aggiorna_riga(const std::string& chiave) {
 }
 
 void TabelloneSurebet::dopo_aggiornamento_riga(const std::string& chiave, bool visibile) {
+    if (in_attesa_ != nullptr) {
+        return;
+    }
     _aggiorna_conteggio_lista();
     if (chiave_selezionata_ == chiave) {
         if (visibile) {
@@ -303,6 +367,7 @@ void TabelloneSurebet::nascondi_a_mano(const std::string& chiave) {
         return;
     }
     nascoste_manualmente_.insert(chiave);
+    r->visibile = false;
     r->item->setHidden(true);
     if (chiave_selezionata_ == chiave) {
         chiave_selezionata_.reset();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -88,6 +89,8 @@ Q_SIGNALS:
 
 private:
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
+    // Rows are drawn before they enter the tree: a detached item costs the view nothing.
+    void inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove);
 
     Dipendenze dip_;
     QTreeWidget* albero_;
@@ -99,6 +102,8 @@ private:
     std::optional<int> colonna_ordinamento_;
     Qt::SortOrder ordine_ordinamento_ = Qt::AscendingOrder;
     int conteggio_ = 0;
+    // While the snapshot is restored: new rows wait here and enter the tree together.
+    std::vector<_RigaAlbero*>* in_attesa_ = nullptr;
 };
 
 } // namespace quillmere::board
