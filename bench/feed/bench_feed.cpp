@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -39,11 +40,15 @@ double micro(Orologio::duration d) {
 }
 
 struct Banco {
+    explicit Banco(const QString& radice = {})
+        : dir(radice.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_feed-XXXXXX")
+                               : radice + QStringLiteral("/bench_feed-XXXXXX")) {
+        client = feed::ClientRedis::apri(*feed::analizza_url_redis(server.url()), {});
+    }
+
     QTemporaryDir dir;
     test::ServerRedisTest server;
     std::unique_ptr<feed::ClientRedis> client;
-
-    Banco() { client = feed::ClientRedis::apri(*feed::analizza_url_redis(server.url()), {}); }
 
     std::pair<double, double> ping() {
         std::vector<double> tempi;
@@ -117,8 +122,14 @@ std::string payload(int n) {
            R"(,"sport":"Calcio - Serie A","match":"Inter vs Milan","mercato":"1X2","gambe":[{"esito":"1","bookmaker":"snai","quota":2.6},{"esito":"X","bookmaker":"sisal","quota":3.5},{"esito":"2","bookmaker":"goldbet","quota":3.4}]})";
 }
 
+// range(0): 1 puts the cursor on a memory file system, to show what the disk's flushes cost.
 void BM_LatenzaXaddSegnale(benchmark::State& state) {
-    Banco banco;
+    const bool in_memoria = state.range(0) == 1;
+    if (in_memoria && !QDir(QStringLiteral("/dev/shm")).exists()) {
+        state.SkipWithError("nessun /dev/shm");
+        return;
+    }
+    Banco banco(in_memoria ? QStringLiteral("/dev/shm") : QString());
     const int voci = g_voci_ritmate;
     for (auto _ : state) {
         const auto [ping50, ping99] = banco.ping();
@@ -177,7 +188,13 @@ void BM_RaffichaConCursore(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_LatenzaXaddSegnale)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LatenzaXaddSegnale)
+    ->ArgName("cursore_in_memoria")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RaffichaConCursore)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

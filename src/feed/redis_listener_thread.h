@@ -17,7 +17,8 @@ class LavoratoreAscoltoRedis;
 
 // Runs the stream consumer on a worker thread of its own and turns what it learns into
 // signals, delivered queued on the thread this object lives in (the user-interface thread).
-// Started once; a thread that has ended is not restarted.
+// Started once; a thread that has ended is not restarted. `subscriber` must outlive it.
+// Closing: richiedi_arresto(); if (!wait(6000)) { forza_arresto(); wait(2000); }
 class ThreadAscoltoRedis final : public QObject {
     Q_OBJECT
 

@@ -4,6 +4,7 @@
 #include "app/log.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/file_portafoglio.h"
+#include "portfolio/testo_json.h"
 
 #include <cstdint>
 #include <mutex>
@@ -225,7 +226,7 @@ std::filesystem::path percorso_file() {
 }
 
 std::string testo_documento(const Documento& documento) {
-    return documento.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    return testo_json(documento);
 }
 
 Documento carica() {

@@ -10,3 +10,4 @@
 #include "portfolio/liquidazione.h"
 #include "portfolio/sessioni.h"
 #include "portfolio/tempo_iso.h"
+#include "portfolio/testo_json.h"

@@ -1,65 +1,34 @@
 #include "stakes/ricerca_stakes.h"
 
+#include "stakes/ricerca_comune.h"
+#include "stakes/ricerca_molte_gambe.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
-#include <vector>
 
-// The defined search scans every candidate split in a fixed order and keeps a candidate only
-// when it beats the kept one (ROI, then minimum return, then distance from the target, each by
-// more than the tolerance). Because that relation is not transitive, the search below never
-// reorders anything: it visits the candidates in the same order and leaves out only those that
-// provably cannot change what the scan keeps, by one of two rules:
-//  - a candidate whose ROI is below the kept one's by more than the tolerance never replaces it;
-//  - a run of candidates followed by one whose ROI exceeds theirs by more than twice the
-//    tolerance leaves the kept split as that one alone would leave it.
-// `rumore` bounds the rounding error of a computed ROI, so every bound stays on the safe side.
+// The scan keeps a candidate only when it beats the kept one (see `batte`), a relation that is
+// not transitive: nothing is reordered, candidates are visited in scan order and only those that
+// provably cannot change what the scan keeps are left out.
 
 namespace quillmere::stakes {
 
 namespace {
 
-struct Valori {
-    double roi;
-    double ritorno;
-    double distanza;
-};
-
-inline bool batte(const Valori& c, const Valori& b) {
-    if (c.roi > b.roi + TOLLERANZA) {
-        return true;
-    }
-    if (c.roi < b.roi - TOLLERANZA) {
-        return false;
-    }
-    if (c.ritorno > b.ritorno + TOLLERANZA) {
-        return true;
-    }
-    if (c.ritorno < b.ritorno - TOLLERANZA) {
-        return false;
-    }
-    return c.distanza < b.distanza - TOLLERANZA;
-}
-
-inline Valori valuta(double totale, double ritorno, double target) {
-    return {(ritorno / totale - 1.0) * 100.0, ritorno, std::fabs(totale - target)};
-}
-
-double rumore_roi(std::span<const double> quote) {
-    const double massima = *std::max_element(quote.begin(), quote.end());
-    return 1e-11 * static_cast<double>(quote.size() + 1) * (1.0 + massima);
-}
+using ricerca::batte;
+using ricerca::rumore_roi;
+using ricerca::Valori;
+using ricerca::valuta;
 
 // Two legs: within one total the minimum return rises with the first stake up to the crossing
 // of the two returns and falls after it, so only the split or two at the crossing can matter.
 bool due_gambe(double o1, double o2, double target, IntervalloPassi totali, double s,
-               std::span<double> out) {
+               std::span<double> out, bool scorciatoie) {
     const double rumore = rumore_roi(std::array<double, 2>{o1, o2});
     // Lower bound of the ROI change from one split to the next on either side of the crossing.
     double delta = 0.0;
-    if (static_cast<double>(totali.ultimo) <= 1e9) {
+    if (scorciatoie && static_cast<double>(totali.ultimo) <= 1e9) {
         const double t_max = static_cast<double>(totali.ultimo) * s * (1.0 + 1e-12);
         delta = 100.0 * std::min(o1, o2) * s * (1.0 - 1e-6) / t_max - rumore;
         delta = std::max(delta, 0.0);
@@ -88,15 +57,14 @@ bool due_gambe(double o1, double o2, double target, IntervalloPassi totali, doub
         return static_cast<double>(u) * s * o1 >= static_cast<double>(tot - u) * s * o2;
     };
 
-    for (std::int64_t k = totali.primo; k <= totali.ultimo; ++k) {
-        const double passi = std::nearbyint(static_cast<double>(k) * s / s);
-        if (passi < 2.0) {
-            continue;
-        }
-        tot = static_cast<std::int64_t>(passi);
+    const double quota_incrocio = o2 / (o1 + o2);
+    // A total of k steps counts as k steps: k * s / s is within k * 2^-52 of k, and k stays
+    // below 2^50.
+    for (std::int64_t k = std::max<std::int64_t>(totali.primo, 2); k <= totali.ultimo; ++k) {
+        tot = k;
         // First split whose first return reaches the second: tot * o2 / (o1 + o2) steps, give
         // or take the rounding of the products.
-        auto uc = static_cast<std::int64_t>(passi * o2 / (o1 + o2));
+        auto uc = static_cast<std::int64_t>(static_cast<double>(tot) * quota_incrocio);
         uc = std::clamp<std::int64_t>(uc, 1, tot);
         while (uc > 1 && incrocio(uc - 1)) {
             --uc;
@@ -140,215 +108,22 @@ bool due_gambe(double o1, double o2, double target, IntervalloPassi totali, doub
     return true;
 }
 
-// Inline storage for the usual few legs, the heap beyond.
-template <class T, std::size_t N> class Buffer final {
-public:
-    explicit Buffer(std::size_t n)
-        : dati_(n <= N ? interno_ : (esterno_.resize(n), esterno_.data())) {}
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-    T& operator[](std::size_t i) { return dati_[i]; }
-    const T& operator[](std::size_t i) const { return dati_[i]; }
-    T* data() { return dati_; }
-
-private:
-    T interno_[N]{};
-    std::vector<T> esterno_;
-    T* dati_;
-};
-
-constexpr std::size_t GAMBE_IN_LINEA = 9;
-
-// Three legs or more: the Cartesian product of the leg windows, first leg slowest, keeping
-// only combinations whose total in steps is admissible. Whole branches are left out when no
-// completion can be admissible or reach the kept ROI; the last leg only runs over the values
-// that make the total admissible.
-class RicercaMolteGambe final {
-public:
-    RicercaMolteGambe(std::span<const double> quote, double target, double s)
-        : o_(quote)
-        , n_(quote.size())
-        , s_(s)
-        , target_(target)
-        , rumore_(rumore_roi(quote))
-        , primo_(n_)
-        , ultimo_(n_)
-        , k_(n_)
-        , k_migliore_(n_)
-        , q_(n_ + 1)
-        , wmin_(n_ + 1)
-        , wmax_(n_ + 1)
-        , mcap_(n_ + 1) {}
-
-    bool prepara(std::span<const double> centri, double finestra, IntervalloPassi totali) {
-        double prodotto = 1.0;
-        for (std::size_t i = 0; i < n_; ++i) {
-            const IntervalloPassi w = _passi_finestra(centri[i], finestra, s_);
-            if (!w.valido) {
-                return false;
-            }
-            primo_[i] = w.primo;
-            ultimo_[i] = w.ultimo;
-            prodotto *= static_cast<double>(w.ultimo - w.primo + 1);
-            if (prodotto > static_cast<double>(MAX_COMBINAZIONI_CANDIDATE)) {
-                return false;
-            }
-        }
-        ka_ = totali.primo;
-        kb_ = totali.ultimo;
-        const double margine = 1e-9 * (1.0 + static_cast<double>(kb_) * s_);
-        t_basso_ = (static_cast<double>(ka_) - 0.5) * s_ - margine;
-        t_alto_ = (static_cast<double>(kb_) + 0.5) * s_ + margine;
-        q_[n_] = wmin_[n_] = wmax_[n_] = 0.0;
-        mcap_[n_] = std::numeric_limits<double>::infinity();
-        for (std::size_t i = n_; i-- > 0;) {
-            q_[i] = q_[i + 1] + 1.0 / o_[i];
-            wmin_[i] = wmin_[i + 1] + static_cast<double>(primo_[i]) * s_;
-            wmax_[i] = wmax_[i + 1] + static_cast<double>(ultimo_[i]) * s_;
-            mcap_[i] = std::min(mcap_[i + 1], static_cast<double>(ultimo_[i]) * s_ * o_[i]);
-        }
-        return true;
-    }
-
-    bool cerca(std::span<double> out) {
-        visita(0, 0.0, std::numeric_limits<double>::infinity());
-        if (!presente_) {
-            return false;
-        }
-        for (std::size_t i = 0; i < n_; ++i) {
-            out[i] = static_cast<double>(k_migliore_[i]) * s_;
-        }
-        return true;
-    }
-
-private:
-    void considera(const Valori& v) {
-        if (!presente_ || batte(v, migliore_)) {
-            presente_ = true;
-            migliore_ = v;
-            for (std::size_t i = 0; i < n_; ++i) {
-                k_migliore_[i] = k_[i];
-            }
-        }
-    }
-
-    // Whether some completion of legs d.. after a prefix with total p and minimum return m
-    // could still beat the kept split.
-    bool promettente(std::size_t d, double p, double m) const {
-        if (!presente_) {
-            return true;
-        }
-        const double m_eff = std::min(m, mcap_[d]);
-        const double t_min = std::max({t_basso_, p + wmin_[d], p + m_eff * q_[d]});
-        const double roi_max = (m_eff / t_min - 1.0) * 100.0 + rumore_;
-        return !(roi_max < migliore_.roi - TOLLERANZA);
-    }
-
-    std::int64_t passi_totale(double p, std::int64_t k) const {
-        return static_cast<std::int64_t>(std::nearbyint((p + static_cast<double>(k) * s_) / s_));
-    }
-
-    void visita(std::size_t d, double p, double m) {
-        if (d + 1 == n_) {
-            ultima_gamba(p, m);
-            return;
-        }
-        for (std::int64_t k = primo_[d]; k <= ultimo_[d]; ++k) {
-            const double v = static_cast<double>(k) * s_;
-            const double p2 = p + v;
-            if (p2 + wmin_[d + 1] > t_alto_) {
-                break; // every larger value overshoots too
-            }
-            if (p2 + wmax_[d + 1] < t_basso_) {
-                continue;
-            }
-            const double m2 = std::min(m, v * o_[d]);
-            if (!promettente(d + 1, p2, m2)) {
-                continue;
-            }
-            k_[d] = k;
-            visita(d + 1, p2, m2);
-        }
-    }
-
-    void ultima_gamba(double p, double m) {
-        const std::size_t d = n_ - 1;
-        const std::int64_t a = primo_[d];
-        const std::int64_t b = ultimo_[d];
-        // The total in steps grows with the last stake: find the admissible stretch.
-        const double stima_p = p / s_;
-        auto kl = std::clamp<std::int64_t>(
-            static_cast<std::int64_t>(std::nearbyint(static_cast<double>(ka_) - stima_p)), a, b);
-        while (kl > a && passi_totale(p, kl - 1) >= ka_) {
-            --kl;
-        }
-        while (kl <= b && passi_totale(p, kl) < ka_) {
-            ++kl;
-        }
-        auto kh = std::clamp<std::int64_t>(
-            static_cast<std::int64_t>(std::nearbyint(static_cast<double>(kb_) - stima_p)), a, b);
-        while (kh < b && passi_totale(p, kh + 1) <= kb_) {
-            ++kh;
-        }
-        while (kh >= a && passi_totale(p, kh) > kb_) {
-            --kh;
-        }
-        const double o = o_[d];
-        for (std::int64_t k = kl; k <= kh; ++k) {
-            const double v = static_cast<double>(k) * s_;
-            const double totale = p + v;
-            if (!(totale > 0.0)) {
-                continue;
-            }
-            const double r_ultima = v * o;
-            const Valori val = valuta(totale, std::min(m, r_ultima), target_);
-            k_[d] = k;
-            considera(val);
-            // Past the crossing the minimum return stays m while the total grows: the ROI
-            // only falls from here.
-            if (r_ultima >= m && val.roi < migliore_.roi - TOLLERANZA) {
-                break;
-            }
-        }
-    }
-
-    std::span<const double> o_;
-    std::size_t n_;
-    double s_;
-    double target_;
-    double rumore_;
-    std::int64_t ka_ = 0;
-    std::int64_t kb_ = -1;
-    double t_basso_ = 0.0;
-    double t_alto_ = 0.0;
-    Buffer<std::int64_t, GAMBE_IN_LINEA> primo_;
-    Buffer<std::int64_t, GAMBE_IN_LINEA> ultimo_;
-    Buffer<std::int64_t, GAMBE_IN_LINEA> k_;
-    Buffer<std::int64_t, GAMBE_IN_LINEA> k_migliore_;
-    Buffer<double, GAMBE_IN_LINEA + 1> q_;    // sum of 1/odds of legs d..
-    Buffer<double, GAMBE_IN_LINEA + 1> wmin_; // smallest total of legs d..
-    Buffer<double, GAMBE_IN_LINEA + 1> wmax_; // largest total of legs d..
-    Buffer<double, GAMBE_IN_LINEA + 1> mcap_; // largest possible minimum return of legs d..
-    bool presente_ = false;
-    Valori migliore_{};
-};
-
 } // namespace
 
 bool _cerca_ripartizione(std::span<const double> quote, std::span<const double> centri,
                          double target, IntervalloPassi totali, double finestra, double step,
-                         std::span<double> stakes_migliori) {
+                         std::span<double> stakes_migliori, bool scorciatoie) {
     if (quote.size() == 2) {
-        return due_gambe(quote[0], quote[1], target, totali, step, stakes_migliori);
+        return due_gambe(quote[0], quote[1], target, totali, step, stakes_migliori, scorciatoie);
     }
     if (quote.size() < 3) {
         return false;
     }
-    RicercaMolteGambe ricerca(quote, target, step);
-    if (!ricerca.prepara(centri, finestra, totali)) {
+    ricerca::RicercaMolteGambe molte(quote, target, step);
+    if (!molte.prepara(centri, finestra, totali)) {
         return false;
     }
-    return ricerca.cerca(stakes_migliori);
+    return molte.cerca(stakes_migliori, scorciatoie);
 }
 
 } // namespace quillmere::stakes

@@ -291,6 +291,28 @@ TEST_F(SubscriberTest, StalloSilenziosoRiconnesso) {
     EXPECT_TRUE(registro.contiene("s → riconnessione"));
 }
 
+TEST_F(SubscriberTest, HeartbeatRiscriveIlCursore) {
+    std::filesystem::create_directories(primario().parent_path());
+    std::ofstream(primario()) << "0-0";
+    auto i = test::impostazioni_veloci(cartella(), registro);
+    i.tempi.heartbeat = std::chrono::milliseconds(200);
+    RedisSubscriber s(std::move(i));
+    s.configura_redis_url(server.url());
+    int controlli = 0;
+    bool riscritto = false;
+    s.ascolta([](Surebet, const std::string&, bool) {}, 100,
+              [&] {
+                  ++controlli;
+                  if (controlli == 2) {
+                      std::filesystem::remove(primario());
+                  }
+                  riscritto = controlli > 2 && std::filesystem::exists(primario());
+                  return riscritto || controlli > 100;
+              });
+    EXPECT_TRUE(riscritto);
+    EXPECT_EQ(test::leggi_file(primario()), "0-0");
+}
+
 TEST(ErroreAuthRedis, TestiRiconosciuti) {
     using T = ErroreRedis::Tipo;
     EXPECT_TRUE(e_errore_auth_redis(ErroreRedis(T::risposta, "NOAUTH Authentication required.")));

@@ -371,3 +371,55 @@ TEST_F(ArchivioTest, FileIlleggibileCheNonSiPuoConservareNonVieneSovrascritto) {
     ASSERT_EQ(altri_file().size(), 1u);
     EXPECT_EQ(leggi(altri_file()[0]), "{ guasto");
 }
+
+TEST(TestoJson, NumeriETestiComeLiScrivonoGliAltriDispositivi) {
+    struct Caso {
+        double valore;
+        const char* testo;
+    };
+    // Shortest round-trip digits, ".0" on whole values, exponent below 1e-4 and from 1e16.
+    const Caso casi[] = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {100.0, "100.0"},
+        {2.1, "2.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1000000000000000.0"},
+        {1e16, "1e+16"},
+        {9999999999999998.0, "9999999999999998.0"},
+        {1e-4, "0.0001"},
+        {1e-5, "1e-05"},
+        {0.0001234, "0.0001234"},
+        {5e-324, "5e-324"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {17610046784722.062, "17610046784722.062"},
+        {9.88814151275922e+16, "9.88814151275922e+16"},
+        {-4877256.970502974, "-4877256.970502974"},
+        {0.06221347182364469, "0.06221347182364469"},
+        {-11.0, "-11.0"},
+        {123456789.125, "123456789.125"},
+        {std::nan(""), "null"},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(testo_numero_json(c.valore), c.testo) << c.testo;
+    }
+    const Documento d = {{"t", "\"\\/\n\r\t\b\f\x01\x1f\x7f Città € 𝄞"},
+                         {"rotto", "a\xff\xc3z"},
+                         {"vuoti", {Documento::object(), Documento::array()}},
+                         {"n", {1, -2, true, false, nullptr}}};
+    EXPECT_EQ(testo_json(d), "{\n"
+                             "  \"t\": \"\\\"\\\\/\\n\\r\\t\\b\\f\\u0001\\u001f\x7f Città € 𝄞\",\n"
+                             "  \"rotto\": \"a\xEF\xBF\xBD\xEF\xBF\xBDz\",\n"
+                             "  \"vuoti\": [\n"
+                             "    {},\n"
+                             "    []\n"
+                             "  ],\n"
+                             "  \"n\": [\n"
+                             "    1,\n"
+                             "    -2,\n"
+                             "    true,\n"
+                             "    false,\n"
+                             "    null\n"
+                             "  ]\n"
+                             "}");
+}

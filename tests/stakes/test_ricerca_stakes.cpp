@@ -42,7 +42,7 @@ std::string descrivi(const Caso& c) {
 }
 
 // The best candidate of the fast search, set up as the optimiser sets it up.
-std::optional<std::vector<double>> migliore_veloce(const Caso& c) {
+std::optional<std::vector<double>> migliore_veloce(const Caso& c, bool scorciatoie) {
     const std::size_t n = c.quote.size();
     const RisultatoStake base = ricalcola_per_budget(c.quote, c.budget, c.precisione);
     std::vector<double> quote;
@@ -65,7 +65,8 @@ std::optional<std::vector<double>> migliore_veloce(const Caso& c) {
         return std::nullopt;
     }
     std::vector<double> stakes(n);
-    if (!_cerca_ripartizione(quote, centri, target, totali, c.finestra, step, stakes)) {
+    if (!_cerca_ripartizione(quote, centri, target, totali, c.finestra, step, stakes,
+                             scorciatoie)) {
         return std::nullopt;
     }
     return stakes;
@@ -87,7 +88,8 @@ void confronta(const Caso& c, bool& migliorato) {
     }
     ASSERT_TRUE(gambe_uguali) << descrivi(c);
     // The kept candidate itself, also where it is not taken.
-    ASSERT_EQ(migliore_veloce(c), atteso.migliore) << descrivi(c);
+    ASSERT_EQ(migliore_veloce(c, true), atteso.migliore) << descrivi(c);
+    ASSERT_EQ(migliore_veloce(c, false), atteso.migliore) << descrivi(c);
     migliorato = migliorato || r.migliorato;
 }
 
@@ -181,13 +183,26 @@ TEST(RicercaStakes, UgualeAllaScansioneCompletaSuUnCorpusCasuale) {
 // Equal or proportional odds give many candidates with exactly the same ROI and return, where
 // only the order of the scan decides.
 TEST(RicercaStakes, UgualeAllaScansioneCompletaSuiPareggi) {
-    const Quote insiemi[] = {{2.0, 2.0},      {1.5, 3.0},           {3.0, 3.0, 3.0},
-                             {2.5, 2.5, 5.0}, {4.0, 4.0, 4.0, 4.0}, {2.0, 4.0, 4.0},
-                             {1.25, 5.0},     {2.1, 2.1},           {3.0, 6.0, 6.0, 3.0},
-                             {10.0, 1.1},     {5, 5, 5, 5, 5},      {2.0, 2.0, std::nullopt}};
+    const Quote insiemi[] = {{2.0, 2.0},
+                             {1.5, 3.0},
+                             {3.0, 3.0, 3.0},
+                             {2.5, 2.5, 5.0},
+                             {4.0, 4.0, 4.0, 4.0},
+                             {2.0, 4.0, 4.0},
+                             {1.25, 5.0},
+                             {2.1, 2.1},
+                             {3.0, 6.0, 6.0, 3.0},
+                             {10.0, 1.1},
+                             {5, 5, 5, 5, 5},
+                             {2.0, 2.0, std::nullopt},
+                             // Equal in exact arithmetic, apart in the last place once rounded.
+                             {3.3, 3.3, 3.3},
+                             {2.2, 4.4, 4.4},
+                             {1.1, 11.0},
+                             {3.3, 6.6, 6.6, 3.3}};
     bool migliorato = false;
     for (const auto& quote : insiemi) {
-        for (double precisione : {0.0, 0.25, 0.5, 1.0, 2.0, 5.0}) {
+        for (double precisione : {0.0, 0.1, 0.25, 0.5, 1.0, 2.0, 5.0}) {
             for (double budget : {1.0, 2.0, 3.0, 7.0, 10.0, 99.5, 100.0, 101.0, 250.0}) {
                 const Caso c{quote, budget, precisione, 5.0};
                 ASSERT_NO_FATAL_FAILURE(confronta(c, migliorato));

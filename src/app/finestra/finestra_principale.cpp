@@ -10,6 +10,7 @@
 #include "app/versione.h"
 #include "app/vornic_config.h"
 #include "board/app_logo.h"
+#include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/definizioni.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/filtri.h"
@@ -173,6 +174,10 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
 
     costruisci_area_centrale();
     costruisci_barra_stato();
+    ponte_segna_ = std::make_unique<board::PonteSegnaGiocata>(
+        this, tabellone_, dettaglio_, &_config,
+        [this]() -> const board::MappaSaldi& { return ponte_->_mappa_disponibili_conti(); },
+        [this] { ponte_->_invalida_cache_portafoglio(); }, [this] { aggiorna_dettaglio(); });
 
     timer_tempo_ = new QTimer(this);
     timer_tempo_->setInterval(REFRESH_TEMPO_TRASCORSO_MS);
@@ -605,6 +610,8 @@ void FinestraPrincipale::aggiorna_dettaglio() {
     for (const auto& [indice, quota] : r->quote_manuali) {
         d.indici_quota_manuale.insert(indice);
     }
+    d.esiti_da_coprire =
+        ponte_segna_ ? ponte_segna_->esiti_da_coprire_per_riga(*chiave) : d.esiti_da_coprire;
     dettaglio_->mostra(d);
 }
 

@@ -27,6 +27,7 @@ namespace quillmere::board {
 class AudioAlert;
 class PannelloDettaglio;
 class PannelloFiltriLab;
+class PonteSegnaGiocata;
 class TabelloneSurebet;
 } // namespace quillmere::board
 
@@ -79,6 +80,8 @@ public:
     QLabel* indicatore_connessione() const { return lbl_connesso_; }
     board::PannelloFiltriLab* pannello_filtri() const { return pannello_filtri_; }
     PontePortafoglio& ponte() { return *ponte_; }
+    // Marks from the board and the detail panel, the proposal on return, emergency coverage.
+    board::PonteSegnaGiocata& ponte_segna() { return *ponte_segna_; }
     feed::ThreadAscoltoRedis* thread_redis() const { return _thread_redis.get(); }
     bool split_utente_mosso() const { return _split_utente_mosso; }
     Domande& domande() { return domande_; }
@@ -137,6 +140,7 @@ private:
     bool _split_utente_mosso = false;
     std::unique_ptr<feed::ThreadAscoltoRedis> _thread_redis;
     std::unique_ptr<PontePortafoglio> ponte_;
+    std::unique_ptr<board::PonteSegnaGiocata> ponte_segna_;
     Domande domande_;
 
     HeaderBar* header_ = nullptr;

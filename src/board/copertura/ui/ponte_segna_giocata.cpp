@@ -1,0 +1,335 @@
+#include "board/copertura/ui/ponte_segna_giocata.h"
+
+#include "app/lettura_config.h"
+#include "app/numeri.h"
+#include "board/dettaglio/ui/pannello_dettaglio.h"
+#include "board/ui/colonne.h"
+#include "board/ui/record_riga.h"
+#include "board/ui/riga_albero.h"
+#include "board/ui/tabellone_surebet.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "stakes/stake_calc.h"
+
+#include <utility>
+
+#include <QEvent>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace quillmere::board {
+
+namespace {
+
+constexpr int DURATA_MESSAGGIO_SEGNA_MS = 8000;
+
+const json& config_o_vuota(const json* config) {
+    static const json vuota = json::object();
+    return config != nullptr ? *config : vuota;
+}
+
+QTreeWidgetItem* riga_principale(QTreeWidgetItem* item) {
+    while (item != nullptr && item->parent() != nullptr) {
+        item = item->parent();
+    }
+    return item;
+}
+
+// The bookmaker of an alternative row: its role, else the cell text without the "=" mark.
+QString bookmaker_alternativa(const QTreeWidgetItem* item) {
+    const QString ruolo = item->data(0, _RUOLO_BOOKMAKER_GAMBA).toString().trimmed();
+    if (!ruolo.isEmpty()) {
+        return ruolo;
+    }
+    QString testo = item->text(COL_SPORT_BOOK);
+    qsizetype i = 0;
+    while (i < testo.size() && (testo[i] == QLatin1Char('=') || testo[i].isSpace())) {
+        ++i;
+    }
+    return testo.mid(i).trimmed();
+}
+
+std::optional<int> indice_gamba(const QTreeWidgetItem* item) {
+    const QVariant v = item->data(0, _RUOLO_INDICE_GAMBA);
+    if (!v.isValid()) {
+        return std::nullopt;
+    }
+    bool ok = false;
+    const int i = v.toInt(&ok);
+    return ok ? std::optional<int>(i) : std::nullopt;
+}
+
+} // namespace
+
+PonteSegnaGiocata::PonteSegnaGiocata(Dipendenze dipendenze, QObject* parent)
+    : QObject(parent)
+    , dip_(std::move(dipendenze)) {
+    if (dip_.dettaglio != nullptr) {
+        connect(dip_.dettaglio, &PannelloDettaglio::segna_giocata, this,
+                [this](int indice) { _lab_segna_da_dettaglio(indice); });
+        connect(dip_.dettaglio, &PannelloDettaglio::copri_gamba_chiusa, this,
+                [this](int indice) { _lab_copertura_da_dettaglio(indice); });
+    }
+    if (dip_.finestra != nullptr) {
+        dip_.finestra->installEventFilter(this);
+    }
+}
+
+namespace {
+
+PonteSegnaGiocata::Dipendenze dipendenze_finestra(QWidget* finestra, TabelloneSurebet* tabellone,
+                                                  PannelloDettaglio* dettaglio, const json* config,
+                                                  std::function<const MappaSaldi&()> saldi,
+                                                  std::function<void()> invalida_cache,
+                                                  std::function<void()> aggiorna_dettaglio) {
+    PonteSegnaGiocata::Dipendenze d;
+    d.finestra = finestra;
+    d.tabellone = tabellone;
+    d.dettaglio = dettaglio;
+    d.config = config;
+    d.saldi = std::move(saldi);
+    d.invalida_cache = std::move(invalida_cache);
+    d.aggiorna_dettaglio = std::move(aggiorna_dettaglio);
+    return d;
+}
+
+} // namespace
+
+PonteSegnaGiocata::PonteSegnaGiocata(QWidget* finestra, TabelloneSurebet* tabellone,
+                                     PannelloDettaglio* dettaglio, const json* config,
+                                     std::function<const MappaSaldi&()> saldi,
+                                     std::function<void()> invalida_cache,
+                                     std::function<void()> aggiorna_dettaglio)
+    : PonteSegnaGiocata(dipendenze_finestra(finestra, tabellone, dettaglio, config,
+                                            std::move(saldi), std::move(invalida_cache),
+                                            std::move(aggiorna_dettaglio))) {}
+
+bool PonteSegnaGiocata::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (oggetto == dip_.finestra && evento->type() == QEvent::ActivationChange &&
+        dip_.finestra->isActiveWindow()) {
+        _prova_segna_pending_al_ritorno();
+    }
+    return QObject::eventFilter(oggetto, evento);
+}
+
+bool PonteSegnaGiocata::_apri_segna_giocata_da_item(QTreeWidgetItem* item) {
+    if (item == nullptr || dip_.tabellone == nullptr) {
+        return false;
+    }
+    QTreeWidgetItem* radice = riga_principale(item);
+    const std::string chiave = radice->data(0, _RUOLO_ID_SUREBET).toString().toStdString();
+    const RecordRiga* record = dip_.tabellone->record(chiave);
+    if (record == nullptr || !record->risultato) {
+        return false;
+    }
+    std::optional<int> indice = indice_gamba(item);
+    const bool alternativa = !indice && item->parent() != nullptr;
+    if (alternativa) {
+        indice = indice_gamba(item->parent());
+    }
+    const json gambe = gambe_risultato(*record);
+    if (!indice || *indice < 0 || *indice >= static_cast<int>(gambe.size())) {
+        return false;
+    }
+    const json& gamba = gambe[static_cast<std::size_t>(*indice)];
+    const std::string esito = testo_campo(gamba, "esito");
+    std::string bookmaker = testo_campo(gamba, "bookmaker");
+    std::optional<double> quota = numero_campo(gamba, "quota");
+    if (alternativa) {
+        bookmaker = bookmaker_alternativa(item).toStdString();
+        const QVariant q = item->data(0, _RUOLO_QUOTA_GAMBA);
+        if (q.isValid()) {
+            quota = q.toDouble();
+        }
+    }
+    if (esito.empty() || bookmaker.empty()) {
+        return false;
+    }
+    // The dialog runs an event loop: the row may change or go while it is open, so nothing
+    // of it is used afterwards.
+    portfolio::FinestraSegnaGiocata dialogo(record->surebet, esito, bookmaker, quota,
+                                            numero_campo(gamba, "stake"), dip_.finestra,
+                                            dip_.risposte_segna);
+    const bool salvata =
+        dip_.esegui_segna ? dip_.esegui_segna(dialogo) : dialogo.exec() == QDialog::Accepted;
+    if (!salvata) {
+        return false;
+    }
+    dopo_segna(bookmaker);
+    return true;
+}
+
+void PonteSegnaGiocata::dopo_segna(const std::string& bookmaker) {
+    if (dip_.invalida_cache) {
+        dip_.invalida_cache();
+    }
+    if (dip_.tabellone != nullptr) {
+        dip_.tabellone->_ricalcola_e_rifiltra_tutto();
+    }
+    portfolio::Documento documento = portfolio::carica();
+    const portfolio::Documento snap = portfolio::snapshot_conto(documento, bookmaker, false);
+    const QString testo =
+        QStringLiteral("Portafoglio: giocata segnata su ") + QString::fromStdString(bookmaker) +
+        QStringLiteral(". Disponibile ") +
+        QString::fromStdString(testo_fisso(portfolio::_numero_o(snap, "disponibile", 0.0), 2)) +
+        QStringLiteral(" € (impegnato ") +
+        QString::fromStdString(testo_fisso(portfolio::_numero_o(snap, "impegnato", 0.0), 2)) +
+        QStringLiteral(" €).");
+    if (dip_.messaggio_stato) {
+        dip_.messaggio_stato(testo, DURATA_MESSAGGIO_SEGNA_MS);
+    } else if (auto* finestra = qobject_cast<QMainWindow*>(dip_.finestra)) {
+        finestra->statusBar()->showMessage(testo, DURATA_MESSAGGIO_SEGNA_MS);
+    }
+}
+
+QTreeWidgetItem* PonteSegnaGiocata::_lab_item_gamba(int indice) const {
+    if (dip_.tabellone == nullptr) {
+        return nullptr;
+    }
+    const auto chiave = dip_.tabellone->chiave_selezionata();
+    RecordRiga* record = chiave ? dip_.tabellone->record(*chiave) : nullptr;
+    if (record == nullptr || record->item == nullptr || indice < 0 ||
+        indice >= record->item->childCount()) {
+        return nullptr;
+    }
+    return record->item->child(indice);
+}
+
+void PonteSegnaGiocata::_lab_segna_da_dettaglio(int indice) {
+    if (QTreeWidgetItem* item = _lab_item_gamba(indice)) {
+        _apri_segna_giocata_da_item(item);
+    }
+}
+
+void PonteSegnaGiocata::_lab_copertura_da_dettaglio(int indice) {
+    if (dip_.tabellone == nullptr) {
+        return;
+    }
+    if (const auto chiave = dip_.tabellone->chiave_selezionata()) {
+        _apri_copertura_emergenza(*chiave, indice);
+    }
+}
+
+void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int indice_gamba,
+                                                  std::optional<double> stake_reale,
+                                                  std::optional<double> quota_reale) {
+    if (dip_.tabellone == nullptr) {
+        return;
+    }
+    const RecordRiga* record = dip_.tabellone->record(chiave);
+    if (record == nullptr || !record->risultato) {
+        return;
+    }
+    const json& config = config_o_vuota(dip_.config);
+    RichiestaCopertura r;
+    r.surebet = record->surebet;
+    r.risultato = json{{"gambe", gambe_risultato(*record)}};
+    r.chiave_riga = chiave;
+    r.indice_gamba = indice_gamba;
+    r.su_scoperta = app::leggi_bool(config, "copertura_emergenza_su_scoperta");
+    r.decimali =
+        stakes::decimali_per_precisione(app::leggi_numero(config, "precisione_stake_euro"));
+    if (dip_.saldi) {
+        r.saldi = dip_.saldi();
+    }
+    r.preferisci_book_conti = app::leggi_bool(config, "preferisci_book_conti");
+    r.stake_reale = stake_reale;
+    r.quota_reale = quota_reale;
+    const bool aperta = apri_finestra_copertura(
+        dip_.finestra, r,
+        [this] {
+            if (dip_.invalida_cache) {
+                dip_.invalida_cache();
+            }
+            if (dip_.tabellone != nullptr) {
+                dip_.tabellone->_ricalcola_e_rifiltra_tutto();
+            }
+        },
+        dip_.azioni_copertura);
+    if (aperta && dip_.aggiorna_dettaglio) {
+        dip_.aggiorna_dettaglio();
+    }
+}
+
+std::set<std::string>
+PonteSegnaGiocata::esiti_da_coprire_per_riga(const std::string& chiave) const {
+    const RecordRiga* record = dip_.tabellone != nullptr ? dip_.tabellone->record(chiave) : nullptr;
+    if (record == nullptr) {
+        return {};
+    }
+    return esiti_da_coprire_riga(record->surebet, chiave, portfolio::carica());
+}
+
+std::optional<PonteSegnaGiocata::PosizioneItem>
+PonteSegnaGiocata::posizione(QTreeWidgetItem* item) const {
+    if (item == nullptr || item->parent() == nullptr) {
+        return std::nullopt;
+    }
+    PosizioneItem p;
+    p.chiave = riga_principale(item)->data(0, _RUOLO_ID_SUREBET).toString().toStdString();
+    if (const auto i = indice_gamba(item)) {
+        p.indice_gamba = *i;
+        return p;
+    }
+    const auto i = indice_gamba(item->parent());
+    if (!i) {
+        return std::nullopt;
+    }
+    p.indice_gamba = *i;
+    p.bookmaker_alternativa = bookmaker_alternativa(item);
+    return p;
+}
+
+QTreeWidgetItem* PonteSegnaGiocata::ritrova(const PosizioneItem& p) const {
+    if (dip_.tabellone == nullptr) {
+        return nullptr;
+    }
+    const RecordRiga* record = dip_.tabellone->record(p.chiave);
+    if (record == nullptr || record->item == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < record->item->childCount(); ++i) {
+        QTreeWidgetItem* gamba = record->item->child(i);
+        if (indice_gamba(gamba) != p.indice_gamba) {
+            continue;
+        }
+        if (!p.bookmaker_alternativa) {
+            return gamba;
+        }
+        for (int k = 0; k < gamba->childCount(); ++k) {
+            if (bookmaker_alternativa(gamba->child(k)) == *p.bookmaker_alternativa) {
+                return gamba->child(k);
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void PonteSegnaGiocata::imposta_pending_segna(QTreeWidgetItem* item) {
+    if (!app::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
+        return;
+    }
+    pending_ = posizione(item);
+}
+
+void PonteSegnaGiocata::_prova_segna_pending_al_ritorno() {
+    if (!pending_) {
+        return;
+    }
+    const PosizioneItem p = *pending_;
+    pending_.reset();
+    if (!app::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
+        return;
+    }
+    QTimer::singleShot(dip_.ritardo_proposta_ms, this, [this, p] {
+        // Only when the row (and that leg or alternative) is still on the board.
+        if (QTreeWidgetItem* item = ritrova(p)) {
+            _apri_segna_giocata_da_item(item);
+        }
+    });
+}
+
+} // namespace quillmere::board

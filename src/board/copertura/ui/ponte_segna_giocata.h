@@ -1,0 +1,96 @@
+#pragma once
+
+#include "board/alternative.h"
+#include "board/copertura/ui/finestra_copertura_emergenza.h"
+#include "board/json_campi.h"
+#include "portfolio/ui/finestra_segna_giocata.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <QObject>
+
+class QTreeWidgetItem;
+class QWidget;
+
+namespace quillmere::board {
+
+class PannelloDettaglio;
+class TabelloneSurebet;
+
+// The main window's marks from the board: the mark-played dialog for a leg or an alternative,
+// from the board or the detail panel, the proposal when the user comes back after opening a
+// bookmaker's page, and emergency coverage.
+class PonteSegnaGiocata final : public QObject {
+    Q_OBJECT
+public:
+    struct Dipendenze {
+        QWidget* finestra = nullptr; // parent of the dialogs; its activation is watched
+        TabelloneSurebet* tabellone = nullptr;
+        PannelloDettaglio* dettaglio = nullptr; // its "Segna" and coverage buttons
+        const json* config = nullptr;
+        std::function<const MappaSaldi&()> saldi;
+        // Drops the cached balances (and refreshes the header chips).
+        std::function<void()> invalida_cache;
+        std::function<void()> aggiorna_dettaglio;
+        // Left empty: the main window's status bar.
+        std::function<void(const QString& testo, int durata_ms)> messaggio_stato;
+        // Runs the mark-played dialog (modal by default); true when it recorded the leg.
+        std::function<bool(portfolio::FinestraSegnaGiocata& dialogo)> esegui_segna;
+        portfolio::RisposteSegnaGiocata risposte_segna;
+        AzioniCopertura azioni_copertura;
+        int ritardo_proposta_ms = 200;
+    };
+
+    explicit PonteSegnaGiocata(Dipendenze dipendenze, QObject* parent = nullptr);
+    // The main window's wiring: real dialogs, boxes and status bar.
+    PonteSegnaGiocata(QWidget* finestra, TabelloneSurebet* tabellone, PannelloDettaglio* dettaglio,
+                      const json* config, std::function<const MappaSaldi&()> saldi,
+                      std::function<void()> invalida_cache,
+                      std::function<void()> aggiorna_dettaglio);
+
+    // Tests replace the dialogs and boxes through these.
+    Dipendenze& dipendenze() { return dip_; }
+
+    // The mark-played dialog for a leg or alternative item of the board; true when recorded.
+    bool _apri_segna_giocata_da_item(QTreeWidgetItem* item);
+    // The leg item of the selected row, or nullptr.
+    QTreeWidgetItem* _lab_item_gamba(int indice) const;
+    void _lab_segna_da_dettaglio(int indice);
+    void _lab_copertura_da_dettaglio(int indice);
+    void _apri_copertura_emergenza(const std::string& chiave, int indice_gamba,
+                                   std::optional<double> stake_reale = std::nullopt,
+                                   std::optional<double> quota_reale = std::nullopt);
+
+    // What the detail panel's coverage buttons follow: the outcomes still to cover on the
+    // row's surebet, from a fresh read of the portfolio.
+    std::set<std::string> esiti_da_coprire_per_riga(const std::string& chiave) const;
+
+    // Remembers the item whose bookmaker page the user just opened (only while the setting
+    // asks for it); it is proposed when the window is active again.
+    void imposta_pending_segna(QTreeWidgetItem* item);
+    bool ha_pending_segna() const { return pending_.has_value(); }
+    void _prova_segna_pending_al_ritorno();
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+private:
+    // Where a pending item sits on the board: it is looked up again when used, since
+    // refreshes rebuild sub-rows and a row may have gone meanwhile.
+    struct PosizioneItem {
+        std::string chiave;
+        int indice_gamba = 0;
+        std::optional<QString> bookmaker_alternativa;
+    };
+    std::optional<PosizioneItem> posizione(QTreeWidgetItem* item) const;
+    QTreeWidgetItem* ritrova(const PosizioneItem& p) const;
+    void dopo_segna(const std::string& bookmaker);
+
+    Dipendenze dip_;
+    std::optional<PosizioneItem> pending_;
+};
+
+} // namespace quillmere::board
