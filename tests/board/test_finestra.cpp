@@ -213,3 +213,35 @@ TEST_F(Finestra, AspettoNeiDueTemi) {
         }
     }
 }
+
+TEST_F(Finestra, QuotaManualeDalPannelloDiDettaglio) {
+    finestra->_on_nuova_surebet(surebet("m", 2.1), "1-0", false);
+    std::vector<board::DomandaQuotaManuale> domande;
+    std::optional<double> risposta = 2.3;
+    finestra->domande().quota_manuale = [&](const board::DomandaQuotaManuale& d) {
+        domande.push_back(d);
+        return risposta;
+    };
+    finestra->_lab_modifica_quota_manuale(0); // nothing selected: no box
+    EXPECT_TRUE(domande.empty());
+    QTreeWidgetItem* r = finestra->tabellone()->record("m")->item;
+    finestra->tabellone()->albero()->setCurrentItem(r);
+    ASSERT_EQ(finestra->tabellone()->chiave_selezionata().value_or(""), "m");
+    finestra->_lab_modifica_quota_manuale(5); // no such leg
+    EXPECT_TRUE(domande.empty());
+    finestra->_lab_modifica_quota_manuale(0);
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_EQ(domande[0].titolo, "Quota vista sul sito");
+    EXPECT_EQ(r->child(0)->text(board::COL_EVENTO_QUOTA), "@2.3");
+    risposta = std::nullopt; // cancelled: nothing changes
+    finestra->_lab_modifica_quota_manuale(0);
+    EXPECT_EQ(r->child(0)->text(board::COL_EVENTO_QUOTA), "@2.3");
+    EXPECT_DOUBLE_EQ(domande.back().iniziale, 2.3);
+    risposta = 2.1; // the stream price removes the override
+    finestra->_lab_modifica_quota_manuale(0);
+    EXPECT_EQ(r->child(0)->text(board::COL_EVENTO_QUOTA), "@2.1");
+    risposta = 2.5;
+    finestra->_lab_modifica_quota_manuale(1);
+    finestra->_lab_ripristina_quote_manuali();
+    EXPECT_TRUE(finestra->tabellone()->record("m")->quote_manuali.empty());
+}

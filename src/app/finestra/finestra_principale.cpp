@@ -149,6 +149,13 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     domande_.modifiche_non_salvate = [this](const QString& t) {
         return chiedi_modifiche(this, t);
     };
+    domande_.quota_manuale = [this](const board::DomandaQuotaManuale& d) -> std::optional<double> {
+        bool ok = false;
+        const double valore = QInputDialog::getDouble(
+            this, QString::fromStdString(d.titolo), QString::fromStdString(d.etichetta), d.iniziale,
+            d.minimo, d.massimo, d.decimali, &ok);
+        return ok ? std::optional<double>(valore) : std::nullopt;
+    };
     domande_.conferma_logout = [this] {
         return QMessageBox::question(
                    this, QStringLiteral("Esci dall'account"),
@@ -283,6 +290,10 @@ void FinestraPrincipale::costruisci_area_centrale() {
             board::applica_item_tabella_book(item, chiave);
         });
     stack_->addWidget(dettaglio_);
+    connect(dettaglio_, &board::PannelloDettaglio::modifica_quota_manuale, this,
+            [this](int indice) { _lab_modifica_quota_manuale(indice); });
+    connect(dettaglio_, &board::PannelloDettaglio::ripristina_quote_manuali, this,
+            [this] { _lab_ripristina_quote_manuali(); });
     stack_->addWidget(new QWidget()); // accounts: joins with the portfolio panels
     stack_->addWidget(new QWidget()); // register: joins with the portfolio panels
     std::set<std::string> nascosti(board::BOOKMAKER_NASCOSTI().begin(),
@@ -776,14 +787,11 @@ void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {
     }
     const board::DomandaQuotaManuale d =
         board::domanda_quota_manuale(r->surebet, r->quote_manuali, indice);
-    bool ok = false;
-    const double valore = QInputDialog::getDouble(this, QString::fromStdString(d.titolo),
-                                                  QString::fromStdString(d.etichetta), d.iniziale,
-                                                  d.minimo, d.massimo, d.decimali, &ok);
-    if (!ok) {
+    const std::optional<double> valore = domande_.quota_manuale(d);
+    if (!valore) {
         return;
     }
-    tabellone_->imposta_quota_manuale(indice, valore);
+    tabellone_->imposta_quota_manuale(indice, *valore);
     aggiorna_dettaglio();
 }
 

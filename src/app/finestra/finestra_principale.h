@@ -2,6 +2,7 @@
 
 #include "account/sessione_auth.h"
 #include "app/finestra/ponte_portafoglio.h"
+#include "board/alternative.h"
 #include "board/ui/notificatore.h"
 
 #include <functional>
@@ -60,6 +61,8 @@ public:
     struct Domande {
         std::function<RispostaModifiche(const QString& titolo)> modifiche_non_salvate;
         std::function<bool()> conferma_logout;
+        // The manual odds box: the value typed, or nothing when cancelled.
+        std::function<std::optional<double>(const board::DomandaQuotaManuale&)> quota_manuale;
     };
 
     FinestraPrincipale(std::optional<account::SessioneAuth> sessione,
