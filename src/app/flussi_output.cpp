@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +43,10 @@ void _prepara_flussi_di_output() {
     const bool ha_out = flusso_presente(stdout);
     const bool ha_err = flusso_presente(stderr);
     if (ha_out && ha_err) {
+#ifdef _WIN32
+        // Log lines are UTF-8; a failure leaves the console as it was.
+        SetConsoleOutputCP(CP_UTF8);
+#endif
         std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
         return;
     }

@@ -246,8 +246,12 @@ Config carica() {
 }
 
 void salva(const Config& config) {
+    if (!config.is_object()) {
+        // Written, it would cost the user every setting at the next start.
+        throw std::runtime_error("Configurazione non valida: non salvata.");
+    }
     Config da_scrivere = config;
-    if (da_scrivere.is_object()) {
+    {
         auto it = da_scrivere.find(CHIAVE_API);
         if (it != da_scrivere.end() && it->is_string()) {
             const std::string chiave = it->get<std::string>();

@@ -227,6 +227,7 @@ TEST_F(Configurazione, SalvataggioFallitoSegnalaEdEIntero) {
     fs::create_directories(file_config() / "occupato");
     EXPECT_THROW(salva(c), std::runtime_error);
     EXPECT_EQ(c["budget"], 33.0);
+    EXPECT_THROW(salva(Config::array()), std::runtime_error);
     fs::remove_all(file_config());
     salva(c);
     EXPECT_EQ(carica()["budget"], 33.0);
