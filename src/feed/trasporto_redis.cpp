@@ -4,9 +4,11 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -16,6 +18,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quillmere::feed {
@@ -56,6 +59,57 @@ bool e_indirizzo_ip(const std::string& host) {
     unsigned char buffer[sizeof(in6_addr)];
     return inet_pton(AF_INET, host.c_str(), buffer) == 1 ||
            inet_pton(AF_INET6, host.c_str(), buffer) == 1;
+}
+
+// Name resolution bounded by the connect deadline: a resolver that hangs is left behind on a
+// thread of its own, which frees its answer when it finally comes.
+struct Risoluzione {
+    std::mutex mutex;
+    std::condition_variable pronta;
+    bool fatta = false;
+    bool abbandonata = false;
+    int rc = 0;
+    addrinfo* indirizzi = nullptr;
+};
+
+addrinfo* risolvi(const std::string& host, const std::string& servizio,
+                  TrasportoRedis::Scadenza scadenza) {
+    addrinfo suggerimenti{};
+    suggerimenti.ai_family = AF_UNSPEC;
+    suggerimenti.ai_socktype = SOCK_STREAM;
+    addrinfo* indirizzi = nullptr;
+    suggerimenti.ai_flags = AI_NUMERICHOST;
+    if (::getaddrinfo(host.c_str(), servizio.c_str(), &suggerimenti, &indirizzi) == 0) {
+        return indirizzi;
+    }
+    suggerimenti.ai_flags = 0;
+    auto stato = std::make_shared<Risoluzione>();
+    std::thread([stato, host, servizio, suggerimenti] {
+        addrinfo* trovati = nullptr;
+        const int rc = ::getaddrinfo(host.c_str(), servizio.c_str(), &suggerimenti, &trovati);
+        const std::lock_guard lock(stato->mutex);
+        if (stato->abbandonata) {
+            if (trovati != nullptr) {
+                ::freeaddrinfo(trovati);
+            }
+            return;
+        }
+        stato->rc = rc;
+        stato->indirizzi = trovati;
+        stato->fatta = true;
+        stato->pronta.notify_all();
+    }).detach();
+    std::unique_lock lock(stato->mutex);
+    if (!stato->pronta.wait_until(lock, scadenza, [&] { return stato->fatta; })) {
+        stato->abbandonata = true;
+        throw ErroreRedis(ErroreRedis::Tipo::timeout,
+                          "risoluzione del nome non conclusa entro il tempo limite");
+    }
+    if (stato->rc != 0) {
+        throw ErroreRedis(ErroreRedis::Tipo::connessione,
+                          std::string("risoluzione del nome fallita: ") + gai_strerror(stato->rc));
+    }
+    return stato->indirizzi;
 }
 
 } // namespace
@@ -102,15 +156,7 @@ void TrasportoRedis::connetti(const std::string& host, std::uint16_t porta, bool
 }
 
 void TrasportoRedis::connetti_tcp(const std::string& host, std::uint16_t porta, Scadenza scadenza) {
-    addrinfo suggerimenti{};
-    suggerimenti.ai_family = AF_UNSPEC;
-    suggerimenti.ai_socktype = SOCK_STREAM;
-    addrinfo* indirizzi = nullptr;
-    const std::string servizio = std::to_string(porta);
-    if (const int rc = ::getaddrinfo(host.c_str(), servizio.c_str(), &suggerimenti, &indirizzi);
-        rc != 0) {
-        errore(Tipo::connessione, std::string("risoluzione del nome fallita: ") + gai_strerror(rc));
-    }
+    addrinfo* indirizzi = risolvi(host, std::to_string(porta), scadenza);
     std::string ultimo = "nessun indirizzo";
     Tipo tipo_ultimo = Tipo::connessione;
     for (addrinfo* a = indirizzi; a != nullptr; a = a->ai_next) {

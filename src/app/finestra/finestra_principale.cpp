@@ -610,6 +610,8 @@ void FinestraPrincipale::aggiorna_dettaglio() {
     for (const auto& [indice, quota] : r->quote_manuali) {
         d.indici_quota_manuale.insert(indice);
     }
+    d.esiti_da_coprire =
+        ponte_segna_ ? ponte_segna_->esiti_da_coprire_per_riga(*chiave) : d.esiti_da_coprire;
     dettaglio_->mostra(d);
 }
 

@@ -223,6 +223,25 @@ bool togli_book_da_opzioni(json& opzioni, std::string_view bookmaker) {
     return tolta;
 }
 
+namespace {
+
+std::vector<std::string> esiti_attesi(const json& surebet) {
+    std::vector<std::string> attesi;
+    for (const auto& g : array_campo(surebet, "gambe")) {
+        attesi.push_back(testo_campo(g, "esito"));
+    }
+    return attesi;
+}
+
+} // namespace
+
+std::set<std::string> esiti_da_coprire_riga(const json& surebet, const std::string& chiave_riga,
+                                            const json& documento) {
+    const auto esiti = portfolio::esiti_da_coprire_per_ancora(
+        documento, id_per_portafoglio(surebet, chiave_riga), esiti_attesi(surebet));
+    return {esiti.begin(), esiti.end()};
+}
+
 AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& documento) {
     AperturaCopertura apertura;
     const json& gambe = array_campo(r.risultato, "gambe");
@@ -247,11 +266,8 @@ AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& doc
                 "per calcolare le alternative.";
             return apertura;
         }
-        std::vector<std::string> attesi;
-        for (const auto& g : array_campo(r.surebet, "gambe")) {
-            attesi.push_back(testo_campo(g, "esito"));
-        }
-        const auto da_coprire = portfolio::esiti_da_coprire_per_ancora(documento, id, attesi);
+        const auto da_coprire =
+            portfolio::esiti_da_coprire_per_ancora(documento, id, esiti_attesi(r.surebet));
         if (da_coprire.empty()) {
             apertura.messaggio =
                 "Nessuna gamba da coprire rispetto all'ultima Segna.\nPer una doppia surebet: "

@@ -112,6 +112,11 @@ struct RichiestaCopertura {
     std::optional<double> quota_reale;
 };
 
+// The outcomes still to cover against the last mark on this surebet (by its `id`, else the
+// board's row key), with the surebet's own outcomes as the expected ones.
+std::set<std::string> esiti_da_coprire_riga(const json& surebet, const std::string& chiave_riga,
+                                            const json& documento);
+
 // `documento` is the portfolio as read when the window opens (needed in the default mode).
 AperturaCopertura prepara_copertura(const RichiestaCopertura& richiesta, const json& documento);
 

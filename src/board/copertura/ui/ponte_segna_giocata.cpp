@@ -253,6 +253,15 @@ void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int
     }
 }
 
+std::set<std::string>
+PonteSegnaGiocata::esiti_da_coprire_per_riga(const std::string& chiave) const {
+    const RecordRiga* record = dip_.tabellone != nullptr ? dip_.tabellone->record(chiave) : nullptr;
+    if (record == nullptr) {
+        return {};
+    }
+    return esiti_da_coprire_riga(record->surebet, chiave, portfolio::carica());
+}
+
 std::optional<PonteSegnaGiocata::PosizioneItem>
 PonteSegnaGiocata::posizione(QTreeWidgetItem* item) const {
     if (item == nullptr || item->parent() == nullptr) {

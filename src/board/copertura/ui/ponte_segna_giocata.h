@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include <QObject>
@@ -62,6 +63,10 @@ public:
     void _apri_copertura_emergenza(const std::string& chiave, int indice_gamba,
                                    std::optional<double> stake_reale = std::nullopt,
                                    std::optional<double> quota_reale = std::nullopt);
+
+    // What the detail panel's coverage buttons follow: the outcomes still to cover on the
+    // row's surebet, from a fresh read of the portfolio.
+    std::set<std::string> esiti_da_coprire_per_riga(const std::string& chiave) const;
 
     // Remembers the item whose bookmaker page the user just opened (only while the setting
     // asks for it); it is proposed when the window is active again.

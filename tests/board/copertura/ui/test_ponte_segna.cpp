@@ -2,6 +2,7 @@
 #include "app/numeri.h"
 #include "app/ui/header_bar.h"
 #include "board/copertura/ui/ponte_segna_giocata.h"
+#include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"
 #include "board/ui/record_riga.h"
 #include "board/ui/riga_albero.h"
@@ -96,7 +97,8 @@ TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
     EXPECT_EQ(ponte()._lab_item_gamba(2), nullptr);
     ASSERT_EQ(ponte()._lab_item_gamba(1), gamba(1));
 
-    ponte()._lab_segna_da_dettaglio(1);
+    // The panel's "Segna" button of leg 1.
+    Q_EMIT finestra->findChild<board::PannelloDettaglio*>()->segna_giocata(1);
     ASSERT_EQ(aperti.size(), 1u);
     EXPECT_EQ(aperti[0].esito, "2");
     EXPECT_EQ(aperti[0].bookmaker, "sisal");
@@ -190,7 +192,15 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
         portfolio::segna_giocata(
             d, portfolio::ArgomentiSegnaGiocata{surebet(), "1", "snai", 2.1, 50.0, 2.1});
     });
-    ponte()._apri_copertura_emergenza("sb1", 1);
+    // The detail panel offers the coverage button on "2" only.
+    EXPECT_EQ(ponte().esiti_da_coprire_per_riga("sb1"), std::set<std::string>{"2"});
+    seleziona();
+    auto* pannello = finestra->findChild<board::PannelloDettaglio*>();
+    ASSERT_NE(pannello, nullptr);
+    EXPECT_EQ(pannello->bottoni_gamba(0).size(), 2u);
+    EXPECT_EQ(pannello->bottoni_gamba(1).size(), 3u);
+
+    Q_EMIT pannello->copri_gamba_chiusa(1);
     ASSERT_EQ(righe.size(), 1u);
     const portfolio::Documento d = portfolio::carica();
     const auto& coperta = d["sessioni"][0]["gambe"][1];
