@@ -69,7 +69,14 @@ bool _quote_equivalenti(const json& a, const json& b) {
     if (!x || !y) {
         return false;
     }
-    return *x == *y || arrotonda(*x, 2) == arrotonda(*y, 2);
+    if (*x == *y) {
+        return true;
+    }
+    // Values this far apart never round to the same two decimals.
+    if (std::fabs(*x - *y) > 0.011) {
+        return false;
+    }
+    return arrotonda(*x, 2) == arrotonda(*y, 2);
 }
 
 json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gamba) {
@@ -187,8 +194,23 @@ void _applica_preferenza_conti_su_gamba(json& gamba, const MappaSaldi& saldi, bo
             }
         }
     }
-    gamba["alternative"] =
-        _ordina_alternative_per_conti(gamba["alternative"], campo(gamba, "quota"), saldi, true);
+    // Sorted in place: the refresh runs this for every leg of every row.
+    const json quota_gamba = campo(gamba, "quota");
+    json::array_t& voci = gamba["alternative"].get_ref<json::array_t&>();
+    std::stable_sort(voci.begin(), voci.end(), [&](const json& a, const json& b) {
+        const bool ta = vero_campo(a, "tolta");
+        const bool tb = vero_campo(b, "tolta");
+        if (ta != tb) {
+            return !ta;
+        }
+        const double qa = quota_o_zero(_quota_effettiva_alternativa(a, quota_gamba));
+        const double qb = quota_o_zero(_quota_effettiva_alternativa(b, quota_gamba));
+        if (qa != qb) {
+            return qa > qb;
+        }
+        return prima_per_conti(testo_campo(a, "bookmaker"), testo_campo(b, "bookmaker"), saldi,
+                               true);
+    });
 }
 
 void _applica_preferenza_conti_alle_gambe(json& surebet, const MappaSaldi& saldi, bool preferenza) {

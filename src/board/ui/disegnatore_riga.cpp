@@ -33,23 +33,53 @@ struct Cella {
 };
 
 void imposta_dato(QTreeWidgetItem* item, int col, int ruolo, const QVariant& valore) {
+    auto* riga = static_cast<_RigaAlbero*>(item);
+    const int chiave = col << 16 | ruolo;
+    for (auto& [k, v] : riga->dati_scritti) {
+        if (k == chiave) {
+            if (v == valore) {
+                return;
+            }
+            v = valore;
+            item->setData(col, ruolo, valore);
+            return;
+        }
+    }
+    riga->dati_scritti.emplace_back(chiave, valore);
     if (item->data(col, ruolo) != valore) {
         item->setData(col, ruolo, valore);
     }
 }
 
-void applica(QTreeWidgetItem* item, int col, const Cella& c) {
-    imposta_dato(item, col, Qt::DisplayRole, c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
-    imposta_dato(item, col, Qt::ToolTipRole,
-                 c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
-    const QVariant colore = c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant();
-    imposta_dato(item, col, Qt::ForegroundRole, colore);
+void scrivi_se_diverso(QTreeWidgetItem* item, int col, int ruolo, const QVariant& valore) {
+    if (item->data(col, ruolo) != valore) {
+        item->setData(col, ruolo, valore);
+    }
+}
+
+void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfondo = QColor()) {
+    auto& scritta = static_cast<_RigaAlbero*>(item)->celle_scritte[static_cast<std::size_t>(col)];
+    const qint64 icona = c.icona ? c.icona->cacheKey() : 0;
+    if (scritta.valida && scritta.testo == c.testo && scritta.tooltip == c.tooltip &&
+        scritta.colore == c.colore && scritta.grassetto == c.grassetto && scritta.icona == icona &&
+        scritta.sfondo == sfondo) {
+        return;
+    }
+    scrivi_se_diverso(item, col, Qt::DisplayRole,
+                      c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
+    scrivi_se_diverso(item, col, Qt::ToolTipRole,
+                      c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
+    scrivi_se_diverso(item, col, Qt::ForegroundRole,
+                      c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
     if (c.grassetto) {
-        QFont f;
-        f.setBold(true);
-        imposta_dato(item, col, Qt::FontRole, f);
+        static const QVariant grassetto = [] {
+            QFont f;
+            f.setBold(true);
+            return QVariant(f);
+        }();
+        scrivi_se_diverso(item, col, Qt::FontRole, grassetto);
     } else {
-        imposta_dato(item, col, Qt::FontRole, QVariant());
+        scrivi_se_diverso(item, col, Qt::FontRole, QVariant());
     }
     const QVariant attuale = item->data(col, Qt::DecorationRole);
     if (c.icona) {
@@ -59,6 +89,9 @@ void applica(QTreeWidgetItem* item, int col, const Cella& c) {
     } else if (attuale.isValid()) {
         item->setData(col, Qt::DecorationRole, QVariant());
     }
+    scrivi_se_diverso(item, col, Qt::BackgroundRole,
+                      sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    scritta = {true, c.testo, c.tooltip, c.colore, c.grassetto, icona, sfondo};
 }
 
 QString q(const std::string& s) {
@@ -231,9 +264,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         Cella x;
         x.testo = std::move(testo);
         x.colore = colore;
-        applica(item, col, x);
-        imposta_dato(item, col, Qt::BackgroundRole,
-                     sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+        applica(item, col, x, sfondo);
     };
     const json commence = campo(surebet, "commence_time");
     const std::string sport = testo_campo(surebet, "sport");
@@ -242,7 +273,12 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     if (mercato.empty()) {
         mercato = testo_campo(surebet, "mercato");
     }
-    cella_top(COL_DATA_EVENTO, q(_formatta_data_evento(commence)), c.testo_default);
+    if (!record.inizio_letto || *record.inizio_letto != commence) {
+        record.inizio_letto = commence;
+        record.inizio_testo = _formatta_data_evento(commence);
+        record.inizio_epoca = _epoch_da_commence_time(commence);
+    }
+    cella_top(COL_DATA_EVENTO, q(record.inizio_testo), c.testo_default);
     cella_top(COL_TROVATA, q(_formatta_tempo_trascorso(adesso - record.primo_avvistamento)),
               c.testo_default);
     cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
@@ -264,12 +300,10 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         x.testo = q(testo_rischio(surebet));
         x.colore = it != c.rischio.end() ? it->second : c.testo_default;
         x.tooltip = q(tooltip_rischio(surebet, tetto));
-        applica(item, COL_RISCHIO, x);
-        imposta_dato(item, COL_RISCHIO, Qt::BackgroundRole,
-                     sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+        applica(item, COL_RISCHIO, x, sfondo);
     }
     imposta_dato(item, 0, _RUOLO_ID_SUREBET, q(chiave));
-    const auto epoca = _epoch_da_commence_time(commence);
+    const auto& epoca = record.inizio_epoca;
     imposta_dato(item, COL_DATA_EVENTO, _RUOLO_VALORE_ORDINAMENTO,
                  epoca ? QVariant(*epoca) : QVariant());
     imposta_dato(item, COL_TROVATA, _RUOLO_VALORE_ORDINAMENTO, record.primo_avvistamento);

@@ -27,7 +27,11 @@ struct RecordRiga {
     json surebet;
     std::optional<RisultatoRiga> risultato;
     bool roi_ottimizzato = false;
-    bool visibile = false;           // after the last refresh
+    bool visibile = false; // after the last refresh
+    // The start time as last parsed, so that a refresh parses it only when it changed.
+    std::optional<json> inizio_letto;
+    std::string inizio_testo;
+    std::optional<double> inizio_epoca;
     std::optional<json> gambe_tolte; // only while at risk: false, null or a list
     MemoriaVariazioni variazioni_quota;
     QuoteManuali quote_manuali;

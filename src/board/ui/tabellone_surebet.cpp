@@ -316,6 +316,7 @@ void TabelloneSurebet::_riordina_se_attivo() {
 void TabelloneSurebet::_aggiorna_colonna_tempo() {
     const double adesso = dip_.adesso();
     for (auto& [chiave, r] : righe_) {
+        r.item->celle_scritte[COL_TROVATA].valida = false;
         r.item->setText(COL_TROVATA, QString::fromStdString(
                                          _formatta_tempo_trascorso(adesso - r.primo_avvistamento)));
     }
