@@ -22,9 +22,12 @@ protected:
         dati_ = fs::path(dir_.path().toStdString()) / "Quillmere";
         fs::create_directories(dati_);
     }
-    QProcess* esegui(const QString& modo) {
+    QProcess* esegui(const QString& modo, const QString& dati = {}, const QString& tmp = {}) {
         auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("LOCALAPPDATA", dir_.path());
+        env.insert("LOCALAPPDATA", dati.isEmpty() ? dir_.path() : dati);
+        if (!tmp.isEmpty()) {
+            env.insert("TMPDIR", tmp);
+        }
         env.insert("QT_QPA_PLATFORM", "offscreen");
         processo_.setProcessEnvironment(env);
         processo_.start(QStringLiteral(QUILLMERE_AIUTO_AVVIO), {modo});
@@ -59,6 +62,13 @@ TEST_F(AvvioProcessi, SenzaConsoleIlLogVaNelFileInCoda) {
     EXPECT_EQ(p->exitCode(), 0);
     EXPECT_EQ(p->readAllStandardOutput().toStdString(), "[aiuto] prima riga\n");
     EXPECT_FALSE(fs::exists(dati_ / "gui_client_log.txt"));
+
+    // No folder can be written: the lines go to a null writer and nothing fails.
+    std::ofstream(dati_ / "file") << "x";
+    const QString sotto_file = QString::fromStdString((dati_ / "file" / "sotto").string());
+    p = esegui("senza-console", sotto_file, sotto_file);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
 }
 
 TEST_F(AvvioProcessi, ErroriNeiGestoriDiEventiDuePrimeVociEIlProgrammaProsegue) {

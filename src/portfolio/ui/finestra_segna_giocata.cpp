@@ -163,7 +163,8 @@ void FinestraSegnaGiocata::_salva() {
     } catch (const ErrorePortafoglio& e) {
         avvisa(QString::fromUtf8(e.what()));
         return;
-    } catch (const ErroreFilePortafoglio& e) {
+    } catch (const std::exception& e) {
+        // The file could not be written or read back as expected: nothing was saved.
         log_riga(std::string("[vornic_portafoglio] Segna giocata non salvata: ") + e.what());
         avvisa(QString::fromUtf8(e.what()));
         return;

@@ -59,8 +59,10 @@ TEST_F(FinestraSegnaGiocataTest, AspettoIniziale) {
     deposita("snai", 80.0);
     FinestraSegnaGiocata f(surebet(), "1", "snai", std::nullopt, std::nullopt);
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Segna giocata"));
-    EXPECT_EQ(f.spin_quota()->text(), QStringLiteral("1.010"));
-    EXPECT_EQ(f.spin_stake()->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(f.spin_quota()->value(), 1.01);
+    EXPECT_EQ(f.spin_quota()->decimals(), 3);
+    EXPECT_EQ(f.spin_stake()->value(), 1.0);
+    EXPECT_EQ(f.spin_stake()->decimals(), 2);
     EXPECT_EQ(f.lbl_titolo()->text(),
               QStringLiteral("<b>Alfa - Beta</b><br>Testa a testa — [1] SNAI"));
     EXPECT_EQ(f.lbl_disponibile()->text(),

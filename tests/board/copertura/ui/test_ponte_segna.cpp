@@ -112,6 +112,12 @@ TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
               "Portafoglio: giocata segnata su sisal. Disponibile -" + stake + " € (impegnato " +
                   stake + " €).");
     EXPECT_NE(finestra->header()->lbl_conti->text(), QStringLiteral(" Disponibile: 0,00 € "));
+
+    // A row without a stake result, or the surebet row itself: nothing opens.
+    EXPECT_FALSE(ponte()._apri_segna_giocata_da_item(tabellone()->record("sb1")->item));
+    tabellone()->record("sb1")->risultato.reset();
+    EXPECT_FALSE(ponte()._apri_segna_giocata_da_item(gamba(0)));
+    EXPECT_EQ(aperti.size(), 1u);
 }
 
 TEST_F(PonteSegna, PropostaAlRitornoPerUnAlternativa) {
