@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -78,4 +79,30 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     EXPECT_EQ(finestra.thread_redis(), nullptr);
     EXPECT_FALSE(subscriber.redis_attivo());
     EXPECT_FALSE(finestra.isVisible());
+}
+
+// The surebet simulator publishes into a real redis-server; a real window shows its rows.
+TEST(FinestraRedis, IlSimulatoreRiempieLaBacheca) {
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    test::ServerRedisTest server;
+    ASSERT_TRUE(server.avviato());
+    feed::RedisSubscriber subscriber;
+    subscriber.configura_redis_url(server.url());
+    account::SessioneAuth sessione{"utente@example.org", "token", server.url(), std::nullopt};
+    app::FinestraPrincipale finestra(sessione, &subscriber);
+    finestra.config()["soglia_profitto_minimo_locale"] = -100.0;
+    ASSERT_TRUE(aspetta([&] { return finestra.indicatore_connessione()->text() == "Connesso"; }));
+
+    QProcess sim;
+    sim.start(QStringLiteral(QUILLMERE_BIN_DIR "/drussel-sim"),
+              {"--redis-url", QString::fromStdString(server.url()), "--ritmo", "0", "--messaggi",
+               "40", "--seme", "7"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    ASSERT_TRUE(aspetta([&] { return !finestra.tabellone()->righe().empty(); }));
+    sim.waitForFinished(15000);
+    QCoreApplication::processEvents();
+    EXPECT_GT(finestra.badge()->text().toInt(), 0);
+    finestra.close();
+    EXPECT_EQ(finestra.thread_redis(), nullptr);
 }
