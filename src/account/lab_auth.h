@@ -3,6 +3,7 @@
 #include "account/richiesta_servizio.h"
 #include "account/sessione_auth.h"
 #include "account/sessione_locale.h"
+#include "app/lettura_config.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -13,7 +14,7 @@
 namespace quillmere::account {
 
 // The local development service, used when no address is configured.
-inline constexpr const char* DEFAULT_AUTH_API_URL = "http://127.0.0.1:8765";
+using app::DEFAULT_AUTH_API_URL;
 
 // Result of a sign-in or restore attempt.
 struct EsitoAuth {

@@ -13,7 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 using namespace quillmere;
 using namespace quillmere::app;
@@ -43,6 +46,13 @@ int main(int argc, char** argv) {
 
     return esegui_protetto([&]() -> int {
         ApplicazioneQuillmere app(argc, argv);
+        // The interface is Italian: Qt's own texts (dialog buttons, context menus) too.
+        QTranslator traduzione_qt;
+        if (traduzione_qt.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"),
+                               QStringLiteral("_"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+            QCoreApplication::installTranslator(&traduzione_qt);
+        }
         if (const QIcon icona = _icona_app(); !icona.isNull()) {
             QApplication::setWindowIcon(icona);
         }
