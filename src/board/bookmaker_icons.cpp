@@ -3,6 +3,8 @@
 #include "board/cartella_assets.h"
 #include "board/definizioni.h"
 
+#include <unordered_map>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -14,8 +16,15 @@ std::string etichetta_book(const std::string& chiave) {
     if (chiave.empty()) {
         return "?";
     }
-    std::string e = etichetta_statica(BOOKMAKER_DISPONIBILI(), chiave);
-    return e.empty() ? chiave : e;
+    static const std::unordered_map<std::string, std::string> etichette = [] {
+        std::unordered_map<std::string, std::string> m;
+        for (const auto& v : BOOKMAKER_DISPONIBILI()) {
+            m.emplace(v.chiave, v.etichetta);
+        }
+        return m;
+    }();
+    const auto it = etichette.find(chiave);
+    return it == etichette.end() ? chiave : it->second;
 }
 
 IconeBookmaker::IconeBookmaker(QString cartella_assets)

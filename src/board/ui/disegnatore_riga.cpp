@@ -225,8 +225,11 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     _RigaAlbero* item = record.item;
     json& surebet = record.surebet;
     const MappaSaldi& saldi = saldi_();
-    if (vero_campo(config_, "preferisci_book_conti", true)) {
+    if (vero_campo(config_, "preferisci_book_conti", true) &&
+        (record.surebet_cambiata || record.saldi_preferenza != saldi)) {
         _applica_preferenza_conti_alle_gambe(surebet, saldi, true);
+        record.surebet_cambiata = false;
+        record.saldi_preferenza = saldi;
     }
 
     double budget = numero_campo(config_, "budget").value_or(100.0);
@@ -460,7 +463,9 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
                 ev.testo = QStringLiteral("@") + (t.empty() ? QStringLiteral("?") : q(t));
                 const auto qg = numero(quota);
                 const auto qa = numero(quota_alt);
-                if (qg && qa && arrotonda(*qg, 2) == arrotonda(*qa, 2)) {
+                if (qg && qa &&
+                    (*qg == *qa ||
+                     (std::fabs(*qg - *qa) <= 0.011 && arrotonda(*qg, 2) == arrotonda(*qa, 2)))) {
                     ev.testo += QStringLiteral(" (stessa quota)");
                 }
             }

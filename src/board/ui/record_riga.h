@@ -28,6 +28,9 @@ struct RecordRiga {
     std::optional<RisultatoRiga> risultato;
     bool roi_ottimizzato = false;
     bool visibile = false; // after the last refresh
+    // The account preference is applied again only when the surebet or the balances changed.
+    bool surebet_cambiata = true;
+    std::optional<MappaSaldi> saldi_preferenza;
     // The start time as last parsed, so that a refresh parses it only when it changed.
     std::optional<json> inizio_letto;
     std::string inizio_testo;

@@ -126,6 +126,7 @@ void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_
     }
     RecordRiga& r = it->second;
     r.surebet = surebet;
+    r.surebet_cambiata = true;
     if (nuova != nullptr) {
         disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                              nascoste_manualmente_.count(chiave) != 0, adesso);
@@ -245,6 +246,7 @@ void TabelloneSurebet::_imposta_rischio_rimozione(const std::string& chiave, boo
             }
         }
         r->gambe_tolte = std::move(in_vigore);
+        r->surebet_cambiata = true;
     } else {
         a_rischio_rimozione_.erase(chiave);
         r->gambe_tolte.reset();
