@@ -1,4 +1,5 @@
 #include "app/finestra/finestra_principale.h"
+#include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/ui/colonne.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -244,4 +246,21 @@ TEST_F(Finestra, QuotaManualeDalPannelloDiDettaglio) {
     finestra->_lab_modifica_quota_manuale(1);
     finestra->_lab_ripristina_quote_manuali();
     EXPECT_TRUE(finestra->tabellone()->record("m")->quote_manuali.empty());
+}
+
+TEST(FinestraSalvataggio, ConfigurazioneNonScrivibileSegnalataSenzaFermareLaFinestra) {
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    // A folder where the configuration file should be: every save fails.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Quillmere/vornic_config_lab.json/x"));
+    std::vector<QString> errori;
+    app::imposta_mostra_errore(
+        [&](const QString&, const QString& testo) { errori.push_back(testo); });
+    FinestraPrincipale finestra(std::nullopt, nullptr);
+    const auto dopo_avvio = errori.size();
+    EXPECT_GE(dopo_avvio, 1u); // the pre-loaded filter lists could not be written
+    finestra.header()->spin_puntata->setValue(250);
+    EXPECT_EQ(errori.size(), dopo_avvio + 1);
+    EXPECT_EQ(finestra.config()["budget"], 250.0);
+    app::imposta_mostra_errore({});
 }

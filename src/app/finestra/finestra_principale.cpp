@@ -5,6 +5,7 @@
 #include "app/lettura_config.h"
 #include "app/log.h"
 #include "app/numeri.h"
+#include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
 #include "app/versione.h"
@@ -135,8 +136,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     , _sessione_auth(std::move(sessione))
     , subscriber_(subscriber) {
     setWindowTitle(QStringLiteral("Quillmere"));
-    if (const auto logo = board::percorso_logo_app()) {
-        setWindowIcon(QIcon(*logo));
+    if (const QIcon icona = _icona_app(); !icona.isNull()) {
+        setWindowIcon(icona);
     }
     resize(1400, 900);
 
@@ -392,9 +393,10 @@ void FinestraPrincipale::collega_impostazioni() {
 void FinestraPrincipale::salva_config() {
     try {
         salva(_config);
-    } catch (const std::exception& e) {
-        // The record keeps the change; the next save tries again.
-        log_riga(std::string("[gui_client] Salvataggio configurazione non riuscito: ") + e.what());
+    } catch (...) {
+        // Reported like every unexpected error; the record keeps the change and the
+        // program goes on.
+        _gestore_eccezioni_globale(std::current_exception());
     }
 }
 
