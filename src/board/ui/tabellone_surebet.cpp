@@ -74,10 +74,16 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     if (!dip_.adesso) {
         dip_.adesso = ora_di_sistema;
     }
+    // Without a parent widget the tree is the board's own.
+    albero_proprio_ = genitore_albero == nullptr;
     prepara_albero(albero_);
 }
 
-TabelloneSurebet::~TabelloneSurebet() = default;
+TabelloneSurebet::~TabelloneSurebet() {
+    if (albero_proprio_) {
+        delete albero_;
+    }
+}
 
 RecordRiga* TabelloneSurebet::record(const std::string& chiave) {
     const auto it = righe_.find(chiave);

@@ -94,6 +94,7 @@ private:
 
     Dipendenze dip_;
     QTreeWidget* albero_;
+    bool albero_proprio_ = false;
     DisegnatoreRiga disegnatore_;
     std::map<std::string, RecordRiga> righe_;
     std::set<std::string> a_rischio_rimozione_;
