@@ -2,6 +2,7 @@
 
 #include "account/lab_auth.h"
 #include "app/colori_tema.h"
+#include "app/finestra/azioni_riga.h"
 #include "app/lettura_config.h"
 #include "app/log.h"
 #include "app/numeri.h"
@@ -186,6 +187,9 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         this, tabellone_, dettaglio_, &_config,
         [this]() -> const board::MappaSaldi& { return ponte_->_mappa_disponibili_conti(); },
         [this] { ponte_->_invalida_cache_portafoglio(); }, [this] { aggiorna_dettaglio(); });
+    azioni_riga_ = new AzioniRiga({tabellone_, ponte_segna_.get(), &_config, {}}, this);
+    connect(dettaglio_, &board::PannelloDettaglio::apri_book, azioni_riga_,
+            &AzioniRiga::_lab_apri_book_da_dettaglio);
 
     timer_tempo_ = new QTimer(this);
     timer_tempo_->setInterval(REFRESH_TEMPO_TRASCORSO_MS);

@@ -38,6 +38,7 @@ class PannelloImpostazioniLab;
 
 namespace quillmere::app {
 
+class AzioniRiga;
 class HeaderBar;
 
 inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
@@ -85,6 +86,7 @@ public:
     PontePortafoglio& ponte() { return *ponte_; }
     // Marks from the board and the detail panel, the proposal on return, emergency coverage.
     board::PonteSegnaGiocata& ponte_segna() { return *ponte_segna_; }
+    AzioniRiga& azioni_riga() { return *azioni_riga_; }
     feed::ThreadAscoltoRedis* thread_redis() const { return _thread_redis.get(); }
     bool split_utente_mosso() const { return _split_utente_mosso; }
     Domande& domande() { return domande_; }
@@ -144,6 +146,7 @@ private:
     std::unique_ptr<feed::ThreadAscoltoRedis> _thread_redis;
     std::unique_ptr<PontePortafoglio> ponte_;
     std::unique_ptr<board::PonteSegnaGiocata> ponte_segna_;
+    AzioniRiga* azioni_riga_ = nullptr;
     Domande domande_;
 
     HeaderBar* header_ = nullptr;

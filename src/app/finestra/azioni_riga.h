@@ -1,0 +1,55 @@
+#pragma once
+
+#include "board/json_campi.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+class QMenu;
+class QTreeWidgetItem;
+
+namespace quillmere::board {
+class PonteSegnaGiocata;
+class TabelloneSurebet;
+} // namespace quillmere::board
+
+namespace quillmere::app {
+
+// What the user does with a board row directly: a double click opens the leg's page, the
+// context menu opens every leg, hides the surebet, marks a leg or covers it at once.
+class AzioniRiga final : public QObject {
+    Q_OBJECT
+public:
+    struct Dipendenze {
+        board::TabelloneSurebet* tabellone = nullptr;
+        board::PonteSegnaGiocata* ponte_segna = nullptr;
+        const board::json* config = nullptr;
+        // Opens an address in the browser; the platform's by default.
+        std::function<bool(const std::string&)> apri_url;
+    };
+
+    explicit AzioniRiga(Dipendenze dipendenze, QObject* parent = nullptr);
+
+    void _doppio_click_riga(QTreeWidgetItem* item, int colonna);
+    // "Apri book" of the detail panel: the leg's sub-row of the selected surebet.
+    void _lab_apri_book_da_dettaglio(int indice);
+    void _menu_contestuale_riga(const QPoint& posizione);
+    // The row menu of an item, or nullptr when it belongs to no surebet row.
+    std::unique_ptr<QMenu> menu_per_item(QTreeWidgetItem* item);
+
+private:
+    // Opens an item's page with its odds to highlight; true when it had a page.
+    bool apri_pagina_item(QTreeWidgetItem* item);
+    void apri_tutte_le_gambe(const std::string& chiave);
+    QTreeWidgetItem* ritrova_item(const std::string& chiave, int indice, bool alternativa,
+                                  const QString& book) const;
+
+    Dipendenze dip_;
+};
+
+} // namespace quillmere::app
