@@ -181,10 +181,13 @@ std::string tooltip_rischio(const json& surebet, std::optional<double> tetto) {
 
 VoceVariazione _variazione_quota(MemoriaVariazioni& memoria,
                                  const std::pair<std::string, std::string>& coppia,
-                                 std::optional<double> quota_attuale) {
+                                 std::optional<double> quota_attuale,
+                                 const std::string& testo_attuale) {
     VoceVariazione& voce = memoria[coppia];
     if (voce.ultima_quota_vista && quota_attuale && *quota_attuale != *voce.ultima_quota_vista) {
-        const std::string prima = testo_breve_float(*voce.ultima_quota_vista);
+        const std::string prima = voce.ultima_quota_testo.empty()
+                                      ? testo_breve_float(*voce.ultima_quota_vista)
+                                      : voce.ultima_quota_testo;
         if (*quota_attuale > *voce.ultima_quota_vista) {
             voce.testo = "\xE2\x96\xB2 " + prima;
             voce.colore = ColoreVariazione::salita;
@@ -194,6 +197,7 @@ VoceVariazione _variazione_quota(MemoriaVariazioni& memoria,
         }
     }
     voce.ultima_quota_vista = quota_attuale;
+    voce.ultima_quota_testo = testo_attuale;
     return voce;
 }
 

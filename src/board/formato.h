@@ -49,6 +49,7 @@ std::string tooltip_rischio(const json& surebet, std::optional<double> tetto);
 enum class ColoreVariazione { nessuno, salita, scesa };
 struct VoceVariazione {
     std::optional<double> ultima_quota_vista;
+    std::string ultima_quota_testo; // as received ("2" for a whole JSON number)
     std::string testo;
     ColoreVariazione colore = ColoreVariazione::nessuno;
 };
@@ -57,7 +58,8 @@ using MemoriaVariazioni = std::map<std::pair<std::string, std::string>, VoceVari
 // Text and colour for the "Quota precedente" cell; updates the memory.
 VoceVariazione _variazione_quota(MemoriaVariazioni& memoria,
                                  const std::pair<std::string, std::string>& coppia,
-                                 std::optional<double> quota_attuale);
+                                 std::optional<double> quota_attuale,
+                                 const std::string& testo_attuale = {});
 
 // Dropped flag of a leg with the dropped legs in force (false, null or a list).
 bool gamba_tolta(const json& gambe_tolte, const std::string& bookmaker);

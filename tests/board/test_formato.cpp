@@ -68,6 +68,9 @@ TEST(Formato, VariazioneQuotaResta) {
     v = _variazione_quota(memoria, c, 2.20);
     EXPECT_EQ(v.testo, "\xE2\x96\xB2 2.05");
     EXPECT_EQ(v.colore, ColoreVariazione::salita);
+    // The previous odds as they were received: a whole number stays whole.
+    _variazione_quota(memoria, c, 2.0, "2");
+    EXPECT_EQ(_variazione_quota(memoria, c, 2.5, "2.5").testo, "\xE2\x96\xB2 2");
     EXPECT_TRUE(gamba_tolta(nullptr, "x"));
     EXPECT_FALSE(gamba_tolta(false, "x"));
     EXPECT_TRUE(gamba_tolta(json({"x"}), "x"));

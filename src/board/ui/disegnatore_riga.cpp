@@ -387,8 +387,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             const std::string t = testo_quota(quota);
             evento.testo = QStringLiteral("@") + (t.empty() ? QStringLiteral("?") : q(t));
         }
-        const VoceVariazione v =
-            _variazione_quota(record.variazioni_quota, {esito, bookmaker}, numero(quota));
+        const VoceVariazione v = _variazione_quota(record.variazioni_quota, {esito, bookmaker},
+                                                   numero(quota), testo_quota(quota));
         Cella precedente;
         precedente.testo = q(v.testo);
         precedente.colore =
@@ -473,8 +473,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             prec.colore = c.testo_muted;
             const std::pair<std::string, std::string> coppia{esito, bk_alt};
             if (!alt_tolta && numero(quota_alt)) {
-                const VoceVariazione va =
-                    _variazione_quota(record.variazioni_quota, coppia, numero(quota_alt));
+                const VoceVariazione va = _variazione_quota(
+                    record.variazioni_quota, coppia, numero(quota_alt), testo_quota(quota_alt));
                 prec.testo = q(va.testo);
                 if (va.colore != ColoreVariazione::nessuno) {
                     prec.colore = colore_variazione(va, c);
