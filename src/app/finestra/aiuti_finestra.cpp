@@ -1,0 +1,50 @@
+#include "app/finestra/aiuti_finestra.h"
+
+#include "app/colori_tema.h"
+
+#include <QMap>
+
+namespace quillmere::app {
+
+board::ColoriRighe colori_board() {
+    const _ColoriTema& t = colori_tema();
+    board::ColoriRighe c;
+    c.quota_salita = t.quota_salita;
+    c.quota_scesa = t.quota_scesa;
+    c.link = t.link;
+    c.testo_muted = t.testo_muted;
+    c.testo_default = t.testo_default;
+    c.a_rischio_rimozione = t.a_rischio_rimozione;
+    c.quota_tolta = t.quota_tolta;
+    for (auto it = t.rischio.cbegin(); it != t.rischio.cend(); ++it) {
+        c.rischio[it.key().toStdString()] = it.value();
+    }
+    return c;
+}
+
+std::map<std::string, QString> colori_dettaglio(const QString& tema) {
+    std::map<std::string, QString> out;
+    const QMap<QString, QString> m = _colori_dettaglio(tema);
+    for (auto it = m.cbegin(); it != m.cend(); ++it) {
+        out[it.key().toStdString()] = it.value();
+    }
+    return out;
+}
+
+QString titolo_pagina(const QString& chiave) {
+    if (chiave == QLatin1String("conti")) {
+        return QStringLiteral("Conti");
+    }
+    if (chiave == QLatin1String("registro")) {
+        return QStringLiteral("Registro");
+    }
+    if (chiave == QLatin1String("filtri")) {
+        return QStringLiteral("Filtri");
+    }
+    if (chiave == QLatin1String("impostazioni")) {
+        return QStringLiteral("Impostazioni");
+    }
+    return QStringLiteral("Configurazione");
+}
+
+} // namespace quillmere::app

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "board/ui/colori_righe.h"
+
+#include <map>
+#include <string>
+
+#include <QString>
+
+namespace quillmere::app {
+
+// The board's cell colours of the current theme.
+board::ColoriRighe colori_board();
+// The detail panel's colours of a theme, as the panel takes them.
+std::map<std::string, QString> colori_dettaglio(const QString& tema);
+// Title of a configuration page, for the unsaved-changes question.
+QString titolo_pagina(const QString& chiave);
+
+} // namespace quillmere::app
