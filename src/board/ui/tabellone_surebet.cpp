@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 
 namespace quillmere::board {
@@ -267,7 +268,22 @@ void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
     if (it == righe_.end()) {
         return;
     }
-    delete it->second.item;
+    QTreeWidgetItem* item = it->second.item;
+    // Deleting the current item lets the view move current and selection to a neighbour:
+    // the detail panel would then follow a surebet the user never chose.
+    const auto della_riga = [item](QTreeWidgetItem* x) {
+        while (x != nullptr && x != item) {
+            x = x->parent();
+        }
+        return x != nullptr;
+    };
+    const auto scelti = albero_->selectedItems();
+    if (della_riga(albero_->currentItem()) ||
+        std::any_of(scelti.begin(), scelti.end(), della_riga)) {
+        albero_->selectionModel()->clearSelection();
+        albero_->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    delete item;
     righe_.erase(it);
     nascoste_manualmente_.erase(chiave);
     a_rischio_rimozione_.erase(chiave);

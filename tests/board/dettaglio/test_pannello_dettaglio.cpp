@@ -18,7 +18,9 @@ std::map<std::string, QString> colori_prova(const QString&) {
             {"quota_salita", "#4ADE80"},
             {"quota_scesa", "#F87171"},
             {"table_fg", "#E2E8F0"},
-            {"btn_apri", "QPushButton{color:#BFDBFE;}"}};
+            {"btn_apri", "QPushButton{color:#BFDBFE; padding: 4px 10px; min-height: 30px;}"},
+            {"btn_segna", "QPushButton{padding: 4px 10px; min-height: 30px;}"},
+            {"btn_copertura_emergenza", "QPushButton{padding: 3px 8px; min-height: 44px;}"}};
 }
 
 DatiDettaglio due_gambe(double pct) {
@@ -136,6 +138,11 @@ TEST(PannelloDettaglio, BottoniDiCoperturaPerModalita) {
     EXPECT_EQ(p.bottoni_gamba(0).size(), 2u);
     ASSERT_EQ(p.bottoni_gamba(1).size(), 3u);
     EXPECT_EQ(p.bottoni_gamba(1)[2]->text(), QStringLiteral("Copertura di\nemergenza"));
+    // Three styled buttons need more than the usual row: none may be clipped.
+    const QWidget* cella = p.tabella()->cellWidget(1, 5);
+    EXPECT_GE(p.tabella()->rowHeight(1), cella->minimumSizeHint().height());
+    EXPECT_GE(p.tabella()->rowHeight(1), 8 + 38 + 10 + 38 + 10 + 50 + 8);
+    EXPECT_EQ(p.tabella()->rowHeight(0), 142);
 
     d.copertura_su_scoperta = false; // anchor mode: one on every leg
     p.mostra(d);

@@ -277,3 +277,17 @@ TEST_F(Tabellone, QuoteManualiSopravvivonoFinoAllaQuotaDelloStream) {
     tabellone->ripristina_quote_manuali();
     EXPECT_TRUE(tabellone->record("m")->quote_manuali.empty());
 }
+
+TEST_F(Tabellone, RimozioneDellaRigaSelezionataNonSelezionaUnAltraSurebet) {
+    tabellone->_on_nuova_surebet(surebet("a"), "1-1", false);
+    tabellone->_on_nuova_surebet(surebet("b"), "1-2", false);
+    tabellone->_on_nuova_surebet(surebet("c"), "1-3", false);
+    QTreeWidget* albero = tabellone->albero();
+    albero->setCurrentItem(riga("b"));
+    tabellone->imposta_chiave_selezionata("b");
+    ASSERT_EQ(albero->selectedItems().size(), 1);
+
+    tabellone->_on_nuova_surebet(json{{"id", "b"}, {"tipo", "rimozione"}}, "1-4", false);
+    EXPECT_TRUE(albero->selectedItems().isEmpty());
+    EXPECT_FALSE(tabellone->chiave_selezionata().has_value());
+}

@@ -3,6 +3,7 @@
 #include "app/numeri.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFrame>
@@ -528,6 +529,12 @@ void PannelloDettaglio::applica_stile_bottoni() {
             }
             b->setStyleSheet(stile);
             ripolisci(b);
+        }
+        // The style's minimum heights add padding and border to the buttons: grow the row
+        // rather than clip the coverage button under the others.
+        if (QWidget* cella = tabella_->cellWidget(riga, COL_AZIONI)) {
+            cella->layout()->invalidate();
+            tabella_->setRowHeight(riga, std::max(142, cella->minimumSizeHint().height()));
         }
     }
 }
