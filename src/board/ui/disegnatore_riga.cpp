@@ -60,37 +60,46 @@ void scrivi_se_diverso(QTreeWidgetItem* item, int col, int ruolo, const QVariant
 void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfondo = QColor()) {
     auto& scritta = static_cast<_RigaAlbero*>(item)->celle_scritte[static_cast<std::size_t>(col)];
     const qint64 icona = c.icona ? c.icona->cacheKey() : 0;
-    if (scritta.valida && scritta.testo == c.testo && scritta.tooltip == c.tooltip &&
-        scritta.colore == c.colore && scritta.grassetto == c.grassetto && scritta.icona == icona &&
-        scritta.sfondo == sfondo) {
-        return;
+    const bool nota = scritta.valida;
+    // A known cell holds what was last written into it: only the parts that differ are set.
+    if (!nota || scritta.testo != c.testo) {
+        scrivi_se_diverso(item, col, Qt::DisplayRole,
+                          c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
     }
-    scrivi_se_diverso(item, col, Qt::DisplayRole,
-                      c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
-    scrivi_se_diverso(item, col, Qt::ToolTipRole,
-                      c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
-    scrivi_se_diverso(item, col, Qt::ForegroundRole,
-                      c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
-    if (c.grassetto) {
-        static const QVariant grassetto = [] {
-            QFont f;
-            f.setBold(true);
-            return QVariant(f);
-        }();
-        scrivi_se_diverso(item, col, Qt::FontRole, grassetto);
-    } else {
-        scrivi_se_diverso(item, col, Qt::FontRole, QVariant());
+    if (!nota || scritta.tooltip != c.tooltip) {
+        scrivi_se_diverso(item, col, Qt::ToolTipRole,
+                          c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
     }
-    const QVariant attuale = item->data(col, Qt::DecorationRole);
-    if (c.icona) {
-        if (!attuale.isValid() || attuale.value<QIcon>().cacheKey() != c.icona->cacheKey()) {
-            item->setData(col, Qt::DecorationRole, *c.icona);
+    if (!nota || scritta.colore != c.colore) {
+        scrivi_se_diverso(item, col, Qt::ForegroundRole,
+                          c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
+    }
+    if (!nota || scritta.grassetto != c.grassetto) {
+        if (c.grassetto) {
+            static const QVariant grassetto = [] {
+                QFont f;
+                f.setBold(true);
+                return QVariant(f);
+            }();
+            scrivi_se_diverso(item, col, Qt::FontRole, grassetto);
+        } else {
+            scrivi_se_diverso(item, col, Qt::FontRole, QVariant());
         }
-    } else if (attuale.isValid()) {
-        item->setData(col, Qt::DecorationRole, QVariant());
     }
-    scrivi_se_diverso(item, col, Qt::BackgroundRole,
-                      sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    if (!nota || scritta.icona != icona) {
+        const QVariant attuale = item->data(col, Qt::DecorationRole);
+        if (c.icona) {
+            if (!attuale.isValid() || attuale.value<QIcon>().cacheKey() != c.icona->cacheKey()) {
+                item->setData(col, Qt::DecorationRole, *c.icona);
+            }
+        } else if (attuale.isValid()) {
+            item->setData(col, Qt::DecorationRole, QVariant());
+        }
+    }
+    if (!nota || scritta.sfondo != sfondo) {
+        scrivi_se_diverso(item, col, Qt::BackgroundRole,
+                          sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    }
     scritta = {true, c.testo, c.tooltip, c.colore, c.grassetto, icona, sfondo};
 }
 
@@ -131,6 +140,21 @@ Cella cella_book(std::map<std::pair<QString, std::string>, DisegnatoreRiga::Cell
     c.testo = it->second.testo;
     c.tooltip = it->second.tooltip;
     c.icona = it->second.icona;
+    return c;
+}
+
+void ricorda_book(SottorigaDisegnata& s, const Cella& c) {
+    s.testo_book = c.testo;
+    s.tooltip_book = c.tooltip;
+    s.icona_book = c.icona;
+}
+
+Cella cella_disegnata(const SottorigaDisegnata& s, const QColor& base) {
+    Cella c;
+    c.colore = base;
+    c.testo = s.testo_book;
+    c.tooltip = s.tooltip_book;
+    c.icona = s.icona_book;
     return c;
 }
 
@@ -356,7 +380,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         const QString testo_stake = q(testo_importo(stake, decimali));
         imposta_dato(riga, 0, _RUOLO_STAKE_GAMBA, stake);
 
-        Cella book = cella_book(celle_book_, icone_, g.gamba.bookmaker, {}, c.testo_default);
+        Cella book = cella_disegnata(g.gamba, c.testo_default);
         Cella puntata;
         puntata.testo = testo_stake;
         puntata.colore = c.testo_default;
@@ -379,8 +403,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             const SottorigaDisegnata& a = g.alternative[n];
             QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
             imposta_dato(ra, 0, _RUOLO_STAKE_GAMBA, stake);
-            Cella book_alt =
-                cella_book(celle_book_, icone_, a.bookmaker, QStringLiteral("= "), c.testo_muted);
+            Cella book_alt = cella_disegnata(a, c.testo_muted);
             Cella pu;
             pu.testo = testo_stake;
             pu.colore = c.testo_muted;
@@ -471,6 +494,8 @@ void DisegnatoreRiga::disegna_sottorighe(RecordRiga& record, bool a_rischio,
         const std::string testo_q = testo_quota(quota);
         const QString etichetta_esito = q(_etichetta_esito_mercato(esito, surebet));
         disegnata.gamba.bookmaker = bookmaker;
+        ricorda_book(disegnata.gamba,
+                     cella_book(celle_book_, icone_, bookmaker, {}, c.testo_default));
         disegnata.gamba.tolta = tolta[i];
 
         imposta_dato(riga, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
@@ -539,6 +564,8 @@ void DisegnatoreRiga::disegna_sottorighe(RecordRiga& record, bool a_rischio,
             const bool alt_tolta = vero_campo(alt, "tolta");
             const std::string testo_qa = testo_quota(quota_alt);
             da.bookmaker = bk_alt;
+            ricorda_book(
+                da, cella_book(celle_book_, icone_, bk_alt, QStringLiteral("= "), c.testo_muted));
             da.tolta = alt_tolta;
 
             imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);

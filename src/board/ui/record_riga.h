@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include <QIcon>
 #include <QString>
 
 namespace quillmere::board {
@@ -28,6 +29,10 @@ struct SottorigaDisegnata {
     std::string bookmaker;
     QString url; // empty without a page
     bool tolta = false;
+    // The bookmaker cell as a fresh cell shows it, before the balance and the page mark it.
+    QString testo_book;
+    QString tooltip_book;
+    std::optional<QIcon> icona_book;
 };
 struct GambaDisegnata {
     SottorigaDisegnata gamba;
