@@ -61,18 +61,19 @@ void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfond
     auto& scritta = static_cast<_RigaAlbero*>(item)->celle_scritte[static_cast<std::size_t>(col)];
     const qint64 icona = c.icona ? c.icona->cacheKey() : 0;
     const bool nota = scritta.valida;
+    auto scrivi = [item](int colonna, int ruolo, const QVariant& valore) {
+        scrivi_se_diverso(item, colonna, ruolo, valore);
+    };
     // A known cell holds what was last written into it: only the parts that differ are set.
     if (!nota || scritta.testo != c.testo) {
-        scrivi_se_diverso(item, col, Qt::DisplayRole,
-                          c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
+        scrivi(col, Qt::DisplayRole, c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
     }
     if (!nota || scritta.tooltip != c.tooltip) {
-        scrivi_se_diverso(item, col, Qt::ToolTipRole,
-                          c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
+        scrivi(col, Qt::ToolTipRole, c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
     }
     if (!nota || scritta.colore != c.colore) {
-        scrivi_se_diverso(item, col, Qt::ForegroundRole,
-                          c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
+        scrivi(col, Qt::ForegroundRole,
+               c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
     }
     if (!nota || scritta.grassetto != c.grassetto) {
         if (c.grassetto) {
@@ -81,9 +82,9 @@ void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfond
                 f.setBold(true);
                 return QVariant(f);
             }();
-            scrivi_se_diverso(item, col, Qt::FontRole, grassetto);
+            scrivi(col, Qt::FontRole, grassetto);
         } else {
-            scrivi_se_diverso(item, col, Qt::FontRole, QVariant());
+            scrivi(col, Qt::FontRole, QVariant());
         }
     }
     if (!nota || scritta.icona != icona) {
@@ -97,8 +98,7 @@ void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfond
         }
     }
     if (!nota || scritta.sfondo != sfondo) {
-        scrivi_se_diverso(item, col, Qt::BackgroundRole,
-                          sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+        scrivi(col, Qt::BackgroundRole, sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
     }
     scritta = {true, c.testo, c.tooltip, c.colore, c.grassetto, icona, sfondo};
 }
@@ -141,6 +141,17 @@ Cella cella_book(std::map<std::pair<QString, std::string>, DisegnatoreRiga::Cell
     c.tooltip = it->second.tooltip;
     c.icona = it->second.icona;
     return c;
+}
+
+void espandi(_RigaAlbero* riga) {
+    if (riga->espansa) {
+        return;
+    }
+    if (!riga->isExpanded()) {
+        riga->setExpanded(true);
+    }
+    // Outside a tree nothing is expanded yet; the board expands rows as they enter it.
+    riga->espansa = riga->treeWidget() != nullptr && riga->isExpanded();
 }
 
 void ricorda_book(SottorigaDisegnata& s, const Cella& c) {
@@ -254,23 +265,38 @@ DisegnatoreRiga::DisegnatoreRiga(const json& config, FonteSaldi saldi, IconeBook
     , icone_(icone)
     , colori_(colori_righe_tema("notte")) {}
 
+DisegnatoreRiga::Impostazioni DisegnatoreRiga::impostazioni() const {
+    Impostazioni i;
+    i.preferenza = vero_campo(config_, "preferisci_book_conti", true);
+    i.budget = numero_campo(config_, "budget").value_or(100.0);
+    i.protezione = vero_campo(config_, "protezione_puntate_attiva", true);
+    i.precisione = numero_campo(config_, "precisione_stake_euro")
+                       .value_or(stakes::PRECISIONE_STAKE_EURO_DEFAULT);
+    i.decimali = stakes::decimali_per_precisione(i.precisione);
+    return i;
+}
+
 bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
                               bool nascosta_a_mano, double adesso) {
+    return disegna(record, chiave, a_rischio, nascosta_a_mano, adesso, impostazioni());
+}
+
+bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
+                              bool nascosta_a_mano, double adesso, const Impostazioni& imp) {
     _RigaAlbero* item = record.item;
     json& surebet = record.surebet;
     const MappaSaldi& saldi = saldi_();
     bool completo = record.disegno_da_rifare;
-    if (vero_campo(config_, "preferisci_book_conti", true) &&
-        (record.surebet_cambiata || record.saldi_preferenza != saldi)) {
+    if (imp.preferenza && (record.surebet_cambiata || record.saldi_preferenza != saldi)) {
         _applica_preferenza_conti_alle_gambe(surebet, saldi, true);
         record.surebet_cambiata = false;
         record.saldi_preferenza = saldi;
         completo = true;
     }
 
-    double budget = numero_campo(config_, "budget").value_or(100.0);
+    double budget = imp.budget;
     std::optional<double> tetto;
-    const bool protezione = vero_campo(config_, "protezione_puntate_attiva", true);
+    const bool protezione = imp.protezione;
     if (protezione) {
         const auto massimo = numero_campo(surebet, "importo_massimo_consigliato");
         if (massimo && *massimo != 0.0) {
@@ -297,10 +323,9 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         quote_calcolo.push_back(numero(quota));
         risultato.quote.push_back(std::move(quota));
     }
-    const double precisione = numero_campo(config_, "precisione_stake_euro")
-                                  .value_or(stakes::PRECISIONE_STAKE_EURO_DEFAULT);
+    const double precisione = imp.precisione;
     risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione, 5.0);
-    const int decimali = stakes::decimali_per_precisione(precisione);
+    const int decimali = imp.decimali;
     record.roi_ottimizzato = risultato.stake.migliorato;
     const auto& rs = risultato.stake;
 
@@ -318,8 +343,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
               rs.profitto_reale_pct > 0 ? c.quota_salita : c.testo_default);
     cella_top(COL_PUNTATA, q(testo_importo(rs.budget_reale, decimali)), c.testo_default);
-    imposta_dato(item, COL_PROFITTO, _RUOLO_VALORE_ORDINAMENTO, rs.profitto_reale_pct);
-    imposta_dato(item, COL_PUNTATA, _RUOLO_VALORE_ORDINAMENTO, rs.budget_reale);
+    item->ordinamento_profitto = rs.profitto_reale_pct;
+    item->ordinamento_puntata = rs.budget_reale;
     if (completo) {
         const json commence = campo(surebet, "commence_time");
         const std::string sport = testo_campo(surebet, "sport");
@@ -378,7 +403,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         QTreeWidgetItem* riga = item->child(static_cast<int>(i));
         const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
         const QString testo_stake = q(testo_importo(stake, decimali));
-        imposta_dato(riga, 0, _RUOLO_STAKE_GAMBA, stake);
+        static_cast<_RigaAlbero*>(riga)->stake_gamba = stake;
 
         Cella book = cella_disegnata(g.gamba, c.testo_default);
         Cella puntata;
@@ -402,7 +427,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         for (std::size_t n = 0; n < g.alternative.size(); ++n) {
             const SottorigaDisegnata& a = g.alternative[n];
             QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
-            imposta_dato(ra, 0, _RUOLO_STAKE_GAMBA, stake);
+            static_cast<_RigaAlbero*>(ra)->stake_gamba = stake;
             Cella book_alt = cella_disegnata(a, c.testo_muted);
             Cella pu;
             pu.testo = testo_stake;
@@ -417,13 +442,11 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             applica(ra, COL_SPORT_BOOK, book_alt);
             applica(ra, COL_PUNTATA, pu);
         }
-        if (riga->childCount() > 0 && !riga->isExpanded()) {
-            riga->setExpanded(true);
+        if (riga->childCount() > 0) {
+            espandi(static_cast<_RigaAlbero*>(riga));
         }
     }
-    if (!item->isExpanded()) {
-        item->setExpanded(true);
-    }
+    espandi(item);
     const bool visibile = !tutte_tolte && !nascosta_a_mano &&
                           _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_);
     record.risultato = std::move(risultato);

@@ -42,9 +42,21 @@ public:
     }
     const ColoriRighe& colori() const { return colori_; }
 
+    // The settings a refresh reads, read once when many rows are refreshed together.
+    struct Impostazioni {
+        bool preferenza = true;
+        double budget = 100.0;
+        bool protezione = true;
+        double precisione = 1.0;
+        int decimali = 0;
+    };
+    Impostazioni impostazioni() const;
+
     // Refreshes the row; returns true when it stays visible.
     bool disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
                  bool nascosta_a_mano, double adesso);
+    bool disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
+                 bool nascosta_a_mano, double adesso, const Impostazioni& impostazioni);
 
 private:
     // The cells of the sub-rows that the stakes cannot change, and what they were drawn from.

@@ -26,6 +26,21 @@ bool minore(const QVariant& a, const QVariant& b) {
 
 } // namespace
 
+QVariant _RigaAlbero::data(int column, int role) const {
+    if (role == _RUOLO_STAKE_GAMBA && column == 0 && stake_gamba) {
+        return *stake_gamba;
+    }
+    if (role == _RUOLO_VALORE_ORDINAMENTO) {
+        if (column == COL_PROFITTO && ordinamento_profitto) {
+            return *ordinamento_profitto;
+        }
+        if (column == COL_PUNTATA && ordinamento_puntata) {
+            return *ordinamento_puntata;
+        }
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
 bool _RigaAlbero::operator<(const QTreeWidgetItem& altro) const {
     const QVariant mio_ordine = data(0, _RUOLO_ORDINE_INSERIMENTO);
     const QVariant suo_ordine = altro.data(0, _RUOLO_ORDINE_INSERIMENTO);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,13 @@ class _RigaAlbero final : public QTreeWidgetItem {
 public:
     using QTreeWidgetItem::QTreeWidgetItem;
     bool operator<(const QTreeWidgetItem& altro) const override;
+    QVariant data(int column, int role) const override;
+
+    // Values every budget change rewrites, kept beside the item's own role lists: writing one
+    // role there copies every role of its column.
+    std::optional<double> stake_gamba;          // column 0, _RUOLO_STAKE_GAMBA
+    std::optional<double> ordinamento_profitto; // profit column, _RUOLO_VALORE_ORDINAMENTO
+    std::optional<double> ordinamento_puntata;  // stake column, _RUOLO_VALORE_ORDINAMENTO
 
     // What the row refresh last wrote into each cell: a refresh compares against this
     // instead of reading the item back, which is what makes refreshing every row cheap.
@@ -31,6 +39,8 @@ public:
     };
     std::array<CellaScritta, 10> celle_scritte;
     std::vector<std::pair<int, QVariant>> dati_scritti; // (column << 16 | role, value)
+    // Known to be expanded in its tree since the last collapse: asking the view costs a lookup.
+    bool espansa = false;
 };
 
 } // namespace quillmere::board

@@ -78,6 +78,11 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     // Without a parent widget the tree is the board's own.
     albero_proprio_ = genitore_albero == nullptr;
     prepara_albero(albero_);
+    connect(albero_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
+        if (auto* riga = dynamic_cast<_RigaAlbero*>(item)) {
+            riga->espansa = false;
+        }
+    });
 }
 
 TabelloneSurebet::~TabelloneSurebet() {
@@ -302,9 +307,10 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
         // One relayout for the whole board instead of one signal per changed cell.
         QAbstractItemModel* modello = albero_->model();
         const QSignalBlocker blocco(modello);
+        const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni();
         for (auto& [chiave, r] : righe_) {
             disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
-                                 nascoste_manualmente_.count(chiave) != 0, adesso);
+                                 nascoste_manualmente_.count(chiave) != 0, adesso, impostazioni);
         }
     }
     Q_EMIT albero_->model()->layoutAboutToBeChanged();
