@@ -721,6 +721,12 @@ void FinestraPrincipale::_esegui_logout() {
 }
 
 void FinestraPrincipale::_logout_forzato_sessione_revocata() {
+    // Our own logout revokes the Redis user too: the feed's late revocation must not log out twice.
+    if (!_sessione_auth) {
+        return;
+    }
+    statusBar()->showMessage(
+        QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso."));
     _esegui_logout();
 }
 
