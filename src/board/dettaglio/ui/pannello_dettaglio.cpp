@@ -456,8 +456,12 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
             serve_book = std::max(
                 serve_book, tabella_->fontMetrics().horizontalAdvance(book->text()) + icona + 16);
         }
-        if (const QWidget* cella = tabella_->cellWidget(riga, COL_AZIONI)) {
-            minimo_azioni = std::max(minimo_azioni, cella->minimumSizeHint().width());
+        for (auto* b : bottoni_gamba(riga)) {
+            b->ensurePolished();
+            minimo_azioni = std::max(
+                minimo_azioni,
+                std::max({b->minimumSizeHint().width(), b->sizeHint().width(), b->minimumWidth()}) +
+                    24);
         }
     }
     const int libero = tabella_->viewport()->width() - altre - serve_book;
