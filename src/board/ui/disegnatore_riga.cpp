@@ -60,37 +60,46 @@ void scrivi_se_diverso(QTreeWidgetItem* item, int col, int ruolo, const QVariant
 void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfondo = QColor()) {
     auto& scritta = static_cast<_RigaAlbero*>(item)->celle_scritte[static_cast<std::size_t>(col)];
     const qint64 icona = c.icona ? c.icona->cacheKey() : 0;
-    if (scritta.valida && scritta.testo == c.testo && scritta.tooltip == c.tooltip &&
-        scritta.colore == c.colore && scritta.grassetto == c.grassetto && scritta.icona == icona &&
-        scritta.sfondo == sfondo) {
-        return;
+    const bool nota = scritta.valida;
+    // A known cell holds what was last written into it: only the parts that differ are set.
+    if (!nota || scritta.testo != c.testo) {
+        scrivi_se_diverso(item, col, Qt::DisplayRole,
+                          c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
     }
-    scrivi_se_diverso(item, col, Qt::DisplayRole,
-                      c.testo.isEmpty() ? QVariant() : QVariant(c.testo));
-    scrivi_se_diverso(item, col, Qt::ToolTipRole,
-                      c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
-    scrivi_se_diverso(item, col, Qt::ForegroundRole,
-                      c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
-    if (c.grassetto) {
-        static const QVariant grassetto = [] {
-            QFont f;
-            f.setBold(true);
-            return QVariant(f);
-        }();
-        scrivi_se_diverso(item, col, Qt::FontRole, grassetto);
-    } else {
-        scrivi_se_diverso(item, col, Qt::FontRole, QVariant());
+    if (!nota || scritta.tooltip != c.tooltip) {
+        scrivi_se_diverso(item, col, Qt::ToolTipRole,
+                          c.tooltip.isEmpty() ? QVariant() : QVariant(c.tooltip));
     }
-    const QVariant attuale = item->data(col, Qt::DecorationRole);
-    if (c.icona) {
-        if (!attuale.isValid() || attuale.value<QIcon>().cacheKey() != c.icona->cacheKey()) {
-            item->setData(col, Qt::DecorationRole, *c.icona);
+    if (!nota || scritta.colore != c.colore) {
+        scrivi_se_diverso(item, col, Qt::ForegroundRole,
+                          c.colore.isValid() ? QVariant(QBrush(c.colore)) : QVariant());
+    }
+    if (!nota || scritta.grassetto != c.grassetto) {
+        if (c.grassetto) {
+            static const QVariant grassetto = [] {
+                QFont f;
+                f.setBold(true);
+                return QVariant(f);
+            }();
+            scrivi_se_diverso(item, col, Qt::FontRole, grassetto);
+        } else {
+            scrivi_se_diverso(item, col, Qt::FontRole, QVariant());
         }
-    } else if (attuale.isValid()) {
-        item->setData(col, Qt::DecorationRole, QVariant());
     }
-    scrivi_se_diverso(item, col, Qt::BackgroundRole,
-                      sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    if (!nota || scritta.icona != icona) {
+        const QVariant attuale = item->data(col, Qt::DecorationRole);
+        if (c.icona) {
+            if (!attuale.isValid() || attuale.value<QIcon>().cacheKey() != c.icona->cacheKey()) {
+                item->setData(col, Qt::DecorationRole, *c.icona);
+            }
+        } else if (attuale.isValid()) {
+            item->setData(col, Qt::DecorationRole, QVariant());
+        }
+    }
+    if (!nota || scritta.sfondo != sfondo) {
+        scrivi_se_diverso(item, col, Qt::BackgroundRole,
+                          sfondo.isValid() ? QVariant(QBrush(sfondo)) : QVariant());
+    }
     scritta = {true, c.testo, c.tooltip, c.colore, c.grassetto, icona, sfondo};
 }
 
@@ -108,19 +117,44 @@ json campo(const json& o, std::string_view k) {
     return nullptr;
 }
 
-// The bookmaker cell as `applica_cella_bookmaker` leaves a fresh cell.
-Cella cella_book(IconeBookmaker& icone, const std::string& chiave, const QString& prefisso,
+// The bookmaker cell as `applica_cella_bookmaker` leaves a fresh cell; the texts and the logo
+// depend on the key alone, so they are worked out once per key.
+Cella cella_book(std::map<std::pair<QString, std::string>, DisegnatoreRiga::CellaBookBase>& cache,
+                 IconeBookmaker& icone, const std::string& chiave, const QString& prefisso,
                  const QColor& base) {
+    auto it = cache.find(std::pair<QString, std::string>(prefisso, chiave));
+    if (it == cache.end()) {
+        DisegnatoreRiga::CellaBookBase b;
+        const TestiCellaBook t = testi_cella_book(chiave, prefisso, {});
+        b.icona = icone.icona_book(chiave);
+        if (b.icona) {
+            b.testo = t.visibile;
+            b.tooltip = t.tooltip;
+        } else {
+            b.testo = t.ripiego;
+        }
+        it = cache.emplace(std::pair<QString, std::string>(prefisso, chiave), std::move(b)).first;
+    }
     Cella c;
     c.colore = base;
-    const TestiCellaBook t = testi_cella_book(chiave, prefisso, {});
-    c.icona = icone.icona_book(chiave);
-    if (c.icona) {
-        c.testo = t.visibile;
-        c.tooltip = t.tooltip;
-    } else {
-        c.testo = t.ripiego;
-    }
+    c.testo = it->second.testo;
+    c.tooltip = it->second.tooltip;
+    c.icona = it->second.icona;
+    return c;
+}
+
+void ricorda_book(SottorigaDisegnata& s, const Cella& c) {
+    s.testo_book = c.testo;
+    s.tooltip_book = c.tooltip;
+    s.icona_book = c.icona;
+}
+
+Cella cella_disegnata(const SottorigaDisegnata& s, const QColor& base) {
+    Cella c;
+    c.colore = base;
+    c.testo = s.testo_book;
+    c.tooltip = s.tooltip_book;
+    c.icona = s.icona_book;
     return c;
 }
 
@@ -225,16 +259,19 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     _RigaAlbero* item = record.item;
     json& surebet = record.surebet;
     const MappaSaldi& saldi = saldi_();
+    bool completo = record.disegno_da_rifare;
     if (vero_campo(config_, "preferisci_book_conti", true) &&
         (record.surebet_cambiata || record.saldi_preferenza != saldi)) {
         _applica_preferenza_conti_alle_gambe(surebet, saldi, true);
         record.surebet_cambiata = false;
         record.saldi_preferenza = saldi;
+        completo = true;
     }
 
     double budget = numero_campo(config_, "budget").value_or(100.0);
     std::optional<double> tetto;
-    if (vero_campo(config_, "protezione_puntate_attiva", true)) {
+    const bool protezione = vero_campo(config_, "protezione_puntate_attiva", true);
+    if (protezione) {
         const auto massimo = numero_campo(surebet, "importo_massimo_consigliato");
         if (massimo && *massimo != 0.0) {
             tetto = *massimo;
@@ -243,9 +280,16 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     }
 
     pulisci_quote_manuali(record.quote_manuali, surebet);
+    // Only the stakes can have changed since the last refresh: the cells that do not depend on
+    // them still hold what this refresh would write.
+    completo = completo || record.disegno_generazione != generazione_ ||
+               record.disegno_a_rischio != a_rischio || record.disegno_protezione != protezione ||
+               record.disegno_quote_manuali != record.quote_manuali;
     const json& gambe = array_campo(surebet, "gambe");
     RisultatoRiga risultato;
     std::vector<std::optional<double>> quote_calcolo;
+    quote_calcolo.reserve(gambe.size());
+    risultato.quote.reserve(gambe.size());
     for (std::size_t i = 0; i < gambe.size(); ++i) {
         const auto manuale = record.quote_manuali.find(static_cast<int>(i));
         json quota = manuale != record.quote_manuali.end() ? json(manuale->second)
@@ -269,53 +313,133 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         x.colore = colore;
         applica(item, col, x, sfondo);
     };
-    const json commence = campo(surebet, "commence_time");
-    const std::string sport = testo_campo(surebet, "sport");
-    const std::string match = testo_campo(surebet, "match");
-    std::string mercato = testo_campo(surebet, "mercato_etichetta");
-    if (mercato.empty()) {
-        mercato = testo_campo(surebet, "mercato");
-    }
-    if (!record.inizio_letto || *record.inizio_letto != commence) {
-        record.inizio_letto = commence;
-        record.inizio_testo = _formatta_data_evento(commence);
-        record.inizio_epoca = _epoch_da_commence_time(commence);
-    }
-    cella_top(COL_DATA_EVENTO, q(record.inizio_testo), c.testo_default);
     cella_top(COL_TROVATA, q(_formatta_tempo_trascorso(adesso - record.primo_avvistamento)),
               c.testo_default);
     cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
               rs.profitto_reale_pct > 0 ? c.quota_salita : c.testo_default);
-    cella_top(COL_SPORT_BOOK, sport.empty() ? QStringLiteral("?") : q(sport), c.testo_default);
-    cella_top(COL_EVENTO_QUOTA, match.empty() ? QStringLiteral("?") : q(match), c.testo_default);
-    cella_top(COL_QUOTA_PRECEDENTE, {}, c.testo_default);
-    cella_top(COL_MERCATO_ESITO, mercato.empty() ? QStringLiteral("?") : q(mercato),
-              c.testo_default);
     cella_top(COL_PUNTATA, q(testo_importo(rs.budget_reale, decimali)), c.testo_default);
-    cella_top(COL_CONSIGLIO_PUNTATA, {}, c.testo_default);
-    {
-        std::string livello = testo_campo(surebet, "livello_rischio");
-        if (livello.empty()) {
-            livello = "Medio";
-        }
-        const auto it = c.rischio.find(livello);
-        Cella x;
-        x.testo = q(testo_rischio(surebet));
-        x.colore = it != c.rischio.end() ? it->second : c.testo_default;
-        x.tooltip = q(tooltip_rischio(surebet, tetto));
-        applica(item, COL_RISCHIO, x, sfondo);
-    }
-    imposta_dato(item, 0, _RUOLO_ID_SUREBET, q(chiave));
-    const auto& epoca = record.inizio_epoca;
-    imposta_dato(item, COL_DATA_EVENTO, _RUOLO_VALORE_ORDINAMENTO,
-                 epoca ? QVariant(*epoca) : QVariant());
-    imposta_dato(item, COL_TROVATA, _RUOLO_VALORE_ORDINAMENTO, record.primo_avvistamento);
     imposta_dato(item, COL_PROFITTO, _RUOLO_VALORE_ORDINAMENTO, rs.profitto_reale_pct);
-    imposta_dato(item, COL_SPORT_BOOK, _RUOLO_VALORE_ORDINAMENTO, q(sport).toLower());
-    imposta_dato(item, COL_EVENTO_QUOTA, _RUOLO_VALORE_ORDINAMENTO, q(match).toLower());
-    imposta_dato(item, COL_MERCATO_ESITO, _RUOLO_VALORE_ORDINAMENTO, q(mercato).toLower());
     imposta_dato(item, COL_PUNTATA, _RUOLO_VALORE_ORDINAMENTO, rs.budget_reale);
-    imposta_dato(item, 0, _RUOLO_ORDINE_INSERIMENTO, record.primo_avvistamento);
+    if (completo) {
+        const json commence = campo(surebet, "commence_time");
+        const std::string sport = testo_campo(surebet, "sport");
+        const std::string match = testo_campo(surebet, "match");
+        std::string mercato = testo_campo(surebet, "mercato_etichetta");
+        if (mercato.empty()) {
+            mercato = testo_campo(surebet, "mercato");
+        }
+        if (!record.inizio_letto || *record.inizio_letto != commence) {
+            record.inizio_letto = commence;
+            record.inizio_testo = _formatta_data_evento(commence);
+            record.inizio_epoca = _epoch_da_commence_time(commence);
+        }
+        cella_top(COL_DATA_EVENTO, q(record.inizio_testo), c.testo_default);
+        cella_top(COL_SPORT_BOOK, sport.empty() ? QStringLiteral("?") : q(sport), c.testo_default);
+        cella_top(COL_EVENTO_QUOTA, match.empty() ? QStringLiteral("?") : q(match),
+                  c.testo_default);
+        cella_top(COL_QUOTA_PRECEDENTE, {}, c.testo_default);
+        cella_top(COL_MERCATO_ESITO, mercato.empty() ? QStringLiteral("?") : q(mercato),
+                  c.testo_default);
+        cella_top(COL_CONSIGLIO_PUNTATA, {}, c.testo_default);
+        {
+            std::string livello = testo_campo(surebet, "livello_rischio");
+            if (livello.empty()) {
+                livello = "Medio";
+            }
+            const auto it = c.rischio.find(livello);
+            Cella x;
+            x.testo = q(testo_rischio(surebet));
+            x.colore = it != c.rischio.end() ? it->second : c.testo_default;
+            x.tooltip = q(tooltip_rischio(surebet, tetto));
+            applica(item, COL_RISCHIO, x, sfondo);
+        }
+        imposta_dato(item, 0, _RUOLO_ID_SUREBET, q(chiave));
+        const auto& epoca = record.inizio_epoca;
+        imposta_dato(item, COL_DATA_EVENTO, _RUOLO_VALORE_ORDINAMENTO,
+                     epoca ? QVariant(*epoca) : QVariant());
+        imposta_dato(item, COL_TROVATA, _RUOLO_VALORE_ORDINAMENTO, record.primo_avvistamento);
+        imposta_dato(item, COL_SPORT_BOOK, _RUOLO_VALORE_ORDINAMENTO, q(sport).toLower());
+        imposta_dato(item, COL_EVENTO_QUOTA, _RUOLO_VALORE_ORDINAMENTO, q(match).toLower());
+        imposta_dato(item, COL_MERCATO_ESITO, _RUOLO_VALORE_ORDINAMENTO, q(mercato).toLower());
+        imposta_dato(item, 0, _RUOLO_ORDINE_INSERIMENTO, record.primo_avvistamento);
+        disegna_sottorighe(record, a_rischio, risultato);
+        record.disegno_da_rifare = false;
+        record.disegno_generazione = generazione_;
+        record.disegno_a_rischio = a_rischio;
+        record.disegno_protezione = protezione;
+        record.disegno_quote_manuali = record.quote_manuali;
+    }
+
+    // What the stakes decide in every sub-row.
+    bool tutte_tolte = !record.gambe_disegnate.empty();
+    for (std::size_t i = 0; i < record.gambe_disegnate.size(); ++i) {
+        const GambaDisegnata& g = record.gambe_disegnate[i];
+        tutte_tolte = tutte_tolte && g.gamba.tolta;
+        QTreeWidgetItem* riga = item->child(static_cast<int>(i));
+        const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
+        const QString testo_stake = q(testo_importo(stake, decimali));
+        imposta_dato(riga, 0, _RUOLO_STAKE_GAMBA, stake);
+
+        Cella book = cella_disegnata(g.gamba, c.testo_default);
+        Cella puntata;
+        puntata.testo = testo_stake;
+        puntata.colore = c.testo_default;
+        if (!g.gamba.tolta) {
+            stile_saldo(puntata, book, g.gamba.bookmaker, stake, decimali, saldi, c.testo_default,
+                        c.quota_scesa);
+        }
+        if (!g.gamba.url.isEmpty()) {
+            if (book.tooltip.isEmpty()) {
+                book.tooltip = g.gamba.url;
+            }
+            if (book.colore != c.quota_scesa) {
+                book.colore = c.link;
+            }
+        }
+        applica(riga, COL_SPORT_BOOK, book);
+        applica(riga, COL_PUNTATA, puntata);
+
+        for (std::size_t n = 0; n < g.alternative.size(); ++n) {
+            const SottorigaDisegnata& a = g.alternative[n];
+            QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
+            imposta_dato(ra, 0, _RUOLO_STAKE_GAMBA, stake);
+            Cella book_alt = cella_disegnata(a, c.testo_muted);
+            Cella pu;
+            pu.testo = testo_stake;
+            pu.colore = c.testo_muted;
+            if (!a.url.isEmpty()) {
+                book_alt.tooltip = a.url;
+            }
+            if (!a.tolta) {
+                stile_saldo(pu, book_alt, a.bookmaker, stake, decimali, saldi, c.testo_muted,
+                            c.quota_scesa);
+            }
+            applica(ra, COL_SPORT_BOOK, book_alt);
+            applica(ra, COL_PUNTATA, pu);
+        }
+        if (riga->childCount() > 0 && !riga->isExpanded()) {
+            riga->setExpanded(true);
+        }
+    }
+    if (!item->isExpanded()) {
+        item->setExpanded(true);
+    }
+    const bool visibile = !tutte_tolte && !nascosta_a_mano &&
+                          _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_);
+    record.risultato = std::move(risultato);
+    record.visibile = visibile;
+    if (item->isHidden() == visibile) {
+        item->setHidden(!visibile);
+    }
+    return visibile;
+}
+
+void DisegnatoreRiga::disegna_sottorighe(RecordRiga& record, bool a_rischio,
+                                         const RisultatoRiga& risultato) {
+    _RigaAlbero* item = record.item;
+    const json& surebet = record.surebet;
+    const json& gambe = array_campo(surebet, "gambe");
+    const ColoriRighe& c = colori_;
 
     // Dropped legs and advice.
     const json tolte = a_rischio && record.gambe_tolte ? *record.gambe_tolte : json(false);
@@ -329,8 +453,6 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             indici_attive.push_back(i);
         }
     }
-    const bool tutte_tolte =
-        !gambe.empty() && std::all_of(tolta.begin(), tolta.end(), [](bool t) { return t; });
     std::map<std::size_t, std::string> consiglio;
     for (const auto& [pos, etichetta] : _consiglio_puntata_per_gambe(attive)) {
         consiglio[indici_attive[pos]] = etichetta;
@@ -360,23 +482,26 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         }
     }
 
+    record.gambe_disegnate.assign(gambe.size(), {});
     int ordine = 0;
     for (std::size_t i = 0; i < gambe.size(); ++i) {
         const json& gamba = gambe[i];
+        GambaDisegnata& disegnata = record.gambe_disegnate[i];
         QTreeWidgetItem* riga = item->child(static_cast<int>(i));
         const std::string bookmaker = testo_campo(gamba, "bookmaker");
         const std::string esito = testo_campo(gamba, "esito");
-        const json quota = risultato.quote[i];
-        const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
-        const QString testo_stake = q(testo_importo(stake, decimali));
+        const json& quota = risultato.quote[i];
+        const std::string testo_q = testo_quota(quota);
         const QString etichetta_esito = q(_etichetta_esito_mercato(esito, surebet));
+        disegnata.gamba.bookmaker = bookmaker;
+        ricorda_book(disegnata.gamba,
+                     cella_book(celle_book_, icone_, bookmaker, {}, c.testo_default));
+        disegnata.gamba.tolta = tolta[i];
 
         imposta_dato(riga, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
         imposta_dato(riga, 0, _RUOLO_INDICE_GAMBA, static_cast<int>(i));
         imposta_dato(riga, 0, _RUOLO_BOOKMAKER_GAMBA, q(bookmaker));
-        imposta_dato(riga, 0, _RUOLO_STAKE_GAMBA, stake);
 
-        Cella book = cella_book(icone_, bookmaker, {}, c.testo_default);
         Cella evento;
         evento.colore = c.testo_default;
         if (tolta[i]) {
@@ -384,11 +509,11 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             evento.colore = c.quota_tolta;
             evento.tooltip = QString::fromUtf8(TOOLTIP_TOLTA);
         } else {
-            const std::string t = testo_quota(quota);
-            evento.testo = QStringLiteral("@") + (t.empty() ? QStringLiteral("?") : q(t));
+            evento.testo =
+                QStringLiteral("@") + (testo_q.empty() ? QStringLiteral("?") : q(testo_q));
         }
-        const VoceVariazione v = _variazione_quota(record.variazioni_quota, {esito, bookmaker},
-                                                   numero(quota), testo_quota(quota));
+        const VoceVariazione v =
+            _variazione_quota(record.variazioni_quota, {esito, bookmaker}, numero(quota), testo_q);
         Cella precedente;
         precedente.testo = q(v.testo);
         precedente.colore =
@@ -397,14 +522,9 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         mercato_esito.testo = etichetta_esito;
         mercato_esito.colore = c.testo_default;
         mercato_esito.grassetto = true;
-        Cella puntata;
-        puntata.testo = testo_stake;
-        puntata.colore = c.testo_default;
         Cella consiglio_cella;
         consiglio_cella.colore = c.testo_default;
         if (!tolta[i]) {
-            stile_saldo(puntata, book, bookmaker, stake, decimali, saldi, c.testo_default,
-                        c.quota_scesa);
             const auto it = consiglio.find(i);
             if (it != consiglio.end()) {
                 consiglio_cella.testo = q(it->second);
@@ -412,15 +532,10 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         }
         const std::string url = testo_campo(gamba, "url");
         if (!url.empty()) {
-            imposta_dato(riga, 0, _RUOLO_URL_GAMBA, q(url));
+            disegnata.gamba.url = q(url);
+            imposta_dato(riga, 0, _RUOLO_URL_GAMBA, disegnata.gamba.url);
             imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA,
                          tolta[i] ? QVariant() : variante_quota(quota));
-            if (book.tooltip.isEmpty()) {
-                book.tooltip = q(url);
-            }
-            if (book.colore != c.quota_scesa) {
-                book.colore = c.link;
-            }
         } else {
             imposta_dato(riga, 0, _RUOLO_URL_GAMBA, QVariant());
             imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA, QVariant());
@@ -430,16 +545,16 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             vuota.colore = c.testo_default;
             applica(riga, col, vuota);
         }
-        applica(riga, COL_SPORT_BOOK, book);
         applica(riga, COL_EVENTO_QUOTA, evento);
         applica(riga, COL_QUOTA_PRECEDENTE, precedente);
         applica(riga, COL_MERCATO_ESITO, mercato_esito);
-        applica(riga, COL_PUNTATA, puntata);
         applica(riga, COL_CONSIGLIO_PUNTATA, consiglio_cella);
 
         const json& alts = array_campo(gamba, "alternative");
+        disegnata.alternative.resize(alt_visibili[i].size());
         for (std::size_t n = 0; n < alt_visibili[i].size(); ++n) {
             const json& alt = alts[alt_visibili[i][n]];
+            SottorigaDisegnata& da = disegnata.alternative[n];
             QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
             std::string bk_alt = testo_campo(alt, "bookmaker");
             if (bk_alt.empty()) {
@@ -447,20 +562,23 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             }
             const json quota_alt = _quota_effettiva_alternativa(alt, quota);
             const bool alt_tolta = vero_campo(alt, "tolta");
+            const std::string testo_qa = testo_quota(quota_alt);
+            da.bookmaker = bk_alt;
+            ricorda_book(
+                da, cella_book(celle_book_, icone_, bk_alt, QStringLiteral("= "), c.testo_muted));
+            da.tolta = alt_tolta;
 
             imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
             imposta_dato(ra, 0, _RUOLO_BOOKMAKER_GAMBA, q(bk_alt));
-            imposta_dato(ra, 0, _RUOLO_STAKE_GAMBA, stake);
 
-            Cella book_alt = cella_book(icone_, bk_alt, QStringLiteral("= "), c.testo_muted);
             Cella ev;
             ev.colore = c.testo_muted;
             if (alt_tolta) {
                 ev.testo = testo_tolta(quota_alt);
                 ev.colore = c.quota_tolta;
             } else {
-                const std::string t = testo_quota(quota_alt);
-                ev.testo = QStringLiteral("@") + (t.empty() ? QStringLiteral("?") : q(t));
+                ev.testo =
+                    QStringLiteral("@") + (testo_qa.empty() ? QStringLiteral("?") : q(testo_qa));
                 const auto qg = numero(quota);
                 const auto qa = numero(quota_alt);
                 if (qg && qa &&
@@ -473,8 +591,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             prec.colore = c.testo_muted;
             const std::pair<std::string, std::string> coppia{esito, bk_alt};
             if (!alt_tolta && numero(quota_alt)) {
-                const VoceVariazione va = _variazione_quota(
-                    record.variazioni_quota, coppia, numero(quota_alt), testo_quota(quota_alt));
+                const VoceVariazione va =
+                    _variazione_quota(record.variazioni_quota, coppia, numero(quota_alt), testo_qa);
                 prec.testo = q(va.testo);
                 if (va.colore != ColoreVariazione::nessuno) {
                     prec.colore = colore_variazione(va, c);
@@ -492,52 +610,29 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             me.testo = etichetta_esito;
             me.colore = c.testo_muted;
             me.grassetto = true;
-            Cella pu;
-            pu.testo = testo_stake;
-            pu.colore = c.testo_muted;
             const std::string url_alt = testo_campo(alt, "url");
             if (!url_alt.empty()) {
-                imposta_dato(ra, 0, _RUOLO_URL_GAMBA, q(url_alt));
+                da.url = q(url_alt);
+                imposta_dato(ra, 0, _RUOLO_URL_GAMBA, da.url);
                 imposta_dato(ra, 0, _RUOLO_QUOTA_GAMBA,
                              alt_tolta ? QVariant() : variante_quota(quota_alt));
-                book_alt.tooltip = q(url_alt);
             } else {
                 imposta_dato(ra, 0, _RUOLO_URL_GAMBA, QVariant());
                 imposta_dato(ra, 0, _RUOLO_QUOTA_GAMBA, QVariant());
-            }
-            if (!alt_tolta) {
-                stile_saldo(pu, book_alt, bk_alt, stake, decimali, saldi, c.testo_muted,
-                            c.quota_scesa);
             }
             for (int col = 0; col < COL_SPORT_BOOK; ++col) {
                 Cella vuota;
                 vuota.colore = c.testo_muted;
                 applica(ra, col, vuota);
             }
-            applica(ra, COL_SPORT_BOOK, book_alt);
             applica(ra, COL_EVENTO_QUOTA, ev);
             applica(ra, COL_QUOTA_PRECEDENTE, prec);
             applica(ra, COL_MERCATO_ESITO, me);
-            applica(ra, COL_PUNTATA, pu);
             Cella vuota;
             vuota.colore = c.testo_muted;
             applica(ra, COL_CONSIGLIO_PUNTATA, vuota);
         }
-        if (riga->childCount() > 0 && !riga->isExpanded()) {
-            riga->setExpanded(true);
-        }
     }
-    if (!item->isExpanded()) {
-        item->setExpanded(true);
-    }
-    const bool visibile = !tutte_tolte && !nascosta_a_mano &&
-                          _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_);
-    record.risultato = std::move(risultato);
-    record.visibile = visibile;
-    if (item->isHidden() == visibile) {
-        item->setHidden(!visibile);
-    }
-    return visibile;
 }
 
 } // namespace quillmere::board

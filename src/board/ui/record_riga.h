@@ -5,8 +5,12 @@
 #include "board/json_campi.h"
 #include "stakes/stake_calc.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
+
+#include <QIcon>
+#include <QString>
 
 namespace quillmere::board {
 
@@ -17,6 +21,22 @@ class _RigaAlbero;
 struct RisultatoRiga {
     stakes::RisultatoStake stake;
     std::vector<json> quote;
+};
+
+// What a leg or alternative sub-row was drawn from, kept so that a refresh that only changes the
+// stakes touches neither the stored surebet nor the cells the stakes cannot change.
+struct SottorigaDisegnata {
+    std::string bookmaker;
+    QString url; // empty without a page
+    bool tolta = false;
+    // The bookmaker cell as a fresh cell shows it, before the balance and the page mark it.
+    QString testo_book;
+    QString tooltip_book;
+    std::optional<QIcon> icona_book;
+};
+struct GambaDisegnata {
+    SottorigaDisegnata gamba;
+    std::vector<SottorigaDisegnata> alternative; // the visible ones, in row order
 };
 
 // One board row: the surebet row item and what the board knows of it.
@@ -36,6 +56,14 @@ struct RecordRiga {
     std::string inizio_testo;
     std::optional<double> inizio_epoca;
     std::optional<json> gambe_tolte; // only while at risk: false, null or a list
+    // Set whenever the stored surebet or its at-risk state changes: the next refresh draws
+    // every cell again instead of only those that depend on the stakes.
+    bool disegno_da_rifare = true;
+    std::uint64_t disegno_generazione = 0;
+    bool disegno_a_rischio = false;
+    bool disegno_protezione = true;
+    QuoteManuali disegno_quote_manuali;
+    std::vector<GambaDisegnata> gambe_disegnate;
     MemoriaVariazioni variazioni_quota;
     QuoteManuali quote_manuali;
 };

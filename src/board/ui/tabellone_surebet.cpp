@@ -134,6 +134,7 @@ void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_
     RecordRiga& r = it->second;
     r.surebet = surebet;
     r.surebet_cambiata = true;
+    r.disegno_da_rifare = true;
     if (nuova != nullptr) {
         disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                              nascoste_manualmente_.count(chiave) != 0, adesso);
@@ -258,6 +259,7 @@ void TabelloneSurebet::_imposta_rischio_rimozione(const std::string& chiave, boo
         a_rischio_rimozione_.erase(chiave);
         r->gambe_tolte.reset();
     }
+    r->disegno_da_rifare = true;
     _aggiorna_riga(chiave);
 }
 
@@ -411,6 +413,7 @@ void TabelloneSurebet::dimentica_variazioni() {
     for (auto& [chiave, r] : righe_) {
         r.variazioni_quota.clear();
     }
+    disegnatore_.invalida();
 }
 
 void TabelloneSurebet::imposta_chiave_selezionata(std::optional<std::string> chiave) {

@@ -1,6 +1,7 @@
 #include "portfolio/ui/pannello_impostazioni_esiti.h"
 
 #include "app/lettura_config.h"
+#include "app/ui/pannello_config.h"
 
 #include <cmath>
 
@@ -62,13 +63,7 @@ PannelloImpostazioniEsiti::PannelloImpostazioniEsiti(nlohmann::ordered_json& con
     layout->setSpacing(12);
 
     if (mostra_titolo) {
-        auto* titolo = new QLabel(QStringLiteral("Impostazioni esiti"));
-        titolo->setObjectName(QStringLiteral("labConfigTitolo"));
-        QFont f = titolo->font();
-        f.setPointSize(14);
-        f.setBold(true);
-        titolo->setFont(f);
-        layout->addWidget(titolo);
+        layout->addWidget(app::titolo_pannello_config(QStringLiteral("Impostazioni esiti")));
     }
     auto* guida = new QLabel(
         QStringLiteral(

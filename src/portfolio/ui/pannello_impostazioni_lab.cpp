@@ -1,5 +1,7 @@
 #include "portfolio/ui/pannello_impostazioni_lab.h"
 
+#include "app/ui/pannello_config.h"
+
 #include <QLabel>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -27,20 +29,9 @@ PannelloImpostazioniLab::PannelloImpostazioniLab(
     , tab_alert_(new PannelloImpostazioniAlert(config, std::move(suoni)))
     , tab_puntate_(new PannelloImpostazioniPuntate(config))
     , tab_esiti_(new PannelloImpostazioniEsiti(config, std::move(salva_config), true, false)) {
-    setObjectName(QStringLiteral("labConfigPanel"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setMinimumWidth(220);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    auto* layout = app::prepara_pannello_config(this);
 
-    auto* titolo = new QLabel(QStringLiteral("Impostazioni"));
-    titolo->setObjectName(QStringLiteral("labConfigTitolo"));
-    QFont f = titolo->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    titolo->setFont(f);
-    layout->addWidget(titolo);
+    layout->addWidget(app::titolo_pannello_config(QStringLiteral("Impostazioni")));
 
     tabs_->setObjectName(QStringLiteral("labConfigTabs"));
     tabs_->addTab(tab_alert_, QStringLiteral("Alert"));

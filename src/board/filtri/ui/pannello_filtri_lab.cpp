@@ -1,6 +1,7 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 
 #include "app/lettura_config.h"
+#include "app/ui/pannello_config.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,20 +39,9 @@ PannelloFiltriLab::PannelloFiltriLab(nlohmann::ordered_json& config,
     , tabs_(new QTabWidget)
     , btn_nascoste_(new QPushButton(QStringLiteral("Mostra tutte le surebet nascoste")))
     , btn_salva_(new QPushButton(QStringLiteral("Salva filtri"))) {
-    setObjectName(QStringLiteral("labConfigPanel"));
-    setAttribute(Qt::WA_StyledBackground, true);
-    setMinimumWidth(220);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->setSpacing(12);
+    auto* layout = app::prepara_pannello_config(this);
 
-    auto* titolo = new QLabel(QStringLiteral("Filtri"));
-    titolo->setObjectName(QStringLiteral("labConfigTitolo"));
-    QFont f = titolo->font();
-    f.setPointSize(14);
-    f.setBold(true);
-    titolo->setFont(f);
-    layout->addWidget(titolo);
+    layout->addWidget(app::titolo_pannello_config(QStringLiteral("Filtri")));
     auto* guida = new QLabel(QStringLiteral(
         "Togli la spunta per nascondere dalla lista. Meglio mostrare di troppo che nascondere per "
         "sbaglio. Poi premi Salva filtri."));
