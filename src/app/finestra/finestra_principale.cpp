@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -705,22 +706,30 @@ void FinestraPrincipale::_on_logout_richiesto() {
 }
 
 void FinestraPrincipale::_esegui_logout() {
-    if (_sessione_auth) {
-        account::logout(indirizzo_servizio(_config), _sessione_auth->token);
+    // The session goes first: while the service call waits, the feed may already report the
+    // revocation that this very logout causes, and must find nothing left to log out.
+    const std::optional<account::SessioneAuth> sessione =
+        std::exchange(_sessione_auth, std::nullopt);
+    if (sessione) {
+        account::logout(indirizzo_servizio(_config), sessione->token);
     }
     _ferma_ascolto_redis();
     if (subscriber_ != nullptr) {
         subscriber_->configura_redis_url(std::nullopt);
     }
-    _sessione_auth.reset();
     portfolio::imposta_percorso_per_account(std::nullopt);
     riapri_ = true;
     statusBar()->showMessage(QStringLiteral("Disconnesso."));
-    log_riga("[gui_client] Logout: ritorno alla schermata di accesso.");
     close();
 }
 
 void FinestraPrincipale::_logout_forzato_sessione_revocata() {
+    // Only while a session is held: our own logout revokes the Redis user too.
+    if (!_sessione_auth) {
+        return;
+    }
+    statusBar()->showMessage(
+        QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso."));
     _esegui_logout();
 }
 

@@ -180,3 +180,15 @@ TEST(PannelloDettaglio, TotaleZeroEStatoVuoto) {
     EXPECT_TRUE(p.corpo()->isHidden());
     EXPECT_TRUE(p.lbl_nota_ottimizzazione()->text().isEmpty());
 }
+
+TEST(PannelloDettaglio, InUnPannelloStrettoIlBookmakerRestaLeggibile) {
+    PannelloDettaglio p(colori_prova);
+    p.resize(530, 800);
+    p.show();
+    DatiDettaglio d = due_gambe(3.0);
+    d.risultato["gambe"][0]["bookmaker"] = "casinosanremo";
+    p.mostra(d);
+    const QTableWidget* t = p.tabella();
+    EXPECT_GE(t->columnWidth(2), t->fontMetrics().horizontalAdvance("casinosanremo"));
+    EXPECT_GE(t->columnWidth(5), t->cellWidget(0, 5)->minimumSizeHint().width());
+}

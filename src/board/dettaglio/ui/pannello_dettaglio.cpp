@@ -442,6 +442,32 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
     if (tabella_->columnWidth(COL_STAKE) < 110) {
         tabella_->setColumnWidth(COL_STAKE, 110);
     }
+    // In a narrow pane the stretched bookmaker column would shrink to its logo: the action
+    // buttons give up their spare width first, never below what they need.
+    int altre = 0;
+    for (const int col : {COL_ESITO, COL_QUOTA, COL_STAKE, COL_CONSIGLIO}) {
+        altre += tabella_->columnWidth(col);
+    }
+    int minimo_azioni = 0;
+    int serve_book = 0;
+    for (int riga = 0; riga < tabella_->rowCount(); ++riga) {
+        if (const QTableWidgetItem* book = tabella_->item(riga, COL_BOOK)) {
+            const int icona = book->icon().isNull() ? 0 : 24;
+            serve_book = std::max(
+                serve_book, tabella_->fontMetrics().horizontalAdvance(book->text()) + icona + 16);
+        }
+        for (auto* b : bottoni_gamba(riga)) {
+            b->ensurePolished();
+            minimo_azioni = std::max(
+                minimo_azioni,
+                std::max({b->minimumSizeHint().width(), b->sizeHint().width(), b->minimumWidth()}) +
+                    24);
+        }
+    }
+    const int libero = tabella_->viewport()->width() - altre - serve_book;
+    if (tabella_->columnWidth(COL_AZIONI) > libero) {
+        tabella_->setColumnWidth(COL_AZIONI, std::max(libero, std::max(minimo_azioni, 44)));
+    }
 
     lbl_footer_->setText(QStringLiteral("Stake totale ") + euro(budget, decimali_) +
                          QStringLiteral(" €  ·  Profitto garantito ") + euro(profitto) +
