@@ -291,3 +291,40 @@ TEST_F(Tabellone, RimozioneDellaRigaSelezionataNonSelezionaUnAltraSurebet) {
     EXPECT_TRUE(albero->selectedItems().isEmpty());
     EXPECT_FALSE(tabellone->chiave_selezionata().has_value());
 }
+
+TEST_F(Tabellone, RicalcoloDopoCambiDiImpostazioniEStato) {
+    config["preferisci_book_conti"] = false;
+    json s = surebet("e", 2.10, 2.10);
+    s["importo_massimo_consigliato"] = 50;
+    s["gambe"][0]["alternative"] = json::parse(R"([{"bookmaker": "goldbet", "quota": 2.1}])");
+    tabellone->_on_nuova_surebet(s, "1-0", false);
+    QTreeWidgetItem* r = riga("e");
+    QTreeWidgetItem* g0 = r->child(0);
+
+    tabellone->_ricalcola_e_rifiltra_tutto();
+    config["budget"] = 30.0;
+    g0->setExpanded(false);
+    tabellone->_ricalcola_e_rifiltra_tutto();
+    EXPECT_EQ(r->text(COL_PUNTATA), "30\xE2\x82\xAC");
+    EXPECT_EQ(r->data(COL_PUNTATA, _RUOLO_VALORE_ORDINAMENTO).toDouble(), 30.0);
+    EXPECT_EQ(g0->data(0, _RUOLO_STAKE_GAMBA).toDouble(), 15.0);
+    EXPECT_EQ(g0->child(0)->data(0, _RUOLO_STAKE_GAMBA).toDouble(), 15.0);
+    EXPECT_EQ(g0->child(0)->text(COL_PUNTATA), "15\xE2\x82\xAC");
+    EXPECT_TRUE(g0->isExpanded()); // collapsed by hand, expanded again by the refresh
+
+    config["protezione_puntate_attiva"] = false;
+    config["budget"] = 200.0;
+    tabellone->_ricalcola_e_rifiltra_tutto();
+    EXPECT_EQ(r->text(COL_PUNTATA), "200\xE2\x82\xAC");
+    EXPECT_FALSE(r->toolTip(COL_RISCHIO).contains("puntata limitata"));
+
+    tabellone->_imposta_rischio_rimozione("e", true, json::array());
+    EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "@2.1");
+    tabellone->_imposta_rischio_rimozione("e", true, json::array({"sisal"}));
+    tabellone->_ricalcola_e_rifiltra_tutto();
+    EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "Tolta (era 2.1)");
+    EXPECT_EQ(r->background(COL_SPORT_BOOK).color(), QColor(0x42, 0x20, 0x06));
+    tabellone->_imposta_rischio_rimozione("e", false);
+    EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "@2.1");
+    EXPECT_EQ(r->background(COL_SPORT_BOOK).style(), Qt::NoBrush);
+}
