@@ -87,13 +87,11 @@ json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gam
     return quota_gamba;
 }
 
-json _ordina_alternative_per_conti(const json& alternative, const json& quota_gamba,
-                                   const MappaSaldi& saldi, bool preferenza) {
-    if (!alternative.is_array()) {
-        return json::array();
-    }
-    std::vector<json> voci(alternative.begin(), alternative.end());
-    std::stable_sort(voci.begin(), voci.end(), [&](const json& a, const json& b) {
+namespace {
+
+// Live alternatives first, then higher effective odds, then the account preference.
+auto confronto_alternative(const json& quota_gamba, const MappaSaldi& saldi, bool preferenza) {
+    return [&quota_gamba, &saldi, preferenza](const json& a, const json& b) {
         const bool ta = vero_campo(a, "tolta");
         const bool tb = vero_campo(b, "tolta");
         if (ta != tb) {
@@ -106,7 +104,19 @@ json _ordina_alternative_per_conti(const json& alternative, const json& quota_ga
         }
         return prima_per_conti(testo_campo(a, "bookmaker"), testo_campo(b, "bookmaker"), saldi,
                                preferenza);
-    });
+    };
+}
+
+} // namespace
+
+json _ordina_alternative_per_conti(const json& alternative, const json& quota_gamba,
+                                   const MappaSaldi& saldi, bool preferenza) {
+    if (!alternative.is_array()) {
+        return json::array();
+    }
+    std::vector<json> voci(alternative.begin(), alternative.end());
+    std::stable_sort(voci.begin(), voci.end(),
+                     confronto_alternative(quota_gamba, saldi, preferenza));
     return json(voci);
 }
 
@@ -197,20 +207,7 @@ void _applica_preferenza_conti_su_gamba(json& gamba, const MappaSaldi& saldi, bo
     // Sorted in place: the refresh runs this for every leg of every row.
     const json quota_gamba = campo(gamba, "quota");
     json::array_t& voci = gamba["alternative"].get_ref<json::array_t&>();
-    std::stable_sort(voci.begin(), voci.end(), [&](const json& a, const json& b) {
-        const bool ta = vero_campo(a, "tolta");
-        const bool tb = vero_campo(b, "tolta");
-        if (ta != tb) {
-            return !ta;
-        }
-        const double qa = quota_o_zero(_quota_effettiva_alternativa(a, quota_gamba));
-        const double qb = quota_o_zero(_quota_effettiva_alternativa(b, quota_gamba));
-        if (qa != qb) {
-            return qa > qb;
-        }
-        return prima_per_conti(testo_campo(a, "bookmaker"), testo_campo(b, "bookmaker"), saldi,
-                               true);
-    });
+    std::stable_sort(voci.begin(), voci.end(), confronto_alternative(quota_gamba, saldi, true));
 }
 
 void _applica_preferenza_conti_alle_gambe(json& surebet, const MappaSaldi& saldi, bool preferenza) {
