@@ -1,29 +1,32 @@
 # Helpers shared by every folder of the tree.
 
 set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE_CORE "")
+set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE_SHELL "")
+set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE_FEATURE "")
+
+# Libraries of src/app form the shell; every other library of src/ is below it.
+function(_quillmere_registra_libreria nome)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel MATCHES "^app(/|$)")
+    set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE_SHELL ${nome})
+  elseif(NOT rel MATCHES "^\\.\\.")
+    set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE_FEATURE ${nome})
+  endif()
+endfunction()
 
 # A library holding logic: it must never reach Qt Widgets, so it stays testable without a screen.
 function(quillmere_core_library nome)
   add_library(${nome} STATIC ${ARGN})
   target_link_libraries(${nome} PUBLIC quillmere_settings)
   set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE_CORE ${nome})
+  _quillmere_registra_libreria(${nome})
 endfunction()
 
 # A library of widgets (a ui/ folder).
 function(quillmere_ui_library nome)
   add_library(${nome} STATIC ${ARGN})
   target_link_libraries(${nome} PUBLIC quillmere_settings Qt6::Widgets)
-endfunction()
-
-# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
-function(quillmere_add_subdirs)
-  file(GLOB voci RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT voci)
-  foreach(v IN LISTS voci)
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${v} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${v}/CMakeLists.txt)
-      add_subdirectory(${v})
-    endif()
-  endforeach()
+  _quillmere_registra_libreria(${nome})
 endfunction()
 
 function(_quillmere_dipendenze target out)
@@ -70,6 +73,21 @@ function(quillmere_verifica_librerie_senza_widgets)
     foreach(vietato Qt6::Widgets Qt::Widgets Qt6::WidgetsPrivate Qt6::Multimedia Qt6::MultimediaWidgets)
       if(vietato IN_LIST dip)
         message(FATAL_ERROR "La libreria ${lib} non deve dipendere da ${vietato}: la logica resta senza widget.")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Fails the configuration when the ground or a feature reaches the shell (src/app).
+function(quillmere_verifica_shell_in_cima)
+  get_property(shell GLOBAL PROPERTY QUILLMERE_LIBRERIE_SHELL)
+  get_property(feature GLOBAL PROPERTY QUILLMERE_LIBRERIE_FEATURE)
+  foreach(lib IN LISTS feature)
+    set(dip "")
+    _quillmere_dipendenze(${lib} dip)
+    foreach(s IN LISTS shell)
+      if(s IN_LIST dip)
+        message(FATAL_ERROR "La libreria ${lib} non deve dipendere da ${s}: nulla dipende dalla shell.")
       endif()
     endforeach()
   endforeach()

@@ -1,6 +1,6 @@
 #include "account/lab_auth.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 #include <cmath>
 #include <cstdlib>

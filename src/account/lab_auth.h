@@ -3,7 +3,7 @@
 #include "account/richiesta_servizio.h"
 #include "account/sessione_auth.h"
 #include "account/sessione_locale.h"
-#include "app/lettura_config.h"
+#include "base/lettura_config.h"
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -14,7 +14,7 @@
 namespace quillmere::account {
 
 // The local development service, used when no address is configured.
-using app::DEFAULT_AUTH_API_URL;
+using base::DEFAULT_AUTH_API_URL;
 
 // Result of a sign-in or restore attempt.
 struct EsitoAuth {

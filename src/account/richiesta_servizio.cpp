@@ -1,6 +1,6 @@
 #include "account/richiesta_servizio.h"
 
-#include "app/versione.h"
+#include "base/versione.h"
 
 #include <atomic>
 #include <curl/curl.h>

@@ -1,6 +1,6 @@
 #include "account/sessione_locale.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "platform/cartelle.h"
 #include "platform/protezione.h"
 

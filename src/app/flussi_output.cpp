@@ -1,6 +1,6 @@
 #include "app/flussi_output.h"
 
-#include "app/cartella_dati.h"
+#include "base/cartella_dati.h"
 #include "platform/cartelle.h"
 
 #include <cstdio>

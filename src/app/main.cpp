@@ -1,13 +1,13 @@
 #include "account/ui/login_dialog.h"
 #include "app/finestra/finestra_principale.h"
 #include "app/flussi_output.h"
-#include "app/lettura_config.h"
 #include "app/rapporto_crash.h"
 #include "app/ui/applicazione.h"
 #include "app/ui/finestra_anteprima.h"
 #include "app/ui/gui_client.h"
-#include "app/versione.h"
-#include "app/vornic_config.h"
+#include "base/lettura_config.h"
+#include "base/versione.h"
+#include "base/vornic_config.h"
 #include "feed/redis_subscriber.h"
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 
 using namespace quillmere;
 using namespace quillmere::app;
+using namespace quillmere::base;
 
 namespace {
 

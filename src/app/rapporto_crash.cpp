@@ -1,7 +1,7 @@
 #include "app/rapporto_crash.h"
 
-#include "app/cartella_dati.h"
 #include "app/traccia_lanci.h"
+#include "base/cartella_dati.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "board/alternative.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #include "board/app_logo.h"
 
-#include "board/cartella_assets.h"
+#include "base/cartella_assets.h"
 
 #include <cmath>
 
@@ -21,7 +21,7 @@ std::optional<QString> percorso_logo_app_in(const QString& cartella_assets) {
 }
 
 std::optional<QString> percorso_logo_app() {
-    static const std::optional<QString> percorso = percorso_logo_app_in(cartella_assets());
+    static const std::optional<QString> percorso = percorso_logo_app_in(base::cartella_assets());
     return percorso;
 }
 

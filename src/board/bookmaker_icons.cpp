@@ -1,6 +1,6 @@
 #include "board/bookmaker_icons.h"
 
-#include "board/cartella_assets.h"
+#include "base/cartella_assets.h"
 #include "board/definizioni.h"
 
 #include <unordered_map>
@@ -76,7 +76,7 @@ std::optional<QIcon> IconeBookmaker::icona_book(const std::string& chiave) {
 }
 
 IconeBookmaker& icone_programma() {
-    static IconeBookmaker icone(cartella_assets());
+    static IconeBookmaker icone(base::cartella_assets());
     return icone;
 }
 

@@ -1,6 +1,6 @@
 #include "board/formato.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 #include <algorithm>
 #include <cmath>

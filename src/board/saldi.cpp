@@ -1,6 +1,6 @@
 #include "board/saldi.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 namespace quillmere::board {
 

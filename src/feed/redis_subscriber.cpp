@@ -1,6 +1,6 @@
 #include "feed/redis_subscriber.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "feed/id_stream.h"
 
 #include <algorithm>

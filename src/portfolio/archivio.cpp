@@ -1,7 +1,7 @@
 #include "portfolio/archivio.h"
 
-#include "app/cartella_dati.h"
-#include "app/log.h"
+#include "base/cartella_dati.h"
+#include "base/log.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/file_portafoglio.h"
 #include "portfolio/testo_json.h"

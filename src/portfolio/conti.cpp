@@ -1,6 +1,6 @@
 #include "portfolio/conti.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/tempo_iso.h"
 

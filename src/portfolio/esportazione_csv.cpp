@@ -1,6 +1,6 @@
 #include "portfolio/esportazione_csv.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 #include <initializer_list>
 

@@ -1,6 +1,6 @@
 #include "portfolio/liquidazione.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
 

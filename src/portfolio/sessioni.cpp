@@ -1,6 +1,6 @@
 #include "portfolio/sessioni.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/tempo_iso.h"

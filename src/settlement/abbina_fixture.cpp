@@ -1,6 +1,6 @@
 #include "settlement/abbina_fixture.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "settlement/confronto_nomi.h"
 #include "settlement/istante_iso.h"
 #include "settlement/testo_utf8.h"

@@ -1,6 +1,6 @@
 #include "settlement/registro_fonti.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "settlement/testo_utf8.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // request frame and the session file.
 
 #include "account/lab_auth.h"
-#include "app/versione.h"
+#include "base/versione.h"
 #include "platform/deposito_chiave.h"
 #include "server_finto.h"
 #include "support/porta_libera.h"

@@ -1,7 +1,7 @@
 // The client against the real local service, with a real redis-server behind it.
 
 #include "account/lab_auth.h"
-#include "app/versione.h"
+#include "base/versione.h"
 #include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
 

@@ -1,10 +1,10 @@
 // Child process of the start-up tests: each mode exercises one start-up behaviour
 // that needs a process of its own (closed standard streams, a fatal end).
 #include "app/flussi_output.h"
-#include "app/log.h"
 #include "app/rapporto_crash.h"
 #include "app/ui/applicazione.h"
 #include "app/ui/gui_client.h"
+#include "base/log.h"
 
 #include <csignal>
 #include <cstdio>
@@ -17,6 +17,7 @@
 
 using namespace quillmere;
 using namespace quillmere::app;
+using namespace quillmere::base;
 
 namespace {
 

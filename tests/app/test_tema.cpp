@@ -1,6 +1,6 @@
-#include "app/colori_tema.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
+#include "base/colori_tema.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <QStyle>
 
 using namespace quillmere::app;
+using namespace quillmere::base;
 
 namespace {
 

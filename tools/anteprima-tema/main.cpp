@@ -1,8 +1,8 @@
 // Shows the header bar above a list card in the chosen theme and saves a picture of it.
 // Usage: quillmere-anteprima-tema notte|giorno FILE.png
-#include "app/colori_tema.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
+#include "base/colori_tema.h"
 
 #include <cstdio>
 
@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 using namespace quillmere::app;
+using namespace quillmere::base;
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 #include "generatore_drussel.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 // data and portfolios, on the loopback interface only.
 
 #include "admin_redis.h"
-#include "app/log.h"
 #include "archivio_auth.h"
+#include "base/log.h"
 #include "indirizzo_redis.h"
 #include "servizio_auth.h"
 

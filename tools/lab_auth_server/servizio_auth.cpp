@@ -1,6 +1,6 @@
 #include "servizio_auth.h"
 
-#include "app/log.h"
+#include "base/log.h"
 
 #include <chrono>
 #include <cstdio>

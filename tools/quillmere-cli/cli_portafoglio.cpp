@@ -1,4 +1,4 @@
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "comandi.h"
 #include "portfolio/vornic_portafoglio.h"
 

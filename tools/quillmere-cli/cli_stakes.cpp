@@ -1,4 +1,4 @@
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "comandi.h"
 #include "stakes/riga_stakes.h"
 #include "stakes/stake_calc.h"

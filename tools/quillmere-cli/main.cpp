@@ -1,4 +1,4 @@
-#include "app/versione.h"
+#include "base/versione.h"
 #include "comandi.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 #include "account/ui/finestra_login.h"
 
 #include "account/ui/login_dialog.h"
-#include "app/log.h"
+#include "base/log.h"
 #include "board/app_logo.h"
 #include "platform/browser.h"
 

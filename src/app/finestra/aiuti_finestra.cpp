@@ -1,13 +1,13 @@
 #include "app/finestra/aiuti_finestra.h"
 
-#include "app/colori_tema.h"
+#include "base/colori_tema.h"
 
 #include <QMap>
 
 namespace quillmere::app {
 
 board::ColoriRighe colori_board() {
-    const _ColoriTema& t = colori_tema();
+    const base::_ColoriTema& t = base::colori_tema();
     board::ColoriRighe c;
     c.quota_salita = t.quota_salita;
     c.quota_scesa = t.quota_scesa;
@@ -24,7 +24,7 @@ board::ColoriRighe colori_board() {
 
 std::map<std::string, QString> colori_dettaglio(const QString& tema) {
     std::map<std::string, QString> out;
-    const QMap<QString, QString> m = _colori_dettaglio(tema);
+    const QMap<QString, QString> m = base::_colori_dettaglio(tema);
     for (auto it = m.cbegin(); it != m.cend(); ++it) {
         out[it.key().toStdString()] = it.value();
     }

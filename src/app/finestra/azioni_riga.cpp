@@ -1,6 +1,6 @@
 #include "app/finestra/azioni_riga.h"
 
-#include "app/lettura_config.h"
+#include "base/lettura_config.h"
 #include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "board/ui/colonne.h"
@@ -54,7 +54,8 @@ bool AzioniRiga::apri_pagina_item(QTreeWidgetItem* item) {
         return false;
     }
     dip_.apri_url(board::_url_con_evidenziazione(url, quota_del_ruolo(item)));
-    if (dip_.ponte_segna != nullptr && leggi_bool(*dip_.config, "portafoglio_chiedi_dopo_click")) {
+    if (dip_.ponte_segna != nullptr &&
+        base::leggi_bool(*dip_.config, "portafoglio_chiedi_dopo_click")) {
         dip_.ponte_segna->imposta_pending_segna(item);
     }
     return true;

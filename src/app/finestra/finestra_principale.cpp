@@ -1,17 +1,17 @@
 #include "app/finestra/finestra_principale.h"
 
 #include "account/lab_auth.h"
-#include "app/colori_tema.h"
 #include "app/finestra/aiuti_finestra.h"
 #include "app/finestra/azioni_riga.h"
-#include "app/lettura_config.h"
-#include "app/log.h"
-#include "app/numeri.h"
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
-#include "app/versione.h"
-#include "app/vornic_config.h"
+#include "base/colori_tema.h"
+#include "base/lettura_config.h"
+#include "base/log.h"
+#include "base/numeri.h"
+#include "base/versione.h"
+#include "base/vornic_config.h"
 #include "board/app_logo.h"
 #include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/definizioni.h"
@@ -103,8 +103,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     }
     resize(1400, 900);
 
-    _config = carica();
-    const std::string tema = tema_config(_config);
+    _config = base::carica();
+    const std::string tema = base::tema_config(_config);
     _tema = QString::fromStdString(tema);
     if (board::_precarica_elenchi_filtro(_config)) {
         salva_config();
@@ -196,7 +196,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
 
     header_ = new HeaderBar(radice);
     v->addWidget(header_);
-    header_->spin_puntata->setValue(leggi_numero(_config, "budget"));
+    header_->spin_puntata->setValue(base::leggi_numero(_config, "budget"));
     header_->spin_puntata->setToolTip(QStringLiteral(
         "Importo totale da ripartire sulle gambe (es. 100 €). Indipendente dal totale Conti."));
 
@@ -357,7 +357,7 @@ void FinestraPrincipale::collega_impostazioni() {
 
 void FinestraPrincipale::salva_config() {
     try {
-        salva(_config);
+        base::salva(_config);
     } catch (...) {
         // Reported like every unexpected error; the record keeps the change and the
         // program goes on.
@@ -496,7 +496,7 @@ void FinestraPrincipale::_dopo_salva_config(const QString& chiave) {
         tabellone_->_ricalcola_e_rifiltra_tutto();
     } else if (chiave == QLatin1String("impostazioni")) {
         // One record stays shared: every panel is handed the reloaded one.
-        _config = carica();
+        _config = base::carica();
         pannello_filtri_->ricarica(_config);
         pannello_impostazioni_->ricarica(_config);
     }
@@ -562,7 +562,8 @@ void FinestraPrincipale::aggiorna_dettaglio() {
                               {"ritorno_garantito", rs.ritorno_garantito},
                               {"profitto_reale", rs.profitto_reale},
                               {"profitto_reale_pct", rs.profitto_reale_pct}};
-    d.decimali = stakes::decimali_per_precisione(leggi_numero(_config, "precisione_stake_euro"));
+    d.decimali =
+        stakes::decimali_per_precisione(base::leggi_numero(_config, "precisione_stake_euro"));
     const bool a_rischio = tabellone_->a_rischio().count(*chiave) != 0;
     const board::json tolte = a_rischio && r->gambe_tolte ? *r->gambe_tolte : board::json(false);
     std::vector<board::json> attive;
@@ -584,7 +585,7 @@ void FinestraPrincipale::aggiorna_dettaglio() {
         d.variazioni_quota[coppia] = {QString::fromStdString(voce.testo), voce.ultima_quota_vista};
     }
     d.roi_ottimizzato = r->roi_ottimizzato;
-    d.copertura_su_scoperta = leggi_bool(_config, "copertura_emergenza_su_scoperta");
+    d.copertura_su_scoperta = base::leggi_bool(_config, "copertura_emergenza_su_scoperta");
     for (const auto& [indice, quota] : r->quote_manuali) {
         d.indici_quota_manuale.insert(indice);
     }
@@ -610,7 +611,7 @@ void FinestraPrincipale::_applica_tema(const QString& tema, bool salva) {
         _applica_palette(app, _tema);
     }
     setStyleSheet(stile_app(_tema));
-    _imposta_colori_tema(_tema);
+    base::_imposta_colori_tema(_tema);
     tabellone_->imposta_colori(colori_board());
     header_->set_tema(_tema);
     dettaglio_->set_tema(_tema);
@@ -711,7 +712,7 @@ void FinestraPrincipale::_esegui_logout() {
     const std::optional<account::SessioneAuth> sessione =
         std::exchange(_sessione_auth, std::nullopt);
     if (sessione) {
-        account::logout(indirizzo_servizio(_config), sessione->token);
+        account::logout(base::indirizzo_servizio(_config), sessione->token);
     }
     _ferma_ascolto_redis();
     if (subscriber_ != nullptr) {
@@ -739,10 +740,10 @@ void FinestraPrincipale::closeEvent(QCloseEvent* evento) {
 }
 
 void FinestraPrincipale::_segnala_opportunita(const board::json& surebet) {
-    if (leggi_bool(_config, "audio_attivo")) {
-        audio_->suona(QString::fromStdString(leggi_testo(_config, "suono_notifica")));
+    if (base::leggi_bool(_config, "audio_attivo")) {
+        audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
     }
-    if (leggi_bool(_config, "apri_browser_automatico")) {
+    if (base::leggi_bool(_config, "apri_browser_automatico")) {
         for (const auto& g : board::array_campo(surebet, "gambe")) {
             const std::string url = board::testo_campo(g, "url");
             if (!url.empty()) {

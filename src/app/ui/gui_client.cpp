@@ -1,10 +1,10 @@
 #include "app/ui/gui_client.h"
 
-#include "app/colori_tema.h"
-#include "app/log.h"
-#include "app/logo_app.h"
 #include "app/rapporto_crash.h"
 #include "app/ui/stile_app.h"
+#include "base/colori_tema.h"
+#include "base/log.h"
+#include "base/logo_app.h"
 
 #include <cstdio>
 #include <mutex>
@@ -96,12 +96,12 @@ void _gestore_eccezioni_globale(std::exception_ptr eccezione) {
 }
 
 QIcon _icona_app() {
-    const auto percorso = percorso_logo_app();
+    const auto percorso = base::percorso_logo_app();
     return percorso ? QIcon(*percorso) : QIcon();
 }
 
 void applica_tema_avvio(QApplication* app, const QString& tema) {
-    _imposta_colori_tema(tema);
+    base::_imposta_colori_tema(tema);
     _applica_palette(app, tema);
     if (app != nullptr) {
         app->setStyleSheet(stile_app(tema));

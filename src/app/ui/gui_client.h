@@ -1,7 +1,7 @@
 #pragma once
 
 #include "account/sessione_auth.h"
-#include "app/vornic_config.h"
+#include "base/vornic_config.h"
 
 #include <exception>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "app/ui/header_bar.h"
 
-#include "app/logo_app.h"
 #include "app/ui/stile_app.h"
+#include "base/logo_app.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ HeaderBar::HeaderBar(QWidget* parent)
     riga->setContentsMargins(14, 0, 14, 0);
     riga->setSpacing(4);
 
-    if (const QPixmap logo = logo_arrotondato(28, 7); !logo.isNull()) {
+    if (const QPixmap logo = base::logo_arrotondato(28, 7); !logo.isNull()) {
         auto* lbl = new QLabel(this);
         lbl->setFixedSize(28, 28);
         lbl->setPixmap(logo);

@@ -1,6 +1,6 @@
 #include "board/copertura/copertura_emergenza.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "portfolio/sessioni.h"
 
 #include <algorithm>

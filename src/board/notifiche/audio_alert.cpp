@@ -1,6 +1,6 @@
 #include "board/notifiche/audio_alert.h"
 
-#include "app/log.h"
+#include "base/log.h"
 #include "board/notifiche/catalogo_suoni.h"
 
 #ifdef _WIN32

@@ -1,6 +1,6 @@
 #include "board/notifiche/url_evidenziazione.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 #include <cmath>
 #include <utility>

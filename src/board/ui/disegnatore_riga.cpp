@@ -1,6 +1,6 @@
 #include "board/ui/disegnatore_riga.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "board/definizioni.h"
 #include "board/filtri.h"
 #include "board/saldi.h"

@@ -1,7 +1,7 @@
 #include "portfolio/ui/finestra_segna_giocata.h"
 
-#include "app/log.h"
-#include "app/numeri.h"
+#include "base/log.h"
+#include "base/numeri.h"
 #include "board/definizioni.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"

@@ -1,6 +1,6 @@
 #include "portfolio/ui/pannello_impostazioni_alert.h"
 
-#include "app/lettura_config.h"
+#include "base/lettura_config.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,13 +89,13 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b3(chk_browser_);
     const QSignalBlocker b4(spin_soglia_);
     const QSignalBlocker b5(chk_niche_);
-    chk_audio_->setChecked(app::leggi_bool(c, "audio_attivo"));
-    const QString suono = QString::fromStdString(app::leggi_testo(c, "suono_notifica"));
+    chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));
+    const QString suono = QString::fromStdString(base::leggi_testo(c, "suono_notifica"));
     const int indice = combo_suono_->findData(suono);
     combo_suono_->setCurrentIndex(indice >= 0 ? indice : 0);
-    chk_browser_->setChecked(app::leggi_bool(c, "apri_browser_automatico"));
-    spin_soglia_->setValue(app::leggi_numero(c, "soglia_profitto_minimo_locale"));
-    chk_niche_->setChecked(app::leggi_bool(c, "nascondi_niche_sport"));
+    chk_browser_->setChecked(base::leggi_bool(c, "apri_browser_automatico"));
+    spin_soglia_->setValue(base::leggi_numero(c, "soglia_profitto_minimo_locale"));
+    chk_niche_->setChecked(base::leggi_bool(c, "nascondi_niche_sport"));
 }
 
 } // namespace quillmere::portfolio

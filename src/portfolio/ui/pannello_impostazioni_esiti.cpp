@@ -1,7 +1,7 @@
 #include "portfolio/ui/pannello_impostazioni_esiti.h"
 
-#include "app/lettura_config.h"
-#include "app/ui/pannello_config.h"
+#include "base/lettura_config.h"
+#include "base/ui/pannello_config.h"
 
 #include <cmath>
 
@@ -63,7 +63,7 @@ PannelloImpostazioniEsiti::PannelloImpostazioniEsiti(nlohmann::ordered_json& con
     layout->setSpacing(12);
 
     if (mostra_titolo) {
-        layout->addWidget(app::titolo_pannello_config(QStringLiteral("Impostazioni esiti")));
+        layout->addWidget(base::titolo_pannello_config(QStringLiteral("Impostazioni esiti")));
     }
     auto* guida = new QLabel(
         QStringLiteral(
@@ -135,7 +135,7 @@ void PannelloImpostazioniEsiti::ricarica(nlohmann::ordered_json& config) {
 void PannelloImpostazioniEsiti::ricarica() {
     const auto& c = *config_;
     QString provider =
-        QString::fromStdString(app::leggi_testo(c, "risultati_api_provider")).trimmed();
+        QString::fromStdString(base::leggi_testo(c, "risultati_api_provider")).trimmed();
     if (provider.isEmpty()) {
         provider = QStringLiteral("auto");
     }
@@ -146,8 +146,8 @@ void PannelloImpostazioniEsiti::ricarica() {
         const int indice = combo_provider_->findData(provider);
         combo_provider_->setCurrentIndex(indice >= 0 ? indice : 0);
         edit_chiave_->setText(
-            QString::fromStdString(app::leggi_testo(c, "risultati_api_key")).trimmed());
-        spin_soglia_->setValue(app::leggi_numero(c, "risultati_soglia_match"));
+            QString::fromStdString(base::leggi_testo(c, "risultati_api_key")).trimmed());
+        spin_soglia_->setValue(base::leggi_numero(c, "risultati_soglia_match"));
     }
     snapshot_ = correnti();
     aggiorna_dirty();

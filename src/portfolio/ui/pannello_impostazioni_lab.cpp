@@ -1,6 +1,6 @@
 #include "portfolio/ui/pannello_impostazioni_lab.h"
 
-#include "app/ui/pannello_config.h"
+#include "base/ui/pannello_config.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -29,9 +29,9 @@ PannelloImpostazioniLab::PannelloImpostazioniLab(
     , tab_alert_(new PannelloImpostazioniAlert(config, std::move(suoni)))
     , tab_puntate_(new PannelloImpostazioniPuntate(config))
     , tab_esiti_(new PannelloImpostazioniEsiti(config, std::move(salva_config), true, false)) {
-    auto* layout = app::prepara_pannello_config(this);
+    auto* layout = base::prepara_pannello_config(this);
 
-    layout->addWidget(app::titolo_pannello_config(QStringLiteral("Impostazioni")));
+    layout->addWidget(base::titolo_pannello_config(QStringLiteral("Impostazioni")));
 
     tabs_->setObjectName(QStringLiteral("labConfigTabs"));
     tabs_->addTab(tab_alert_, QStringLiteral("Alert"));

@@ -1,6 +1,6 @@
 #include "portfolio/ui/pannello_impostazioni_puntate.h"
 
-#include "app/lettura_config.h"
+#include "base/lettura_config.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -98,10 +98,10 @@ void PannelloImpostazioniPuntate::ricarica(nlohmann::ordered_json& config) {
 void PannelloImpostazioniPuntate::ricarica() {
     guardia_ = true;
     const auto& c = *config_;
-    chk_preferisci_conti_->setChecked(app::leggi_bool(c, "preferisci_book_conti"));
-    chk_protezione_->setChecked(app::leggi_bool(c, "protezione_puntate_attiva"));
-    chk_chiedi_dopo_click_->setChecked(app::leggi_bool(c, "portafoglio_chiedi_dopo_click"));
-    chk_copertura_scoperta_->setChecked(app::leggi_bool(c, "copertura_emergenza_su_scoperta"));
+    chk_preferisci_conti_->setChecked(base::leggi_bool(c, "preferisci_book_conti"));
+    chk_protezione_->setChecked(base::leggi_bool(c, "protezione_puntate_attiva"));
+    chk_chiedi_dopo_click_->setChecked(base::leggi_bool(c, "portafoglio_chiedi_dopo_click"));
+    chk_copertura_scoperta_->setChecked(base::leggi_bool(c, "copertura_emergenza_su_scoperta"));
     guardia_ = false;
 }
 

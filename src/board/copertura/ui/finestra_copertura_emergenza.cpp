@@ -1,6 +1,6 @@
 #include "board/copertura/ui/finestra_copertura_emergenza.h"
 
-#include "app/colori_tema.h"
+#include "base/colori_tema.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "platform/browser.h"
@@ -205,7 +205,7 @@ void FinestraCoperturaEmergenza::_ricalcola() {
         quote.push_back(o ? numero_campo(*o, "quota") : std::nullopt);
     }
     calcolo_ = calcola_copertura(spin_stake_->value(), spin_quota_->value(), quote);
-    const auto& colori = app::colori_tema();
+    const auto& colori = base::colori_tema();
     for (int i = 0; i < numero_righe(); ++i) {
         QLabel* label = righe_[static_cast<std::size_t>(i)].lbl_stake;
         const auto& stake = calcolo_.stake[static_cast<std::size_t>(i)];

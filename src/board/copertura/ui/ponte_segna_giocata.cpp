@@ -1,7 +1,7 @@
 #include "board/copertura/ui/ponte_segna_giocata.h"
 
-#include "app/lettura_config.h"
-#include "app/numeri.h"
+#include "base/lettura_config.h"
+#include "base/numeri.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"
 #include "board/ui/record_riga.h"
@@ -228,13 +228,13 @@ void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int
     r.risultato = json{{"gambe", gambe_risultato(*record)}};
     r.chiave_riga = chiave;
     r.indice_gamba = indice_gamba;
-    r.su_scoperta = app::leggi_bool(config, "copertura_emergenza_su_scoperta");
+    r.su_scoperta = base::leggi_bool(config, "copertura_emergenza_su_scoperta");
     r.decimali =
-        stakes::decimali_per_precisione(app::leggi_numero(config, "precisione_stake_euro"));
+        stakes::decimali_per_precisione(base::leggi_numero(config, "precisione_stake_euro"));
     if (dip_.saldi) {
         r.saldi = dip_.saldi();
     }
-    r.preferisci_book_conti = app::leggi_bool(config, "preferisci_book_conti");
+    r.preferisci_book_conti = base::leggi_bool(config, "preferisci_book_conti");
     r.stake_reale = stake_reale;
     r.quota_reale = quota_reale;
     const bool aperta = apri_finestra_copertura(
@@ -309,7 +309,7 @@ QTreeWidgetItem* PonteSegnaGiocata::ritrova(const PosizioneItem& p) const {
 }
 
 void PonteSegnaGiocata::imposta_pending_segna(QTreeWidgetItem* item) {
-    if (!app::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
+    if (!base::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
         return;
     }
     pending_ = posizione(item);
@@ -321,7 +321,7 @@ void PonteSegnaGiocata::_prova_segna_pending_al_ritorno() {
     }
     const PosizioneItem p = *pending_;
     pending_.reset();
-    if (!app::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
+    if (!base::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
         return;
     }
     QTimer::singleShot(dip_.ritardo_proposta_ms, this, [this, p] {

@@ -1,6 +1,6 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 
-#include "app/numeri.h"
+#include "base/numeri.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
 
 #include <algorithm>

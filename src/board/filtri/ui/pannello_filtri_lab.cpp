@@ -1,7 +1,7 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 
-#include "app/lettura_config.h"
-#include "app/ui/pannello_config.h"
+#include "base/lettura_config.h"
+#include "base/ui/pannello_config.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,9 +39,9 @@ PannelloFiltriLab::PannelloFiltriLab(nlohmann::ordered_json& config,
     , tabs_(new QTabWidget)
     , btn_nascoste_(new QPushButton(QStringLiteral("Mostra tutte le surebet nascoste")))
     , btn_salva_(new QPushButton(QStringLiteral("Salva filtri"))) {
-    auto* layout = app::prepara_pannello_config(this);
+    auto* layout = base::prepara_pannello_config(this);
 
-    layout->addWidget(app::titolo_pannello_config(QStringLiteral("Filtri")));
+    layout->addWidget(base::titolo_pannello_config(QStringLiteral("Filtri")));
     auto* guida = new QLabel(QStringLiteral(
         "Togli la spunta per nascondere dalla lista. Meglio mostrare di troppo che nascondere per "
         "sbaglio. Poi premi Salva filtri."));
@@ -71,7 +71,7 @@ PannelloFiltriLab::PannelloFiltriLab(nlohmann::ordered_json& config,
 }
 
 std::vector<std::string> PannelloFiltriLab::noti(const Tipo& tipo) const {
-    std::vector<std::string> chiavi = app::leggi_lista_testi(*config_, tipo.noti);
+    std::vector<std::string> chiavi = base::leggi_lista_testi(*config_, tipo.noti);
     if (tipo.book) {
         std::erase_if(chiavi, [this](const std::string& k) { return nascosti_.count(k) > 0; });
     }
@@ -79,7 +79,7 @@ std::vector<std::string> PannelloFiltriLab::noti(const Tipo& tipo) const {
 }
 
 PannelloFiltroChecklist* PannelloFiltriLab::costruisci(const Tipo& tipo) const {
-    return new PannelloFiltroChecklist(noti(tipo), app::leggi_lista_testi(*config_, tipo.esclusi),
+    return new PannelloFiltroChecklist(noti(tipo), base::leggi_lista_testi(*config_, tipo.esclusi),
                                        oggetto_o_vuoto(*config_, tipo.etichette), tipo.book,
                                        tipo.book ? icona_ : IconaBook{});
 }
@@ -106,7 +106,7 @@ bool PannelloFiltriLab::salva() {
             }
         };
         // Exclusions of keys the checklist does not show survive the save.
-        for (const auto& k : app::leggi_lista_testi(*config_, tipo.esclusi)) {
+        for (const auto& k : base::leggi_lista_testi(*config_, tipo.esclusi)) {
             if (insieme_note.count(k) == 0) {
                 aggiungi(k);
             }

@@ -1,5 +1,5 @@
 #include "../../../portfolio/cartella_portafoglio_test.h"
-#include "app/colori_tema.h"
+#include "base/colori_tema.h"
 #include "board/copertura/ui/finestra_copertura_emergenza.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
 
@@ -82,7 +82,7 @@ QString colore(const QColor& c) {
 TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
     Registro reg;
     FinestraCoperturaEmergenza f(dati_ancora(), nullptr, reg.azioni());
-    const auto& colori = quillmere::app::colori_tema();
+    const auto& colori = quillmere::base::colori_tema();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Copertura di emergenza"));
     EXPECT_EQ(f.lbl_titolo()->text(),
               QStringLiteral("<b>Alfa - Beta</b> - Testa a testa<br>Gamba gia' piazzata: "

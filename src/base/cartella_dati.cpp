@@ -1,6 +1,6 @@
-#include "app/cartella_dati.h"
+#include "base/cartella_dati.h"
 
-#include "app/vornic_config.h"
+#include "base/vornic_config.h"
 #include "platform/cartelle.h"
 
 #include <stdexcept>
@@ -9,7 +9,7 @@ namespace quillmere {
 
 std::filesystem::path cartella_base() {
     try {
-        return app::_cartella_base();
+        return base::_cartella_base();
     } catch (const std::runtime_error&) {
         // The start-up already stopped when no folder can be created; this keeps callers safe.
         return platform::cartella_temporanea() / "Quillmere";

@@ -1,11 +1,11 @@
-#include "board/cartella_assets.h"
+#include "base/cartella_assets.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace quillmere::board {
+namespace quillmere::base {
 
 QString cartella_assets() {
     const QString exe =
@@ -28,4 +28,4 @@ QString cartella_assets() {
     return risorse;
 }
 
-} // namespace quillmere::board
+} // namespace quillmere::base

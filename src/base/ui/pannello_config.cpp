@@ -1,10 +1,10 @@
-#include "app/ui/pannello_config.h"
+#include "base/ui/pannello_config.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QWidget>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 QVBoxLayout* prepara_pannello_config(QWidget* pannello) {
     pannello->setObjectName(QStringLiteral("labConfigPanel"));
@@ -26,4 +26,4 @@ QLabel* titolo_pannello_config(const QString& testo) {
     return titolo;
 }
 
-} // namespace quillmere::app
+} // namespace quillmere::base

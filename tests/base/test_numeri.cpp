@@ -1,4 +1,4 @@
-#include "app/numeri.h"
+#include "base/numeri.h"
 
 #include <gtest/gtest.h>
 

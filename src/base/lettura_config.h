@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/vornic_config.h"
+#include "base/vornic_config.h"
 
 #include <cstdint>
 #include <string>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 // Address of the local development service, used when no service address is set.
 inline constexpr const char* DEFAULT_AUTH_API_URL = "http://127.0.0.1:8765";
@@ -37,4 +37,4 @@ std::string chiave_api_risultati(const Config& config);
 // `risultati_api_provider` trimmed, "auto" when empty.
 std::string provider_risultati(const Config& config);
 
-} // namespace quillmere::app
+} // namespace quillmere::base

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 // The configuration record: one JSON object, shared by reference between the main
 // window and the panels that edit it.
@@ -43,4 +43,4 @@ void salva(const Config& config);
 void _migra_da_cartella_exe(const std::filesystem::path& sorgente,
                             const std::filesystem::path& destinazione);
 
-} // namespace quillmere::app
+} // namespace quillmere::base

@@ -1,6 +1,6 @@
-#include "app/colori_tema.h"
+#include "base/colori_tema.h"
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 namespace {
 
@@ -103,4 +103,4 @@ QMap<QString, QString> _colori_dettaglio(const QString& tema) {
     return c;
 }
 
-} // namespace quillmere::app
+} // namespace quillmere::base

@@ -1,9 +1,9 @@
-#include "app/lettura_config.h"
+#include "base/lettura_config.h"
 
 #include <cmath>
 #include <limits>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 namespace {
 
@@ -125,4 +125,4 @@ std::string provider_risultati(const Config& config) {
     return provider.empty() ? "auto" : provider;
 }
 
-} // namespace quillmere::app
+} // namespace quillmere::base

@@ -1,4 +1,4 @@
-#include "app/logo_app.h"
+#include "base/logo_app.h"
 
 #include "platform/tipo_build.h"
 
@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 std::optional<QString> percorso_logo_app() {
     static const std::optional<QString> percorso = []() -> std::optional<QString> {
@@ -47,4 +47,4 @@ QPixmap logo_arrotondato(int lato, int raggio) {
     return risultato;
 }
 
-} // namespace quillmere::app
+} // namespace quillmere::base

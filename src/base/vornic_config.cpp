@@ -1,7 +1,7 @@
-#include "app/vornic_config.h"
+#include "base/vornic_config.h"
 
-#include "app/log.h"
-#include "app/versione.h"
+#include "base/log.h"
+#include "base/versione.h"
 #include "platform/cartelle.h"
 #include "platform/file_atomico.h"
 #include "platform/segreti.h"
@@ -19,7 +19,7 @@
 #include <system_error>
 #include <vector>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 namespace fs = std::filesystem;
 
@@ -275,4 +275,4 @@ void salva(const Config& config) {
     }
 }
 
-} // namespace quillmere::app
+} // namespace quillmere::base

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 // The application logo `assets/quillmere.png` among the program's files (the source
 // tree in a development build, the executable's folder otherwise), or nothing.
@@ -16,4 +16,4 @@ std::optional<QString> percorso_logo_app();
 // a null pixmap when the logo is missing or unreadable. Needs a GUI application.
 QPixmap logo_arrotondato(int lato, int raggio);
 
-} // namespace quillmere::app
+} // namespace quillmere::base

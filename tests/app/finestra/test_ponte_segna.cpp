@@ -1,6 +1,6 @@
 #include "app/finestra/finestra_principale.h"
-#include "app/numeri.h"
 #include "app/ui/header_bar.h"
+#include "base/numeri.h"
 #include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"

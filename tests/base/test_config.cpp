@@ -1,5 +1,5 @@
-#include "app/lettura_config.h"
-#include "app/vornic_config.h"
+#include "base/lettura_config.h"
+#include "base/vornic_config.h"
 #include "platform/cartelle.h"
 #include "platform/deposito_chiave.h"
 
@@ -9,7 +9,7 @@
 
 #include <QTemporaryDir>
 
-using namespace quillmere::app;
+using namespace quillmere::base;
 namespace fs = std::filesystem;
 namespace platform = quillmere::platform;
 

@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-namespace quillmere::app {
+namespace quillmere::base {
 
 // Colours that the board gives to single cells, for one theme.
 struct _ColoriTema {
@@ -37,4 +37,4 @@ void _imposta_colori_tema(const QString& tema);
 // with the disabled rule appended) and `btn_disabilitato` (that rule alone).
 QMap<QString, QString> _colori_dettaglio(const QString& tema);
 
-} // namespace quillmere::app
+} // namespace quillmere::base
