@@ -1,6 +1,7 @@
 #include "board/formato.h"
 
 #include "base/numeri.h"
+#include "base/tempo_iso.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,20 +32,15 @@ std::string _formatta_tempo_trascorso(double secondi) {
 
 namespace {
 
+// A start written without an offset is local time.
 QDateTime data_da_iso(const json& valore) {
     if (!valore.is_string()) {
         return {};
     }
-    QString testo = QString::fromStdString(valore.get<std::string>()).trimmed();
-    if (testo.isEmpty()) {
-        return {};
-    }
-    QDateTime d = QDateTime::fromString(testo, Qt::ISODateWithMs);
-    if (!d.isValid() && testo.size() > 10 && testo.at(10) == QLatin1Char(' ')) {
-        testo[10] = QLatin1Char('T');
-        d = QDateTime::fromString(testo, Qt::ISODateWithMs);
-    }
-    return d;
+    const QByteArray testo = QString::fromStdString(valore.get<std::string>()).trimmed().toUtf8();
+    return base::data_ora_da_iso(
+        std::string_view(testo.constData(), static_cast<std::size_t>(testo.size())),
+        base::SenzaOffset::locale);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "feed/messaggio_surebet.h"
 
+#include "base/id_surebet.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -90,15 +92,7 @@ std::optional<std::string_view> nome_tipo(TipoMessaggio tipo) {
 }
 
 std::string chiave_riga(const Surebet& messaggio, std::string_view id_entry) {
-    if (const Surebet* id = campo(messaggio, "id")) {
-        if (id->is_string() && !id->get_ref<const std::string&>().empty()) {
-            return id->get<std::string>();
-        }
-        if (id->is_number_integer()) {
-            return id->dump();
-        }
-    }
-    return std::string(id_entry);
+    return base::id_surebet(messaggio).value_or(std::string(id_entry));
 }
 
 bool gamba_tolta(const Surebet& gamba, const Surebet& gambe_tolte) {

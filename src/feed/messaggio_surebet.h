@@ -23,7 +23,7 @@ TipoMessaggio tipo_messaggio(const Surebet& messaggio);
 // The `tipo` text of a kind, or nothing for a full surebet.
 std::optional<std::string_view> nome_tipo(TipoMessaggio tipo);
 
-// Key of the board row: `id` when present and not empty, otherwise the stream entry ID.
+// Key of the board row: the surebet's id (base/id_surebet.h), otherwise the stream entry ID.
 std::string chiave_riga(const Surebet& messaggio, std::string_view id_entry = {});
 
 // A leg is dropped when the `gambe_tolte` in force is null, or an array holding the

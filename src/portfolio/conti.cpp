@@ -1,8 +1,8 @@
 #include "portfolio/conti.h"
 
 #include "base/numeri.h"
+#include "base/tempo_iso.h"
 #include "portfolio/errore_portafoglio.h"
-#include "portfolio/tempo_iso.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,7 @@ Documento _nuovo_conto(double disponibile) {
     Documento c = Documento::object();
     c["disponibile"] = disponibile;
     c["note"] = "";
-    c["aggiornato_il"] = _ora_iso();
+    c["aggiornato_il"] = base::ora_iso_locale();
     return c;
 }
 
@@ -159,7 +159,7 @@ void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::strin
                          std::string_view note) {
     Documento m = Documento::object();
     m["id"] = _nuovo_id();
-    m["ts"] = _ora_iso();
+    m["ts"] = base::ora_iso_locale();
     m["tipo"] = tipo;
     m["bookmaker"] = bookmaker;
     m["importo"] = arrotonda(importo, 2);
@@ -178,7 +178,7 @@ void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::strin
 void _muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta) {
     Documento& conto = assicurati_conto(documento, bookmaker);
     conto["disponibile"] = arrotonda(_numero_o(conto, "disponibile", 0.0) + delta, 2);
-    conto["aggiornato_il"] = _ora_iso();
+    conto["aggiornato_il"] = base::ora_iso_locale();
 }
 
 Documento regola_disponibile(Documento& documento, std::string_view bookmaker, double delta,
@@ -195,7 +195,7 @@ Documento regola_disponibile(Documento& documento, std::string_view bookmaker, d
                                 testo_breve_float(nuovo) + ")");
     }
     conto["disponibile"] = std::max(0.0, nuovo);
-    conto["aggiornato_il"] = _ora_iso();
+    conto["aggiornato_il"] = base::ora_iso_locale();
     _aggiungi_movimento(documento, tipo, chiave, delta, nullptr, nullptr, note);
     return snapshot_conto(documento, chiave, false);
 }

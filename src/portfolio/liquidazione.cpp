@@ -75,7 +75,7 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
         }
     }
     (*sessione)["stato"] = STATO_LIQUIDATA;
-    (*sessione)["liquidata_il"] = _ora_iso();
+    (*sessione)["liquidata_il"] = base::ora_iso_locale();
     (*sessione)["risultato_match"] = risultato;
     (*sessione)["pnl_realizzato"] = arrotonda(pnl, 2);
     return *sessione;
@@ -198,7 +198,8 @@ std::vector<Documento> sessioni_da_liquidare(const Documento& documento,
                                   (c->is_string() && c->get_ref<const std::string&>().empty());
         std::optional<Istante> inizio;
         if (!senza_inizio && c->is_string()) {
-            inizio = istante_da_iso(_taglia(c->get_ref<const std::string&>()), SenzaOffset::utc);
+            inizio = base::istante_da_iso(_taglia(c->get_ref<const std::string&>()),
+                                          base::SenzaOffset::utc);
         }
         if (!inizio || adesso - *inizio >= DUE_ORE) {
             dovute.push_back(s);
@@ -228,7 +229,7 @@ Documento pnl_nel_periodo(const Documento& documento, std::optional<Istante> ini
             if (quando.empty()) {
                 quando = _testo_o(s, "creata_il", "");
             }
-            const auto istante = istante_da_iso(_taglia(quando), SenzaOffset::locale);
+            const auto istante = base::istante_da_iso(_taglia(quando), base::SenzaOffset::locale);
             if (!istante || (inizio && *istante < *inizio) || (fine && *istante > *fine)) {
                 continue;
             }

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "base/tempo_iso.h"
 #include "portfolio/documento.h"
 #include "portfolio/sessioni.h"
-#include "portfolio/tempo_iso.h"
 
 #include <optional>
 #include <string_view>
 #include <vector>
 
 namespace quillmere::portfolio {
+
+using base::Istante;
 
 // Settles a session: winning legs are credited stake x odds, refunded ones their stake (a label
 // in both sets is refunded), the rest lost. `risultato` is stored as `risultato_match`. A session

@@ -1,9 +1,10 @@
 #include "portfolio/sessioni.h"
 
+#include "base/id_surebet.h"
 #include "base/numeri.h"
+#include "base/tempo_iso.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
-#include "portfolio/tempo_iso.h"
 
 #include <cctype>
 #include <cmath>
@@ -50,18 +51,7 @@ bool _piazzata(const Documento& gamba) {
 
 // The surebet id of a message: its `id`, or a new one when it has none.
 std::string _id_surebet(const Documento& surebet) {
-    if (surebet.is_object()) {
-        const auto it = surebet.find("id");
-        if (it != surebet.end()) {
-            if (it->is_string() && !it->get_ref<const std::string&>().empty()) {
-                return it->get<std::string>();
-            }
-            if (it->is_number()) {
-                return it->dump();
-            }
-        }
-    }
-    return _nuovo_id();
+    return base::id_surebet(surebet).value_or(_nuovo_id());
 }
 
 std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
@@ -93,7 +83,7 @@ std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
                              ? surebet["commence_time"]
                              : Documento();
     s["stato"] = STATO_APERTA;
-    s["creata_il"] = _ora_iso();
+    s["creata_il"] = base::ora_iso_locale();
     s["liquidata_il"] = nullptr;
     s["risultato_match"] = nullptr;
     s["pnl_realizzato"] = nullptr;
@@ -387,7 +377,7 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     gamba["quota_giocata"] = arrotonda(a.quota_giocata, 3);
     gamba["stake"] = stake;
     gamba["stato"] = GAMBA_PIAZZATA;
-    gamba["segnata_il"] = _ora_iso();
+    gamba["segnata_il"] = base::ora_iso_locale();
     gamba["vinta"] = nullptr;
 
     _muovi_disponibile(documento, book, -stake);
@@ -428,7 +418,7 @@ Documento segna_non_fatta(Documento& documento, const ArgomentiSegnaNonFatta& a)
     }
     Documento& gamba = gambe[*scelta];
     gamba["stato"] = GAMBA_NON_FATTA;
-    gamba["segnata_il"] = _ora_iso();
+    gamba["segnata_il"] = base::ora_iso_locale();
     if (a.bookmaker) {
         gamba["bookmaker"] = *a.bookmaker;
     }
@@ -480,7 +470,7 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
     (*gamba)["bookmaker"] = nuovo_book;
     (*gamba)["quota_giocata"] = arrotonda(nuova_quota, 3);
     (*gamba)["stake"] = stake;
-    (*gamba)["modificata_il"] = _ora_iso();
+    (*gamba)["modificata_il"] = base::ora_iso_locale();
     _ricalcola_stato_sessione(*sessione);
     return *sessione;
 }

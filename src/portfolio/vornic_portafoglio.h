@@ -2,6 +2,7 @@
 
 // The portfolio of the signed-in account: the document and its store, accounts and cash
 // movements, bet sessions and legs, settlement and P&L.
+#include "base/tempo_iso.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/documento.h"
@@ -9,5 +10,4 @@
 #include "portfolio/esportazione_csv.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/sessioni.h"
-#include "portfolio/tempo_iso.h"
 #include "portfolio/testo_json.h"

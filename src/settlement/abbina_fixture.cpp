@@ -1,8 +1,8 @@
 #include "settlement/abbina_fixture.h"
 
 #include "base/numeri.h"
+#include "base/tempo_iso.h"
 #include "settlement/confronto_nomi.h"
-#include "settlement/istante_iso.h"
 #include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"
 
@@ -85,11 +85,10 @@ std::string estrai_campionato_da_sport(std::string_view sport) {
 }
 
 std::vector<QDateTime> giorni_da_chiedere(std::string_view commence_time) {
-    const auto istante = leggi_istante_iso(rifila(commence_time));
-    if (!istante) {
+    const QDateTime t = base::data_ora_da_iso(rifila(commence_time), base::SenzaOffset::utc);
+    if (!t.isValid()) {
         return {QDateTime::currentDateTime()};
     }
-    const QDateTime t = istante->in_qdatetime();
     return {t, t.addSecs(24 * 3600), t.addSecs(-24 * 3600)};
 }
 
@@ -106,7 +105,7 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
     // A row whose best possible score stays below the threshold can never be the answer:
     // it could only ever be replaced by a row that reaches the threshold.
     const double minimo_utile = soglia - 0.001;
-    const auto inizio = leggi_istante_iso(rifila(commence_time));
+    const auto inizio = base::microsecondi_da_iso(rifila(commence_time), base::SenzaOffset::utc);
 
     const RigaFixture* migliore = nullptr;
     bool migliore_incrociata = false;
@@ -114,9 +113,9 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
     for (const auto& riga : righe) {
         bool bonus = false;
         if (inizio && riga.kickoff) {
-            if (const auto k = leggi_istante_iso(rifila(*riga.kickoff))) {
-                const std::int64_t scarto =
-                    std::llabs(k->microsecondi_utc - inizio->microsecondi_utc);
+            if (const auto k =
+                    base::microsecondi_da_iso(rifila(*riga.kickoff), base::SenzaOffset::utc)) {
+                const std::int64_t scarto = std::llabs(*k - *inizio);
                 if (scarto > SCARTO_MASSIMO) {
                     continue;
                 }

@@ -305,33 +305,6 @@ TEST_F(ArchivioTest, RifiutoOScritturaFallitaLascianoIlFileComEra) {
     EXPECT_EQ(d["conti"]["snai"]["disponibile"], 15.0);
 }
 
-TEST(TempoIso, LetturaDeiTempiSalvati) {
-    using std::chrono::seconds;
-    const auto utc = [](std::string_view t) {
-        const auto i = istante_da_iso(t, SenzaOffset::utc);
-        return i ? std::optional<long long>(
-                       std::chrono::duration_cast<seconds>(i->time_since_epoch()).count())
-                 : std::nullopt;
-    };
-    EXPECT_EQ(utc("2026-08-09T21:05:33+02:00"), 1786302333);
-    EXPECT_EQ(utc("2026-08-09T19:05:33Z"), 1786302333);
-    EXPECT_EQ(utc("2026-08-09T19:05:33"), 1786302333);
-    EXPECT_EQ(utc("2026-08-09 19:05:33.250+00:00"), 1786302333);
-    EXPECT_EQ(utc("2026-08-09T19:05"), 1786302300);
-    EXPECT_EQ(utc("2026-08-09"), 1786233600);
-    EXPECT_EQ(utc("2026-08-09T22:35:33+0330"), 1786302333);
-    for (const char* guasto : {"", "ieri", "2026-02-30", "2026-08-09T25:00", "2026-08-09T10:00+",
-                               "2026-08-09X10:00", "2026-08-09T10:00:00Zx"}) {
-        EXPECT_FALSE(utc(guasto)) << guasto;
-    }
-    const std::string adesso = _ora_iso();
-    EXPECT_TRUE(
-        std::regex_match(adesso, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")));
-    const auto letto = istante_da_iso(adesso, SenzaOffset::utc);
-    ASSERT_TRUE(letto);
-    EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *letto), std::chrono::hours(1));
-}
-
 TEST_F(ArchivioTest, FileIlleggibileCheNonSiPuoConservareNonVieneSovrascritto) {
     // A folder where nothing can be renamed or created while the file is loaded: read-only, or
     // immutable for a user whom permissions do not stop.

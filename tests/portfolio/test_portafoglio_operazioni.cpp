@@ -399,7 +399,9 @@ TEST(Liquidazione, RimborsiEEtichette) {
 TEST(Liquidazione, SessioniDovuteEPnlDelPeriodo) {
     using namespace std::chrono;
     Documento d = documento_vuoto();
-    const auto inizio = istante_da_iso("2026-08-09T18:00:00Z", SenzaOffset::utc).value();
+    const auto inizio =
+        quillmere::base::istante_da_iso("2026-08-09T18:00:00Z", quillmere::base::SenzaOffset::utc)
+            .value();
     Documento sb = surebet_due_vie("a");
     segna(d, sb, "1", "A", 2.0, 5);
     sb = surebet_due_vie("b");
@@ -436,8 +438,10 @@ TEST(Liquidazione, SessioniDovuteEPnlDelPeriodo) {
     sessioni[2]["creata_il"] = "2026-08-15T12:00:00Z";
     sessioni[3]["creata_il"] = "2020-01-01T00:00:00+01:00";
 
-    const auto da = istante_da_iso("2026-08-01T00:00:00+02:00", SenzaOffset::utc);
-    const auto a = istante_da_iso("2026-08-31T23:59:59+02:00", SenzaOffset::utc);
+    const auto da = quillmere::base::istante_da_iso("2026-08-01T00:00:00+02:00",
+                                                    quillmere::base::SenzaOffset::utc);
+    const auto a = quillmere::base::istante_da_iso("2026-08-31T23:59:59+02:00",
+                                                   quillmere::base::SenzaOffset::utc);
     Documento pnl = pnl_nel_periodo(d, da, a);
     EXPECT_EQ(pnl, Documento({{"pnl", 0.0},
                               {"sessioni_liquidate", 2},

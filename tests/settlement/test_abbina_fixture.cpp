@@ -1,5 +1,4 @@
 #include "settlement/abbina_fixture.h"
-#include "settlement/istante_iso.h"
 
 #include <gtest/gtest.h>
 
@@ -50,30 +49,6 @@ TEST(SportSessione, IdECampionato) {
     EXPECT_EQ(estrai_campionato_da_sport(" Tennis - ATP - Roma "), "ATP - Roma");
     EXPECT_EQ(estrai_campionato_da_sport("Calcio"), "");
     EXPECT_EQ(estrai_campionato_da_sport("Calcio-Serie A"), "");
-}
-
-TEST(IstanteIso, FormatiAccettatiERifiutati) {
-    const auto base = leggi_istante_iso("2026-07-22T18:00:00+00:00");
-    ASSERT_TRUE(base);
-    const std::pair<const char*, std::int64_t> validi[] = {
-        {"2026-07-22T18:00:00Z", 0},
-        {"2026-07-22T18:00:00", 0}, // no offset: UTC
-        {"2026-07-22 20:00:00+02:00", 0},
-        {"2026-07-22T20:00+0200", 0},
-        {"2026-07-22T13:30:00-04:30", 0},
-        {"2026-07-22T18:00:00.250Z", 250000},
-        {"2026-07-22", -18 * 3600 * 1000000LL},
-    };
-    for (const auto& [testo, scarto] : validi) {
-        const auto t = leggi_istante_iso(testo);
-        ASSERT_TRUE(t) << testo;
-        EXPECT_EQ(t->microsecondi_utc - base->microsecondi_utc, scarto) << testo;
-    }
-    for (const char* testo : {"", "ieri", "2026-02-30T10:00:00", "2026-07-22T25:00:00",
-                              "2026-07-22T18:00:00+", "2026-07-22T18:00:00 ", "22/07/2026"}) {
-        EXPECT_FALSE(leggi_istante_iso(testo)) << testo;
-    }
-    EXPECT_EQ(leggi_istante_iso("2026-07-22T20:00:00+02:00")->in_qdatetime().offsetFromUtc(), 7200);
 }
 
 TEST(GiorniDaChiedere, IstantePiuEMenoUnGiorno) {

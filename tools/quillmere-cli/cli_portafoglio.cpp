@@ -1,4 +1,5 @@
 #include "base/numeri.h"
+#include "base/tempo_iso.h"
 #include "comandi.h"
 #include "portfolio/vornic_portafoglio.h"
 
@@ -123,12 +124,12 @@ std::optional<int> _leggi_opzioni(int argc, char** argv, Opzioni& o) {
 }
 
 std::optional<pf::Istante> _giorno(const std::string& testo, bool fine) {
-    const auto t = pf::leggi_tempo_iso(testo);
+    const auto t = base::leggi_tempo_iso(testo);
     if (!t || testo.size() != 10) {
         return std::nullopt;
     }
-    return fine ? pf::fine_giorno_locale(t->anno, t->mese, t->giorno)
-                : pf::inizio_giorno_locale(t->anno, t->mese, t->giorno);
+    return fine ? base::fine_giorno_locale(t->anno, t->mese, t->giorno)
+                : base::inizio_giorno_locale(t->anno, t->mese, t->giorno);
 }
 
 std::optional<double> _importo(std::string testo) {

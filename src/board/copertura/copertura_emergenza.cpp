@@ -1,5 +1,6 @@
 #include "board/copertura/copertura_emergenza.h"
 
+#include "base/id_surebet.h"
 #include "base/numeri.h"
 #include "portfolio/sessioni.h"
 
@@ -16,18 +17,7 @@ bool spazio(unsigned char c) {
 
 // The surebet id the portfolio knows the surebet by: its `id`, else the board's row key.
 std::string id_per_portafoglio(const json& surebet, const std::string& chiave_riga) {
-    if (surebet.is_object()) {
-        const auto it = surebet.find("id");
-        if (it != surebet.end()) {
-            if (it->is_string() && !it->get_ref<const std::string&>().empty()) {
-                return it->get<std::string>();
-            }
-            if (it->is_number()) {
-                return it->dump();
-            }
-        }
-    }
-    return chiave_riga;
+    return base::id_surebet(surebet).value_or(chiave_riga);
 }
 
 } // namespace
