@@ -31,20 +31,4 @@ std::map<std::string, QString> colori_dettaglio(const QString& tema) {
     return out;
 }
 
-QString titolo_pagina(const QString& chiave) {
-    if (chiave == QLatin1String("conti")) {
-        return QStringLiteral("Conti");
-    }
-    if (chiave == QLatin1String("registro")) {
-        return QStringLiteral("Registro");
-    }
-    if (chiave == QLatin1String("filtri")) {
-        return QStringLiteral("Filtri");
-    }
-    if (chiave == QLatin1String("impostazioni")) {
-        return QStringLiteral("Impostazioni");
-    }
-    return QStringLiteral("Configurazione");
-}
-
 } // namespace quillmere::app

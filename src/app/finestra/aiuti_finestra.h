@@ -13,7 +13,5 @@ namespace quillmere::app {
 board::ColoriRighe colori_board();
 // The detail panel's colours of a theme, as the panel takes them.
 std::map<std::string, QString> colori_dettaglio(const QString& tema);
-// Title of a configuration page, for the unsaved-changes question.
-QString titolo_pagina(const QString& chiave);
 
 } // namespace quillmere::app

@@ -3,6 +3,8 @@
 #include "account/lab_auth.h"
 #include "app/finestra/aiuti_finestra.h"
 #include "app/finestra/azioni_riga.h"
+#include "app/finestra/pagina_pannello.h"
+#include "app/finestra/pagine_finestra.h"
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
@@ -260,8 +262,10 @@ void FinestraPrincipale::costruisci_area_centrale() {
             [this](int indice) { _lab_modifica_quota_manuale(indice); });
     connect(dettaglio_, &board::PannelloDettaglio::ripristina_quote_manuali, this,
             [this] { _lab_ripristina_quote_manuali(); });
-    stack_->addWidget(new QWidget()); // accounts: joins with the portfolio panels
-    stack_->addWidget(new QWidget()); // register: joins with the portfolio panels
+    pagine_ = std::make_unique<PagineFinestra>(stack_);
+    // Accounts and register join with the portfolio panels; their positions are kept.
+    pagine_->riserva(QStringLiteral("conti"));
+    pagine_->riserva(QStringLiteral("registro"));
     std::set<std::string> nascosti(board::BOOKMAKER_NASCOSTI().begin(),
                                    board::BOOKMAKER_NASCOSTI().end());
     pannello_filtri_ = new board::PannelloFiltriLab(
@@ -272,12 +276,21 @@ void FinestraPrincipale::costruisci_area_centrale() {
     pannello_filtri_->set_handler_nascoste([this] { tabellone_->_mostra_nascoste(); });
     connect(pannello_filtri_, &board::PannelloFiltriLab::config_salvata, this,
             [this] { _dopo_salva_config(QStringLiteral("filtri")); });
-    stack_->addWidget(pannello_filtri_);
+    pagine_->registra(QStringLiteral("filtri"), QStringLiteral("Filtri"),
+                      std::make_unique<PaginaPannello<board::PannelloFiltriLab>>(pannello_filtri_),
+                      [this] { tabellone_->_ricalcola_e_rifiltra_tutto(); });
     pannello_impostazioni_ = new portfolio::PannelloImpostazioniLab(
         _config, board::suoni_disponibili(), [this](const board::json&) { salva_config(); });
     connect(pannello_impostazioni_, &portfolio::PannelloImpostazioniLab::config_salvata, this,
             [this] { _dopo_salva_config(QStringLiteral("impostazioni")); });
-    stack_->addWidget(pannello_impostazioni_);
+    pagine_->registra(QStringLiteral("impostazioni"), QStringLiteral("Impostazioni"),
+                      std::make_unique<PaginaPannello<portfolio::PannelloImpostazioniLab>>(
+                          pannello_impostazioni_),
+                      [this] {
+                          // One record stays shared: every page is handed the reloaded one.
+                          _config = base::carica();
+                          pagine_->usa_config(_config);
+                      });
     dettaglio_->mostra_vuoto();
 
     splitter_->setStretchFactor(0, 3);
@@ -395,44 +408,22 @@ void FinestraPrincipale::_set_connesso(bool connesso, const QString& messaggio) 
     ripolisci(lbl_connesso_);
 }
 
-QWidget* FinestraPrincipale::pannello(const QString& chiave) const {
-    if (chiave == QLatin1String("filtri")) {
-        return pannello_filtri_;
-    }
-    if (chiave == QLatin1String("impostazioni")) {
-        return pannello_impostazioni_;
-    }
-    return nullptr;
-}
-
 bool FinestraPrincipale::_prova_lascia_config() {
-    bool sporco = false;
-    if (_nav_corrente == QLatin1String("filtri")) {
-        sporco = pannello_filtri_->is_dirty();
-    } else if (_nav_corrente == QLatin1String("impostazioni")) {
-        sporco = pannello_impostazioni_->is_dirty();
-    }
-    if (_nav_corrente == QLatin1String("surebet") || !sporco) {
+    PaginaFinestra* p = pagine_->pagina(_nav_corrente);
+    if (p == nullptr || !p->is_dirty()) {
         return true;
     }
-    switch (domande_.modifiche_non_salvate(titolo_pagina(_nav_corrente))) {
+    switch (domande_.modifiche_non_salvate(pagine_->titolo(_nav_corrente))) {
     case RispostaModifiche::annulla:
         return false;
-    case RispostaModifiche::salva: {
-        const bool ok = _nav_corrente == QLatin1String("filtri") ? pannello_filtri_->salva()
-                                                                 : pannello_impostazioni_->salva();
-        if (!ok) {
+    case RispostaModifiche::salva:
+        if (!p->salva()) {
             return false;
         }
         _dopo_salva_config(_nav_corrente);
         return true;
-    }
     case RispostaModifiche::scarta:
-        if (_nav_corrente == QLatin1String("filtri")) {
-            pannello_filtri_->discard();
-        } else {
-            pannello_impostazioni_->discard();
-        }
+        p->discard();
         return true;
     }
     return true;
@@ -462,24 +453,17 @@ void FinestraPrincipale::_mostra_config(const QString& chiave, const QString& so
         header_->set_nav_active(_nav_corrente);
         return;
     }
-    QWidget* p = pannello(chiave);
+    PaginaFinestra* p = pagine_->pagina(chiave);
     if (p == nullptr) {
         // A page whose panel is not there yet: nothing changes.
         header_->set_nav_active(_nav_corrente);
         return;
     }
-    if (p == pannello_filtri_) {
-        pannello_filtri_->ricarica();
-        if (!sotto_tab.isEmpty()) {
-            pannello_filtri_->seleziona_tab(sotto_tab);
-        }
-    } else {
-        pannello_impostazioni_->ricarica();
-        if (!sotto_tab.isEmpty()) {
-            pannello_impostazioni_->seleziona_tab(sotto_tab);
-        }
+    p->ricarica();
+    if (!sotto_tab.isEmpty()) {
+        p->seleziona_tab(sotto_tab);
     }
-    stack_->setCurrentWidget(p);
+    stack_->setCurrentWidget(p->widget());
     _nav_corrente = chiave;
     header_->set_nav_active(chiave);
 }
@@ -492,14 +476,7 @@ void FinestraPrincipale::_mostra_surebet() {
 }
 
 void FinestraPrincipale::_dopo_salva_config(const QString& chiave) {
-    if (chiave == QLatin1String("filtri")) {
-        tabellone_->_ricalcola_e_rifiltra_tutto();
-    } else if (chiave == QLatin1String("impostazioni")) {
-        // One record stays shared: every panel is handed the reloaded one.
-        _config = base::carica();
-        pannello_filtri_->ricarica(_config);
-        pannello_impostazioni_->ricarica(_config);
-    }
+    pagine_->dopo_salva(chiave);
 }
 
 void FinestraPrincipale::_on_selezione_albero() {

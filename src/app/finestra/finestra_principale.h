@@ -40,6 +40,7 @@ namespace quillmere::app {
 
 class AzioniRiga;
 class HeaderBar;
+class PagineFinestra;
 
 inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
 inline constexpr int REFRESH_PORTAFOGLIO_ESITI_MS = 900'000;
@@ -90,6 +91,8 @@ public:
     feed::ThreadAscoltoRedis* thread_redis() const { return _thread_redis.get(); }
     bool split_utente_mosso() const { return _split_utente_mosso; }
     Domande& domande() { return domande_; }
+    // The right-hand pages by header key; a new page is one `registra` call.
+    PagineFinestra& pagine() { return *pagine_; }
 
     // Slots the feed listener thread is connected to.
     void _on_nuova_surebet(const board::json& surebet, const QString& id_entry, bool catch_up);
@@ -133,7 +136,6 @@ private:
     void _prova_liquidazione_portafoglio_silenziosa() {}
     void _tick_sync_portafoglio() {}
     void salva_config();
-    QWidget* pannello(const QString& chiave) const;
 
     board::json _config;
     std::optional<account::SessioneAuth> _sessione_auth;
@@ -148,6 +150,7 @@ private:
     std::unique_ptr<board::PonteSegnaGiocata> ponte_segna_;
     AzioniRiga* azioni_riga_ = nullptr;
     Domande domande_;
+    std::unique_ptr<PagineFinestra> pagine_;
 
     HeaderBar* header_ = nullptr;
     QWidget* lista_wrap_ = nullptr;
