@@ -1,24 +1,29 @@
 #include "base/cartella_assets.h"
 
-#include <QCoreApplication>
+#include "platform/cartelle.h"
+#include "platform/tipo_build.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace quillmere::base {
 
+namespace {
+
+QString testo_percorso(const std::filesystem::path& percorso) {
+    return QString::fromStdString(percorso.string());
+}
+
+} // namespace
+
 QString cartella_assets() {
-    const QString exe =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
-    QFile marcatore(exe + QStringLiteral("/.quillmere-sviluppo"));
-    if (marcatore.open(QIODevice::ReadOnly)) {
-        const QString radice = QString::fromUtf8(marcatore.readLine()).trimmed();
-        if (!radice.isEmpty()) {
-            return QDir(radice).filePath(QStringLiteral("assets"));
-        }
+    if (platform::tipo_build() == platform::TipoBuild::sviluppo) {
+        return QDir(testo_percorso(platform::cartella_file_programma()))
+            .filePath(QStringLiteral("assets"));
     }
-    const QString risorse = QDir(exe).filePath(QStringLiteral("resources/assets"));
-    const QString accanto = QDir(exe).filePath(QStringLiteral("assets"));
+    const QDir exe(testo_percorso(platform::cartella_eseguibile()));
+    const QString risorse = exe.filePath(QStringLiteral("resources/assets"));
+    const QString accanto = exe.filePath(QStringLiteral("assets"));
     if (QFileInfo(risorse).isDir()) {
         return risorse;
     }

@@ -1,6 +1,8 @@
 #include "base/logo_app.h"
 
-#include "platform/tipo_build.h"
+#include "base/cartella_assets.h"
+
+#include <cmath>
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,21 +12,20 @@
 
 namespace quillmere::base {
 
+std::optional<QString> percorso_logo_app_in(const QString& cartella_assets) {
+    const QString file = QDir(cartella_assets).filePath(QStringLiteral("quillmere.png"));
+    if (QFileInfo(file).isFile()) {
+        return file;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> percorso_logo_app() {
-    static const std::optional<QString> percorso = []() -> std::optional<QString> {
-        const QDir cartella(
-            QString::fromStdString((platform::cartella_file_programma() / "assets").string()));
-        const QString file = cartella.filePath(QStringLiteral("quillmere.png"));
-        if (QFileInfo(file).isFile()) {
-            return file;
-        }
-        return std::nullopt;
-    }();
+    static const std::optional<QString> percorso = percorso_logo_app_in(cartella_assets());
     return percorso;
 }
 
-QPixmap logo_arrotondato(int lato, int raggio) {
-    const auto percorso = percorso_logo_app();
+QPixmap pixmap_logo_arrotondato_da(const std::optional<QString>& percorso, int lato, int raggio) {
     if (!percorso || lato <= 0) {
         return {};
     }
@@ -34,17 +35,24 @@ QPixmap logo_arrotondato(int lato, int raggio) {
     }
     const QImage scalata =
         immagine.scaled(lato, lato, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QPixmap risultato(lato, lato);
-    risultato.fill(Qt::transparent);
-    QPainter p(&risultato);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    QPainterPath forma;
-    forma.addRoundedRect(0, 0, lato, lato, raggio, raggio);
-    p.setClipPath(forma);
-    p.drawImage((lato - scalata.width()) / 2, (lato - scalata.height()) / 2, scalata);
-    p.end();
-    return risultato;
+    QImage tela(lato, lato, QImage::Format_ARGB32_Premultiplied);
+    tela.fill(Qt::transparent);
+    {
+        QPainter p(&tela);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        QPainterPath forma;
+        forma.addRoundedRect(QRectF(0, 0, lato, lato), raggio, raggio);
+        p.setClipPath(forma);
+        // Rounded down: the covering image is at least `lato` wide, so the offset is <= 0.
+        p.drawImage(static_cast<int>(std::floor((lato - scalata.width()) / 2.0)),
+                    static_cast<int>(std::floor((lato - scalata.height()) / 2.0)), scalata);
+    }
+    return QPixmap::fromImage(tela);
+}
+
+QPixmap pixmap_logo_arrotondato(int lato, int raggio) {
+    return pixmap_logo_arrotondato_da(percorso_logo_app(), lato, raggio);
 }
 
 } // namespace quillmere::base

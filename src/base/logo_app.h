@@ -7,13 +7,16 @@
 
 namespace quillmere::base {
 
-// The application logo `assets/quillmere.png` among the program's files (the source
-// tree in a development build, the executable's folder otherwise), or nothing.
+// Path of `quillmere.png` in the given assets folder, or nothing.
+std::optional<QString> percorso_logo_app_in(const QString& cartella_assets);
+
+// The application logo in the program's assets folder (base/cartella_assets.h), or nothing.
 // Looked up once.
 std::optional<QString> percorso_logo_app();
 
-// The logo scaled to cover a `lato` square and cut to rounded corners of `raggio`;
-// a null pixmap when the logo is missing or unreadable. Needs a GUI application.
-QPixmap logo_arrotondato(int lato, int raggio);
+// The logo scaled to cover a `lato` square, centred and cut to corners of radius `raggio`;
+// a null pixmap when there is no logo or it cannot be read. Needs a GUI application.
+QPixmap pixmap_logo_arrotondato_da(const std::optional<QString>& percorso, int lato, int raggio);
+QPixmap pixmap_logo_arrotondato(int lato, int raggio);
 
 } // namespace quillmere::base

@@ -1,4 +1,3 @@
-#include "board/app_logo.h"
 #include "board/bookmaker_icons.h"
 
 #include <gtest/gtest.h>
@@ -63,17 +62,4 @@ TEST(IconeBook, OgniBookStaticoHaIlSuoLogo) {
     for (const char* k : {"eurobet", "stakeit", "zonagioco", "n888sportit"}) {
         EXPECT_TRUE(icone.icona_book(k)) << k;
     }
-}
-
-TEST(LogoApp, QuadratoArrotondato) {
-    const auto percorso = percorso_logo_app_in(QStringLiteral(QUILLMERE_SOURCE_DIR "/assets"));
-    ASSERT_TRUE(percorso);
-    EXPECT_EQ(QImage(*percorso).size(), QSize(512, 512));
-    const QImage img = pixmap_logo_arrotondato_da(percorso, 28, 7).toImage();
-    EXPECT_EQ(img.size(), QSize(28, 28));
-    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0); // the corner is cut
-    EXPECT_EQ(qAlpha(img.pixel(14, 14)), 255);
-    QTemporaryDir vuota;
-    EXPECT_FALSE(percorso_logo_app_in(vuota.path()));
-    EXPECT_TRUE(pixmap_logo_arrotondato_da(std::nullopt, 28, 7).isNull());
 }

@@ -2,7 +2,7 @@
 
 #include "account/ui/login_dialog.h"
 #include "base/log.h"
-#include "board/app_logo.h"
+#include "base/logo_app.h"
 #include "platform/browser.h"
 
 #include <memory>
@@ -85,7 +85,7 @@ QWidget* FinestraLogin::crea_pannello_marchio() {
     auto* badge = new QLabel(pannello);
     badge->setFixedSize(48, 48);
     badge->setAlignment(Qt::AlignCenter);
-    const QPixmap logo = board::pixmap_logo_arrotondato(48, 12);
+    const QPixmap logo = base::pixmap_logo_arrotondato(48, 12);
     if (!logo.isNull()) {
         badge->setPixmap(logo);
         badge->setStyleSheet(QLatin1String(STILE_SENZA_CORNICE));

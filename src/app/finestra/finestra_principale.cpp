@@ -14,7 +14,6 @@
 #include "base/numeri.h"
 #include "base/versione.h"
 #include "base/vornic_config.h"
-#include "board/app_logo.h"
 #include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/definizioni.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"

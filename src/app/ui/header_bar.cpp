@@ -31,7 +31,7 @@ HeaderBar::HeaderBar(QWidget* parent)
     riga->setContentsMargins(14, 0, 14, 0);
     riga->setSpacing(4);
 
-    if (const QPixmap logo = base::logo_arrotondato(28, 7); !logo.isNull()) {
+    if (const QPixmap logo = base::pixmap_logo_arrotondato(28, 7); !logo.isNull()) {
         auto* lbl = new QLabel(this);
         lbl->setFixedSize(28, 28);
         lbl->setPixmap(logo);
