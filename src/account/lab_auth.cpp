@@ -1,6 +1,7 @@
 #include "account/lab_auth.h"
 
 #include "base/log.h"
+#include "base/testo.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,15 +11,6 @@ namespace quillmere::account {
 namespace {
 
 using json = nlohmann::ordered_json;
-
-std::string_view senza_spazi(std::string_view testo) {
-    const auto inizio = testo.find_first_not_of(" \t\r\n\f\v");
-    if (inizio == std::string_view::npos) {
-        return {};
-    }
-    const auto fine = testo.find_last_not_of(" \t\r\n\f\v");
-    return testo.substr(inizio, fine - inizio + 1);
-}
 
 std::string testo_campo(const json& payload, const char* chiave) {
     if (!payload.is_object()) {
@@ -38,7 +30,7 @@ std::optional<double> numero(const json& valore) {
         return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
     }
     if (valore.is_string()) {
-        const std::string testo(senza_spazi(valore.get_ref<const std::string&>()));
+        const std::string testo(rifila(valore.get_ref<const std::string&>()));
         if (testo.empty()) {
             return std::nullopt;
         }
@@ -62,7 +54,7 @@ EsitoAuth fallimento(std::string errore, std::string messaggio, std::string url_
 } // namespace
 
 std::string indirizzo_servizio(std::string_view auth_api_url) {
-    const std::string_view pulito = senza_spazi(auth_api_url);
+    const std::string_view pulito = rifila(auth_api_url);
     return pulito.empty() ? std::string(DEFAULT_AUTH_API_URL) : std::string(pulito);
 }
 
@@ -76,9 +68,9 @@ std::string _url_base(std::string_view api_url) {
 
 std::optional<SessioneAuth> _sessione_da_payload(const json& payload) {
     SessioneAuth sessione;
-    sessione.redis_url = std::string(senza_spazi(testo_campo(payload, "redis_url")));
-    sessione.token = std::string(senza_spazi(testo_campo(payload, "token")));
-    sessione.email = std::string(senza_spazi(testo_campo(payload, "email")));
+    sessione.redis_url = std::string(rifila(testo_campo(payload, "redis_url")));
+    sessione.token = std::string(rifila(testo_campo(payload, "token")));
+    sessione.email = std::string(rifila(testo_campo(payload, "email")));
     if (sessione.redis_url.empty() || sessione.token.empty() || sessione.email.empty()) {
         return std::nullopt;
     }
@@ -93,7 +85,7 @@ std::optional<SessioneAuth> _sessione_da_payload(const json& payload) {
 EsitoAuth login(std::string_view identificativo, std::string_view password,
                 std::string_view api_url) {
     json corpo = json::object();
-    corpo["email"] = std::string(senza_spazi(identificativo));
+    corpo["email"] = std::string(rifila(identificativo));
     corpo["password"] = std::string(password);
     const RispostaServizio risposta =
         _richiesta_json("POST", _url_base(api_url) + "/api/v1/login", corpo);

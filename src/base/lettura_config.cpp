@@ -1,5 +1,7 @@
 #include "base/lettura_config.h"
 
+#include "base/testo.h"
+
 #include <cmath>
 #include <limits>
 
@@ -23,15 +25,6 @@ const Config& predefinito(std::string_view chiave) {
 
 bool numero_finito(const Config* v) {
     return v != nullptr && v->is_number() && std::isfinite(v->get<double>());
-}
-
-std::string senza_spazi(const std::string& testo) {
-    const auto inizio = testo.find_first_not_of(" \t\r\n\f\v");
-    if (inizio == std::string::npos) {
-        return {};
-    }
-    const auto fine = testo.find_last_not_of(" \t\r\n\f\v");
-    return testo.substr(inizio, fine - inizio + 1);
 }
 
 } // namespace
@@ -112,16 +105,16 @@ std::string tema_config(const Config& config) {
 }
 
 std::string indirizzo_servizio(const Config& config) {
-    std::string url = senza_spazi(leggi_testo(config, "auth_api_url"));
-    return url.empty() ? senza_spazi(DEFAULT_AUTH_API_URL) : url;
+    std::string url(rifila(leggi_testo(config, "auth_api_url")));
+    return url.empty() ? std::string(DEFAULT_AUTH_API_URL) : url;
 }
 
 std::string chiave_api_risultati(const Config& config) {
-    return senza_spazi(leggi_testo(config, "risultati_api_key"));
+    return std::string(rifila(leggi_testo(config, "risultati_api_key")));
 }
 
 std::string provider_risultati(const Config& config) {
-    const std::string provider = senza_spazi(leggi_testo(config, "risultati_api_provider"));
+    const std::string provider(rifila(leggi_testo(config, "risultati_api_provider")));
     return provider.empty() ? "auto" : provider;
 }
 

@@ -1,6 +1,7 @@
 #include "board/alternative.h"
 
 #include "base/numeri.h"
+#include "base/testo.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,12 +11,6 @@
 namespace quillmere::board {
 
 namespace {
-
-std::string minuscolo(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
 
 bool in_conti(const std::string& bookmaker, const MappaSaldi& saldi) {
     return saldi.find(bookmaker) != saldi.end();
@@ -50,7 +45,7 @@ bool prima_per_conti(const std::string& a, const std::string& b, const MappaSald
     if (preferenza) {
         return _chiave_ordinamento_book_conti(a, saldi) < _chiave_ordinamento_book_conti(b, saldi);
     }
-    return minuscolo(a) < minuscolo(b);
+    return minuscolo_ascii(a) < minuscolo_ascii(b);
 }
 
 } // namespace
@@ -58,9 +53,9 @@ bool prima_per_conti(const std::string& a, const std::string& b, const MappaSald
 ChiaveConti _chiave_ordinamento_book_conti(const std::string& bookmaker, const MappaSaldi& saldi) {
     const auto it = saldi.find(bookmaker);
     if (it == saldi.end()) {
-        return {1, 0.0, minuscolo(bookmaker)};
+        return {1, 0.0, minuscolo_ascii(bookmaker)};
     }
-    return {0, -it->second, minuscolo(bookmaker)};
+    return {0, -it->second, minuscolo_ascii(bookmaker)};
 }
 
 bool _quote_equivalenti(const json& a, const json& b) {
@@ -506,13 +501,9 @@ void pulisci_quote_manuali(QuoteManuali& quote, const json& surebet) {
 }
 
 namespace {
-std::string o_punto_interrogativo(std::string s) {
-    const auto inizio = s.find_first_not_of(" \t\r\n");
-    if (inizio == std::string::npos) {
-        return "?";
-    }
-    const auto fine = s.find_last_not_of(" \t\r\n");
-    return s.substr(inizio, fine - inizio + 1);
+std::string o_punto_interrogativo(std::string_view s) {
+    const std::string_view t = rifila(s);
+    return t.empty() ? "?" : std::string(t);
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "board/filtri.h"
 
+#include "base/testo.h"
 #include "board/definizioni.h"
 
 #include <algorithm>
@@ -11,15 +12,6 @@ namespace {
 
 constexpr std::string_view TRATTINO = " - ";
 constexpr std::string_view LINEETTA = " \xE2\x80\x93 "; // en dash between blanks
-
-std::string spogliato(std::string_view s) {
-    const auto inizio = s.find_first_not_of(" \t\r\n\f\v");
-    if (inizio == std::string_view::npos) {
-        return {};
-    }
-    const auto fine = s.find_last_not_of(" \t\r\n\f\v");
-    return std::string(s.substr(inizio, fine - inizio + 1));
-}
 
 bool inizia_con(std::string_view s, std::string_view p) {
     return s.size() >= p.size() && s.substr(0, p.size()) == p;
@@ -135,7 +127,7 @@ std::optional<std::string> _normalizza_chiave_sport(const std::string& valore) {
     for (const std::string_view sep : {TRATTINO, LINEETTA}) {
         const auto pos = valore.find(sep);
         if (pos != std::string::npos) {
-            std::string prima = spogliato(std::string_view(valore).substr(0, pos));
+            std::string prima(rifila(std::string_view(valore).substr(0, pos)));
             return prima.empty() ? valore : prima;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
+#include "base/testo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,10 +38,8 @@ QDateTime data_da_iso(const json& valore) {
     if (!valore.is_string()) {
         return {};
     }
-    const QByteArray testo = QString::fromStdString(valore.get<std::string>()).trimmed().toUtf8();
-    return base::data_ora_da_iso(
-        std::string_view(testo.constData(), static_cast<std::size_t>(testo.size())),
-        base::SenzaOffset::locale);
+    return base::data_ora_da_iso(rifila(valore.get_ref<const std::string&>()),
+                                 base::SenzaOffset::locale);
 }
 
 } // namespace
@@ -100,7 +99,7 @@ std::string testo_importo(double valore, int decimali) {
 }
 
 std::string _etichetta_esito_mercato(const std::string& esito, const json& surebet) {
-    QString e = QString::fromStdString(esito).trimmed();
+    const QString e = QString::fromStdString(std::string(rifila(esito)));
     if (e.isEmpty()) {
         return "?";
     }
@@ -117,7 +116,8 @@ std::string _etichetta_esito_mercato(const std::string& esito, const json& sureb
     }
     if (e == QLatin1String("U") || e == QLatin1String("O")) {
         static const QRegularExpression mercato_uo(QStringLiteral("^U/O (\\d+(?:[.,]\\d+)?)$"));
-        const QString mercato = QString::fromStdString(testo_campo(surebet, "mercato")).trimmed();
+        const QString mercato =
+            QString::fromStdString(std::string(rifila(testo_campo(surebet, "mercato"))));
         const auto mm = mercato_uo.match(mercato);
         if (mm.hasMatch()) {
             QString linea = mm.captured(1);

@@ -1,5 +1,6 @@
 #include "feed/cursore_redis.h"
 
+#include "base/testo.h"
 #include "feed/id_stream.h"
 #include "platform/cartelle.h"
 
@@ -66,16 +67,6 @@ bool utf8_valido(std::string_view s) {
         i += static_cast<std::size_t>(seguenti) + 1;
     }
     return true;
-}
-
-std::string_view ripulito(std::string_view s) {
-    const char* bianchi = " \t\r\n\f\v";
-    const auto inizio = s.find_first_not_of(bianchi);
-    if (inizio == std::string_view::npos) {
-        return {};
-    }
-    const auto fine = s.find_last_not_of(bianchi);
-    return s.substr(inizio, fine - inizio + 1);
 }
 
 // The first `n` characters (not bytes) of a UTF-8 text.
@@ -179,7 +170,7 @@ std::optional<std::string> CursoreRedis::leggi_da(const fs::path& path) const {
              " fallita (contenuto non decodificabile come UTF-8).");
         return std::nullopt;
     }
-    const std::string_view testo = ripulito(contenuto);
+    const std::string_view testo = rifila(contenuto);
     if (testo.find('\0') != std::string_view::npos || !id_cursore_valido(testo)) {
         const std::string mostrato = testo.empty()
                                          ? std::string("(vuoto)")

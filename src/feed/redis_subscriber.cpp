@@ -1,6 +1,7 @@
 #include "feed/redis_subscriber.h"
 
 #include "base/log.h"
+#include "base/testo.h"
 #include "feed/id_stream.h"
 
 #include <algorithm>
@@ -21,25 +22,14 @@ std::string secondi_senza_decimali(double secondi) {
     return buffer;
 }
 
-std::string ripulisci(std::string s) {
-    const char* bianchi = " \t\r\n\f\v";
-    const auto inizio = s.find_first_not_of(bianchi);
-    if (inizio == std::string::npos) {
-        return {};
-    }
-    const auto fine = s.find_last_not_of(bianchi);
-    return s.substr(inizio, fine - inizio + 1);
-}
-
 } // namespace
 
 bool e_errore_auth_redis(const ErroreRedis& errore) {
     if (errore.tipo() == ErroreRedis::Tipo::autenticazione) {
         return true;
     }
-    std::string testo = std::string(errore.nome_tipo()) + " " + errore.what();
-    std::transform(testo.begin(), testo.end(), testo.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string testo =
+        minuscolo_ascii(std::string(errore.nome_tipo()) + " " + errore.what());
     for (const char* segno :
          {"noauth", "wrongpass", "invalid password", "authentication required", "auth required",
           "unauthorized", "invalid username-password", "wrong credentials"}) {
@@ -66,7 +56,7 @@ RedisSubscriber::~RedisSubscriber() = default;
 
 void RedisSubscriber::configura_redis_url(std::optional<std::string> url) {
     if (url) {
-        *url = ripulisci(*url);
+        *url = std::string(rifila(*url));
         if (url->empty()) {
             url.reset();
         }

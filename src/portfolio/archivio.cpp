@@ -2,6 +2,7 @@
 
 #include "base/cartella_dati.h"
 #include "base/log.h"
+#include "base/testo.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/file_portafoglio.h"
 #include "portfolio/testo_json.h"
@@ -172,13 +173,9 @@ std::int64_t _intero_sync(const Documento& v) {
 } // namespace
 
 std::string _slug_email(std::string_view email) {
-    QString testo = QString::fromUtf8(email.data(), static_cast<qsizetype>(email.size())).trimmed();
-    // Capital dotted I lower-cases to "i" plus a combining dot, not to a bare "i".
-    testo.replace(QChar(0x0130), QStringLiteral("i\u0307"));
-    const std::string minuscolo = testo.toLower().toStdString();
     std::string slug;
     bool in_corsa = false;
-    for (const char c : minuscolo) {
+    for (const char c : minuscolo(rifila(email))) {
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
             slug.push_back(c);
             in_corsa = false;
@@ -198,7 +195,7 @@ std::string _slug_email(std::string_view email) {
 std::filesystem::path imposta_percorso_per_account(std::optional<std::string_view> email) {
     const BloccoArchivio blocco;
     std::filesystem::path percorso = cartella_base();
-    if (!email || _taglia(*email).empty()) {
+    if (!email || rifila(*email).empty()) {
         percorso /= _NOME_FILE_DEFAULT;
     } else {
         percorso /= "vornic_portafoglio_lab_" + _slug_email(*email) + ".json";

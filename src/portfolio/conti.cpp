@@ -2,6 +2,7 @@
 
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
+#include "base/testo.h"
 #include "portfolio/errore_portafoglio.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ const Documento* _conto(const Documento& documento, std::string_view chiave) {
 } // namespace
 
 Documento& assicurati_conto(Documento& documento, std::string_view bookmaker) {
-    const std::string chiave(_taglia(bookmaker));
+    const std::string chiave(rifila(bookmaker));
     if (chiave.empty()) {
         throw ErrorePortafoglio("bookmaker vuoto");
     }
@@ -94,7 +95,7 @@ double impegnato_per_book(const Documento& documento, std::string_view bookmaker
 }
 
 Documento snapshot_conto(Documento& documento, std::string_view bookmaker, bool crea) {
-    const std::string chiave(_taglia(bookmaker));
+    const std::string chiave(rifila(bookmaker));
     if (crea) {
         assicurati_conto(documento, chiave);
     }
@@ -139,7 +140,7 @@ Documento riepilogo_conti(const Documento& documento) {
 }
 
 void elimina_conto(Documento& documento, std::string_view bookmaker) {
-    const std::string chiave(_taglia(bookmaker));
+    const std::string chiave(rifila(bookmaker));
     if (chiave.empty()) {
         throw ErrorePortafoglio("bookmaker vuoto");
     }
@@ -188,7 +189,7 @@ Documento regola_disponibile(Documento& documento, std::string_view bookmaker, d
     }
     _assicura_struttura(documento);
     Documento& conto = assicurati_conto(documento, bookmaker);
-    const std::string chiave(_taglia(bookmaker));
+    const std::string chiave(rifila(bookmaker));
     const double nuovo = arrotonda(_numero_o(conto, "disponibile", 0.0) + delta, 2);
     if (nuovo < -0.001) {
         throw ErrorePortafoglio("disponibile insufficiente su " + chiave + " (diventerebbe " +

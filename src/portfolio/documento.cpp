@@ -1,5 +1,7 @@
 #include "portfolio/documento.h"
 
+#include "base/testo.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -48,68 +50,6 @@ std::string _nuovo_id() {
     return std::string(hex.constData(), 12);
 }
 
-namespace {
-
-// Length of the blank code point at the start (or end) of the text, 0 when none. Covers the
-// characters that count as white space in text typed or pasted anywhere.
-bool _spazio_unicode(char32_t c) {
-    return c == 0x85 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
-           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-bool _spazio_ascii(unsigned char c) {
-    return c == ' ' || (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x1F);
-}
-
-std::size_t _blank_iniziale(std::string_view t) {
-    if (t.empty()) {
-        return 0;
-    }
-    const auto b0 = static_cast<unsigned char>(t[0]);
-    if (_spazio_ascii(b0)) {
-        return 1;
-    }
-    if ((b0 & 0xE0) == 0xC0 && t.size() >= 2) {
-        const char32_t c = ((b0 & 0x1Fu) << 6) | (static_cast<unsigned char>(t[1]) & 0x3Fu);
-        return _spazio_unicode(c) ? 2 : 0;
-    }
-    if ((b0 & 0xF0) == 0xE0 && t.size() >= 3) {
-        const char32_t c = ((b0 & 0x0Fu) << 12) |
-                           ((static_cast<unsigned char>(t[1]) & 0x3Fu) << 6) |
-                           (static_cast<unsigned char>(t[2]) & 0x3Fu);
-        return _spazio_unicode(c) ? 3 : 0;
-    }
-    return 0;
-}
-
-std::size_t _blank_finale(std::string_view t) {
-    if (t.empty()) {
-        return 0;
-    }
-    if (_spazio_ascii(static_cast<unsigned char>(t.back()))) {
-        return 1;
-    }
-    for (std::size_t n = 2; n <= 3 && n <= t.size(); ++n) {
-        const std::string_view coda = t.substr(t.size() - n);
-        if (_blank_iniziale(coda) == n) {
-            return n;
-        }
-    }
-    return 0;
-}
-
-} // namespace
-
-std::string_view _taglia(std::string_view testo) {
-    while (const std::size_t n = _blank_iniziale(testo)) {
-        testo.remove_prefix(n);
-    }
-    while (const std::size_t n = _blank_finale(testo)) {
-        testo.remove_suffix(n);
-    }
-    return testo;
-}
-
 const std::string* _campo_testo(const Documento& record, const char* chiave) {
     if (!record.is_object()) {
         return nullptr;
@@ -133,7 +73,7 @@ std::optional<double> _valore_numero(const Documento& valore) {
     }
     if (valore.is_string()) {
         // Other devices may have stored a number as text.
-        const std::string t(_taglia(valore.get_ref<const std::string&>()));
+        const std::string t(rifila(valore.get_ref<const std::string&>()));
         if (t.empty()) {
             return std::nullopt;
         }
@@ -186,7 +126,7 @@ void _ricalcola_stato_sessione(Documento& sessione) {
         if (_testo_o(g, "stato", "") == GAMBA_PIAZZATA) {
             una_piazzata = true;
             const std::string testo = _testo_o(g, "esito", "");
-            const std::string_view esito = _taglia(testo);
+            const std::string_view esito = rifila(testo);
             if (!esito.empty()) {
                 piazzati.emplace(esito);
             }
@@ -204,7 +144,7 @@ void _ricalcola_stato_sessione(Documento& sessione) {
             continue;
         }
         const std::string testo = _testo_o(g, "esito", "");
-        const std::string_view esito = _taglia(testo);
+        const std::string_view esito = rifila(testo);
         const bool scoperta = esito.empty() || piazzati.find(esito) == piazzati.end();
         if (scoperta) {
             (stato == GAMBA_NON_FATTA ? non_fatta_scoperta : attesa_scoperta) = true;

@@ -47,7 +47,6 @@ void _assicura_struttura(Documento& documento);
 bool _migra_documento(Documento& documento);
 
 // Reading fields of records that may come from any device, in any shape.
-std::string_view _taglia(std::string_view testo);
 const std::string* _campo_testo(const Documento& record, const char* chiave);
 std::string _testo_o(const Documento& record, const char* chiave, std::string_view predefinito);
 std::optional<double> _valore_numero(const Documento& valore);

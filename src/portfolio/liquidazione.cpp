@@ -1,6 +1,7 @@
 #include "portfolio/liquidazione.h"
 
 #include "base/numeri.h"
+#include "base/testo.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
 
@@ -48,7 +49,7 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
             }
             const double stake = _numero_o(g, "stake", 0.0);
             const double quota = _numero_o(g, "quota_giocata", 0.0);
-            const std::string book(_taglia(_testo_o(g, "bookmaker", "")));
+            const std::string book(rifila(_testo_o(g, "bookmaker", "")));
             const std::string id_gamba = _testo_o(g, "id", "");
             if (_contiene(esiti_rimborsati, g)) {
                 g["vinta"] = nullptr;
@@ -103,7 +104,7 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
             }
             const double stake = _numero_o(g, "stake", 0.0);
             const double quota = _numero_o(g, "quota_giocata", 0.0);
-            const std::string book(_taglia(_testo_o(g, "bookmaker", "")));
+            const std::string book(rifila(_testo_o(g, "bookmaker", "")));
             double importo = 0.0;
             std::string nota;
             if (_vero(g, "rimborsata")) {
@@ -132,7 +133,7 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
 }
 
 Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
-    const std::string id(_taglia(sessione_id));
+    const std::string id(rifila(sessione_id));
     if (id.empty()) {
         throw ErrorePortafoglio("sessione_id vuoto");
     }
@@ -147,7 +148,7 @@ Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
         if (_testo_o(m, "sessione_id", "\x01") != id) {
             continue;
         }
-        const std::string book(_taglia(_testo_o(m, "bookmaker", "")));
+        const std::string book(rifila(_testo_o(m, "bookmaker", "")));
         const double importo = _numero_o(m, "importo", 0.0);
         if (book.empty() || std::fabs(importo) < 1e-09) {
             continue;
@@ -198,7 +199,7 @@ std::vector<Documento> sessioni_da_liquidare(const Documento& documento,
                                   (c->is_string() && c->get_ref<const std::string&>().empty());
         std::optional<Istante> inizio;
         if (!senza_inizio && c->is_string()) {
-            inizio = base::istante_da_iso(_taglia(c->get_ref<const std::string&>()),
+            inizio = base::istante_da_iso(rifila(c->get_ref<const std::string&>()),
                                           base::SenzaOffset::utc);
         }
         if (!inizio || adesso - *inizio >= DUE_ORE) {
@@ -229,7 +230,7 @@ Documento pnl_nel_periodo(const Documento& documento, std::optional<Istante> ini
             if (quando.empty()) {
                 quando = _testo_o(s, "creata_il", "");
             }
-            const auto istante = base::istante_da_iso(_taglia(quando), base::SenzaOffset::locale);
+            const auto istante = base::istante_da_iso(rifila(quando), base::SenzaOffset::locale);
             if (!istante || (inizio && *istante < *inizio) || (fine && *istante > *fine)) {
                 continue;
             }

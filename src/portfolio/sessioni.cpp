@@ -3,6 +3,7 @@
 #include "base/id_surebet.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
+#include "base/testo.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
 
@@ -35,14 +36,7 @@ Documento& _gambe_modificabili(Documento& sessione) {
 }
 
 std::string _testo_tagliato(const Documento& record, const char* chiave) {
-    return std::string(_taglia(_testo_o(record, chiave, "")));
-}
-
-std::string _minuscolo(std::string testo) {
-    for (char& c : testo) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return testo;
+    return std::string(rifila(_testo_o(record, chiave, "")));
 }
 
 bool _piazzata(const Documento& gamba) {
@@ -218,7 +212,7 @@ std::map<std::string, std::set<std::string>>
 bookmaker_piazzati_per_esito(const Documento& documento, std::string_view surebet_id,
                              std::optional<std::string_view> esito) {
     std::map<std::string, std::set<std::string>> mappa;
-    const std::string filtro = esito ? std::string(_taglia(*esito)) : std::string();
+    const std::string filtro = esito ? std::string(rifila(*esito)) : std::string();
     const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
     const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
     if (!gambe) {
@@ -226,7 +220,7 @@ bookmaker_piazzati_per_esito(const Documento& documento, std::string_view surebe
     }
     for (const auto& g : *gambe) {
         const std::string e = _testo_tagliato(g, "esito");
-        const std::string book = _minuscolo(_testo_tagliato(g, "bookmaker"));
+        const std::string book = minuscolo_ascii(_testo_tagliato(g, "bookmaker"));
         if (!_piazzata(g) || e.empty() || book.empty() || (!filtro.empty() && e != filtro)) {
             continue;
         }
@@ -317,7 +311,7 @@ InsiemeEsiti esiti_da_coprire_per_ancora(const Documento& documento, std::string
         }
     }
     for (const auto& e : esiti_attesi) {
-        candidati.insert(std::string(_taglia(e)));
+        candidati.insert(std::string(rifila(e)));
     }
     for (const auto& e : candidati) {
         if (e.empty() || e == esito_ancora) {
@@ -346,7 +340,7 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     if (a.quota_alert && !std::isfinite(*a.quota_alert)) {
         throw ErrorePortafoglio("quota non valida");
     }
-    const std::string book(_taglia(a.bookmaker));
+    const std::string book(rifila(a.bookmaker));
     assicurati_conto(documento, book);
     const std::size_t indice = _apri_o_aggiorna(documento, a.surebet, {});
     Documento& sessione = documento["sessioni"][indice];
@@ -446,7 +440,7 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
     }
     const std::string vecchio_book = _testo_tagliato(*gamba, "bookmaker");
     const double vecchio_stake = _numero_o(*gamba, "stake", 0.0);
-    const std::string nuovo_book(_taglia(c.bookmaker ? *c.bookmaker : vecchio_book));
+    const std::string nuovo_book(rifila(c.bookmaker ? *c.bookmaker : vecchio_book));
     if (nuovo_book.empty()) {
         throw ErrorePortafoglio("bookmaker vuoto");
     }

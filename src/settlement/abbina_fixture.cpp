@@ -2,6 +2,7 @@
 
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
+#include "base/testo.h"
 #include "settlement/confronto_nomi.h"
 #include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"

@@ -1,7 +1,7 @@
 #include "settlement/liquidazione_automatica.h"
 
+#include "base/testo.h"
 #include "settlement/registro_fonti.h"
-#include "settlement/testo_utf8.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "settlement/registro_fonti.h"
 
 #include "base/log.h"
-#include "settlement/testo_utf8.h"
+#include "base/testo.h"
 
 #include <algorithm>
 #include <array>

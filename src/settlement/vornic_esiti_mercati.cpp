@@ -1,5 +1,5 @@
 // Market rules: categories, lines, winning labels, push and leg coverage.
-#include "settlement/testo_utf8.h"
+#include "base/testo.h"
 #include "settlement/vornic_esiti.h"
 
 #include <array>

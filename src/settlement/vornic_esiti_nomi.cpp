@@ -1,4 +1,5 @@
 // Team-name rules: normalisation, match splitting and similarity.
+#include "base/testo.h"
 #include "settlement/confronto_nomi.h"
 #include "settlement/gestalt.h"
 #include "settlement/testo_utf8.h"

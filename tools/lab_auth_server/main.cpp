@@ -4,6 +4,7 @@
 #include "admin_redis.h"
 #include "archivio_auth.h"
 #include "base/log.h"
+#include "base/testo.h"
 #include "indirizzo_redis.h"
 #include "servizio_auth.h"
 
@@ -75,13 +76,6 @@ bool intero(const std::string& testo, int& valore) {
     }
     valore = std::stoi(testo);
     return true;
-}
-
-std::string minuscolo(std::string t) {
-    for (char& c : t) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return t;
 }
 
 } // namespace
@@ -195,7 +189,7 @@ int main(int argc, char** argv) {
     }
     imp.url_download = opzioni.count("url-download") ? opzioni["url-download"] : "";
     if (opzioni.count("sha256-pacchetto")) {
-        imp.sha256_pacchetto = minuscolo(opzioni["sha256-pacchetto"]);
+        imp.sha256_pacchetto = quillmere::minuscolo_ascii(opzioni["sha256-pacchetto"]);
         if (imp.sha256_pacchetto.size() != 64 ||
             imp.sha256_pacchetto.find_first_not_of("0123456789abcdef") != std::string::npos) {
             return errore_uso("--sha256-pacchetto richiede 64 cifre esadecimali");

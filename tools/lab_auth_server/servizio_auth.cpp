@@ -1,6 +1,7 @@
 #include "servizio_auth.h"
 
 #include "base/log.h"
+#include "base/testo.h"
 
 #include <chrono>
 #include <cstdio>
@@ -66,21 +67,13 @@ std::string testo(const json& oggetto, const char* chiave) {
     return it != oggetto.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-std::string senza_spazi(const std::string& t) {
-    const auto inizio = t.find_first_not_of(" \t\r\n");
-    if (inizio == std::string::npos) {
-        return {};
-    }
-    return t.substr(inizio, t.find_last_not_of(" \t\r\n") - inizio + 1);
-}
-
 std::string token_bearer(const httplib::Request& req) {
     const std::string valore = req.get_header_value("Authorization");
     constexpr std::string_view prefisso = "Bearer ";
     if (valore.size() <= prefisso.size() || valore.compare(0, prefisso.size(), prefisso) != 0) {
         return {};
     }
-    return senza_spazi(valore.substr(prefisso.size()));
+    return std::string(rifila(valore.substr(prefisso.size())));
 }
 
 std::string html_sicuro(const std::string& t) {
@@ -117,7 +110,7 @@ std::string pagina(const std::string& titolo, const std::string& corpo) {
 }
 
 int build_della_richiesta(const httplib::Request& req) {
-    const std::string valore = senza_spazi(req.get_header_value("X-Versione-Lab"));
+    const std::string valore = std::string(rifila(req.get_header_value("X-Versione-Lab")));
     if (valore.empty() || valore.size() > 9 ||
         valore.find_first_not_of("0123456789") != std::string::npos) {
         return -1;
@@ -345,7 +338,7 @@ void ServizioAuth::login(const httplib::Request& req, httplib::Response& res) {
     if (!corpo) {
         return;
     }
-    const std::string identificativo = senza_spazi(testo(*corpo, "email"));
+    const std::string identificativo = std::string(rifila(testo(*corpo, "email")));
     const std::string password = testo(*corpo, "password");
     if (identificativo.empty() || password.empty()) {
         errore(res, 400, "campi_mancanti", "Campi obbligatori mancanti: email e password.");
@@ -408,7 +401,7 @@ void ServizioAuth::logout(const httplib::Request& req, httplib::Response& res) {
     if (token.empty()) {
         const auto corpo = json::parse(req.body, nullptr, false);
         if (corpo.is_object()) {
-            token = senza_spazi(testo(corpo, "token"));
+            token = std::string(rifila(testo(corpo, "token")));
         }
     }
     const auto s = token.empty() ? std::nullopt
@@ -474,7 +467,7 @@ void ServizioAuth::leggi_portafoglio(const httplib::Request& req, httplib::Respo
     }
     const PortafoglioServer p = archivio_.portafoglio(s->utente_id);
     const std::string etichetta = "\"" + std::to_string(p.versione) + "\"";
-    std::string atteso = senza_spazi(req.get_header_value("If-None-Match"));
+    std::string atteso = std::string(rifila(req.get_header_value("If-None-Match")));
     if (atteso.rfind("W/", 0) == 0) {
         atteso = atteso.substr(2);
     }

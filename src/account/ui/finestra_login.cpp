@@ -3,6 +3,7 @@
 #include "account/ui/login_dialog.h"
 #include "base/log.h"
 #include "base/logo_app.h"
+#include "base/testo.h"
 #include "platform/browser.h"
 
 #include <memory>
@@ -261,7 +262,7 @@ void FinestraLogin::_prova_login() {
     if (occupata_ || !accedi_->isEnabled()) {
         return;
     }
-    const std::string identificativo = identificativo_->text().trimmed().toStdString();
+    const std::string identificativo = rifila(identificativo_->text()).toStdString();
     const std::string password = password_->text().toStdString();
     if (identificativo.empty() || password.empty()) {
         mostra_errore(QStringLiteral("Inserisci email/nickname e password."));

@@ -2,6 +2,7 @@
 
 #include "base/id_surebet.h"
 #include "base/numeri.h"
+#include "base/testo.h"
 #include "portfolio/sessioni.h"
 
 #include <algorithm>
@@ -11,10 +12,6 @@ namespace quillmere::board {
 
 namespace {
 
-bool spazio(unsigned char c) {
-    return std::isspace(c) != 0;
-}
-
 // The surebet id the portfolio knows the surebet by: its `id`, else the board's row key.
 std::string id_per_portafoglio(const json& surebet, const std::string& chiave_riga) {
     return base::id_surebet(surebet).value_or(chiave_riga);
@@ -23,20 +20,11 @@ std::string id_per_portafoglio(const json& surebet, const std::string& chiave_ri
 } // namespace
 
 std::string _taglia_testo(std::string_view testo) {
-    while (!testo.empty() && spazio(static_cast<unsigned char>(testo.front()))) {
-        testo.remove_prefix(1);
-    }
-    while (!testo.empty() && spazio(static_cast<unsigned char>(testo.back()))) {
-        testo.remove_suffix(1);
-    }
-    return std::string(testo);
+    return std::string(rifila(testo));
 }
 
 std::string _chiave_book(std::string_view bookmaker) {
-    std::string s = _taglia_testo(bookmaker);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
+    return minuscolo_ascii(rifila(bookmaker));
 }
 
 std::set<std::string> esiti_coperti(const DatiCopertura& dati) {

@@ -1,5 +1,7 @@
 #include "board/ui/celle_bookmaker.h"
 
+#include "base/testo.h"
+
 #include <QTableWidgetItem>
 #include <QTreeWidgetItem>
 
@@ -13,7 +15,8 @@ TestiCellaBook testi_cella_book(const std::string& chiave, const QString& prefis
     t.ripiego = !prefisso_testo.isEmpty()
                     ? t.visibile
                     : (chiave.empty() ? QStringLiteral("?") : QString::fromStdString(chiave));
-    t.tooltip = t.visibile.trimmed().isEmpty() ? etichetta : t.visibile.trimmed();
+    const QString visibile = rifila(t.visibile);
+    t.tooltip = visibile.isEmpty() ? etichetta : visibile;
     if (!tooltip_extra.isEmpty()) {
         t.tooltip += QLatin1Char('\n') + tooltip_extra;
     }

@@ -1,6 +1,7 @@
 #include "board/ui/disegnatore_riga.h"
 
 #include "base/numeri.h"
+#include "base/testo.h"
 #include "board/definizioni.h"
 #include "board/filtri.h"
 #include "board/saldi.h"
@@ -383,9 +384,9 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         imposta_dato(item, COL_DATA_EVENTO, _RUOLO_VALORE_ORDINAMENTO,
                      epoca ? QVariant(*epoca) : QVariant());
         imposta_dato(item, COL_TROVATA, _RUOLO_VALORE_ORDINAMENTO, record.primo_avvistamento);
-        imposta_dato(item, COL_SPORT_BOOK, _RUOLO_VALORE_ORDINAMENTO, q(sport).toLower());
-        imposta_dato(item, COL_EVENTO_QUOTA, _RUOLO_VALORE_ORDINAMENTO, q(match).toLower());
-        imposta_dato(item, COL_MERCATO_ESITO, _RUOLO_VALORE_ORDINAMENTO, q(mercato).toLower());
+        imposta_dato(item, COL_SPORT_BOOK, _RUOLO_VALORE_ORDINAMENTO, minuscolo(q(sport)));
+        imposta_dato(item, COL_EVENTO_QUOTA, _RUOLO_VALORE_ORDINAMENTO, minuscolo(q(match)));
+        imposta_dato(item, COL_MERCATO_ESITO, _RUOLO_VALORE_ORDINAMENTO, minuscolo(q(mercato)));
         imposta_dato(item, 0, _RUOLO_ORDINE_INSERIMENTO, record.primo_avvistamento);
         disegna_sottorighe(record, a_rischio, risultato);
         record.disegno_da_rifare = false;

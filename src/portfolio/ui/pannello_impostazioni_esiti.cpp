@@ -1,6 +1,7 @@
 #include "portfolio/ui/pannello_impostazioni_esiti.h"
 
 #include "base/lettura_config.h"
+#include "base/testo.h"
 #include "base/ui/pannello_config.h"
 
 #include <cmath>
@@ -111,7 +112,7 @@ PannelloImpostazioniEsiti::PannelloImpostazioniEsiti(nlohmann::ordered_json& con
 }
 
 PannelloImpostazioniEsiti::Valori PannelloImpostazioniEsiti::correnti() const {
-    return {edit_chiave_->text().trimmed(), combo_provider_->currentData().toString(),
+    return {rifila(edit_chiave_->text()), combo_provider_->currentData().toString(),
             spin_soglia_->value()};
 }
 
@@ -134,19 +135,14 @@ void PannelloImpostazioniEsiti::ricarica(nlohmann::ordered_json& config) {
 
 void PannelloImpostazioniEsiti::ricarica() {
     const auto& c = *config_;
-    QString provider =
-        QString::fromStdString(base::leggi_testo(c, "risultati_api_provider")).trimmed();
-    if (provider.isEmpty()) {
-        provider = QStringLiteral("auto");
-    }
+    const QString provider = QString::fromStdString(base::provider_risultati(c));
     {
         const QSignalBlocker b1(combo_provider_);
         const QSignalBlocker b2(edit_chiave_);
         const QSignalBlocker b3(spin_soglia_);
         const int indice = combo_provider_->findData(provider);
         combo_provider_->setCurrentIndex(indice >= 0 ? indice : 0);
-        edit_chiave_->setText(
-            QString::fromStdString(base::leggi_testo(c, "risultati_api_key")).trimmed());
+        edit_chiave_->setText(QString::fromStdString(base::chiave_api_risultati(c)));
         spin_soglia_->setValue(base::leggi_numero(c, "risultati_soglia_match"));
     }
     snapshot_ = correnti();

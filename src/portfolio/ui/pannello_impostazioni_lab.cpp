@@ -1,5 +1,6 @@
 #include "portfolio/ui/pannello_impostazioni_lab.h"
 
+#include "base/testo.h"
 #include "base/ui/pannello_config.h"
 
 #include <QLabel>
@@ -44,7 +45,7 @@ PannelloImpostazioniLab::PannelloImpostazioniLab(
 }
 
 void PannelloImpostazioniLab::seleziona_tab(const QString& nome) {
-    const QString n = nome.trimmed().toLower();
+    const QString n = minuscolo(rifila(nome));
     if (n == QLatin1String("puntate")) {
         tabs_->setCurrentIndex(1);
     } else if (n == QLatin1String("esiti")) {

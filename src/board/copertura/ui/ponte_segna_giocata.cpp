@@ -2,6 +2,7 @@
 
 #include "base/lettura_config.h"
 #include "base/numeri.h"
+#include "base/testo.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"
 #include "board/ui/record_riga.h"
@@ -39,16 +40,16 @@ QTreeWidgetItem* riga_principale(QTreeWidgetItem* item) {
 
 // The bookmaker of an alternative row: its role, else the cell text without the "=" mark.
 QString bookmaker_alternativa(const QTreeWidgetItem* item) {
-    const QString ruolo = item->data(0, _RUOLO_BOOKMAKER_GAMBA).toString().trimmed();
+    const QString ruolo = rifila(item->data(0, _RUOLO_BOOKMAKER_GAMBA).toString());
     if (!ruolo.isEmpty()) {
         return ruolo;
     }
     QString testo = item->text(COL_SPORT_BOOK);
     qsizetype i = 0;
-    while (i < testo.size() && (testo[i] == QLatin1Char('=') || testo[i].isSpace())) {
+    while (i < testo.size() && (testo[i] == QLatin1Char('=') || e_spazio(testo[i].unicode()))) {
         ++i;
     }
-    return testo.mid(i).trimmed();
+    return rifila(testo.mid(i));
 }
 
 std::optional<int> indice_gamba(const QTreeWidgetItem* item) {

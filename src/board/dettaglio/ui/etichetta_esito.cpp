@@ -1,5 +1,7 @@
 #include "board/dettaglio/ui/etichetta_esito.h"
 
+#include "base/testo.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,22 +10,6 @@
 namespace quillmere::board {
 
 namespace {
-
-std::string_view rifila(std::string_view s) {
-    const auto inizio = s.find_first_not_of(" \t\r\n");
-    if (inizio == std::string_view::npos) {
-        return {};
-    }
-    const auto fine = s.find_last_not_of(" \t\r\n");
-    return s.substr(inizio, fine - inizio + 1);
-}
-
-std::string minuscolo(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::string con_punto(std::string numero) {
     std::replace(numero.begin(), numero.end(), ',', '.');
@@ -57,7 +43,7 @@ std::string _etichetta_esito_mercato(std::string_view esito, std::string_view me
 bool sport_con_rischio_ritiro(std::string_view sport) {
     static constexpr std::array<std::string_view, 6> A_RISCHIO{
         "padel", "tennis", "snooker", "badminton", "freccette", "tennis tavolo"};
-    const std::string s = minuscolo(rifila(sport));
+    const std::string s = minuscolo_ascii(rifila(sport));
     if (s.empty()) {
         return false;
     }

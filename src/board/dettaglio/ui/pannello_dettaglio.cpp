@@ -1,6 +1,7 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 
 #include "base/numeri.h"
+#include "base/testo.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
 
 #include <algorithm>
@@ -380,7 +381,7 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
                                            "Doppio click per modificarla di nuovo.");
             } else if (su || giu) {
                 colore_q = su ? salita : scesa;
-                const QString precedente = variazione.display.mid(1).trimmed();
+                const QString precedente = rifila(variazione.display.mid(1));
                 tooltip_q = precedente.isEmpty()
                                 ? QStringLiteral("Doppio click: inserisci la quota che vedi sul "
                                                  "sito e ricalcola gli stake.")
@@ -426,11 +427,9 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
         tabella_->setItem(i, COL_BOOK, item_book);
         tabella_->setItem(i, COL_STAKE, item_stake);
         tabella_->setItem(i, COL_CONSIGLIO, item_consiglio);
-        const bool con_copertura =
-            dati.copertura_su_scoperta
-                ? dati.esiti_da_coprire.count(
-                      QString::fromStdString(esito).trimmed().toStdString()) > 0
-                : true;
+        const bool con_copertura = dati.copertura_su_scoperta
+                                       ? dati.esiti_da_coprire.count(std::string(rifila(esito))) > 0
+                                       : true;
         tabella_->setCellWidget(i, COL_AZIONI, crea_azioni(i, rimossa, con_copertura));
         tabella_->setRowHeight(i, 142);
     }

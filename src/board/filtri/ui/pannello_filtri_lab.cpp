@@ -1,6 +1,7 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 
 #include "base/lettura_config.h"
+#include "base/testo.h"
 #include "base/ui/pannello_config.h"
 
 #include <QHBoxLayout>
@@ -149,7 +150,7 @@ void PannelloFiltriLab::ricarica() {
 }
 
 void PannelloFiltriLab::seleziona_tab(const QString& tipo) {
-    const QString t = tipo.trimmed().toLower();
+    const QString t = minuscolo(rifila(tipo));
     if (t == QLatin1String("mercati")) {
         tabs_->setCurrentIndex(1);
     } else if (t == QLatin1String("sport")) {
