@@ -1,5 +1,6 @@
 #include "account/richiesta_servizio.h"
 
+#include "base/testo.h"
 #include "base/versione.h"
 
 #include <atomic>
@@ -164,7 +165,7 @@ RispostaServizio _richiesta_json(std::string_view metodo, const std::string& url
         break;
     }
     risultato.stato = http.stato;
-    if (http.corpo.find_first_not_of(" \t\r\n") == std::string::npos) {
+    if (rifila(http.corpo).empty()) {
         return risultato;
     }
     auto letto = nlohmann::ordered_json::parse(http.corpo, nullptr, false);

@@ -1,5 +1,6 @@
 // Publishes the upstream scanner's traffic into a Redis server: stream entries with
 // `payload` and the snapshot hash kept consistent with them.
+#include "base/testo.h"
 #include "feed/client_redis.h"
 #include "feed/errore_redis.h"
 #include "feed/redis_subscriber.h"
@@ -176,7 +177,7 @@ int main(int argc, char** argv) {
                 break;
             }
             ++riga_scenario;
-            if (riga.find_first_not_of(" \t\r") == std::string::npos) {
+            if (quillmere::rifila(riga).empty()) {
                 continue;
             }
             const auto d = feed::decodifica_payload(riga);

@@ -1,4 +1,5 @@
 // Outcome rules and fixture matching over JSON lines: one result line per input line.
+#include "base/testo.h"
 #include "comandi.h"
 #include "settlement/abbina_fixture.h"
 #include "settlement/vornic_esiti.h"
@@ -135,7 +136,7 @@ int elabora(int argc, char** argv, const char* uso, const std::function<json(con
     }
     std::string riga;
     while (std::getline(std::cin, riga)) {
-        if (riga.find_first_not_of(" \t\r\n") == std::string::npos) {
+        if (rifila(riga).empty()) {
             continue;
         }
         json uscita;
