@@ -1,5 +1,6 @@
 #include "feed/messaggio_surebet.h"
 
+#include "base/annidamento_json.h"
 #include "base/id_surebet.h"
 
 #include <charconv>
@@ -26,35 +27,6 @@ std::optional<double> numero(const Surebet* valore) {
         return std::nullopt;
     }
     return v;
-}
-
-// Nesting depth of a JSON text, counting brackets outside strings.
-bool profondita_accettabile(std::string_view testo) {
-    int profondita = 0;
-    bool in_stringa = false;
-    bool escape = false;
-    for (const char c : testo) {
-        if (in_stringa) {
-            if (escape) {
-                escape = false;
-            } else if (c == '\\') {
-                escape = true;
-            } else if (c == '"') {
-                in_stringa = false;
-            }
-            continue;
-        }
-        if (c == '"') {
-            in_stringa = true;
-        } else if (c == '[' || c == '{') {
-            if (++profondita > PROFONDITA_MASSIMA_PAYLOAD) {
-                return false;
-            }
-        } else if (c == ']' || c == '}') {
-            --profondita;
-        }
-    }
-    return true;
 }
 
 } // namespace
@@ -180,7 +152,7 @@ SnapshotDiviso dividi_snapshot(Surebet valore, std::string_view id_campo) {
 
 PayloadDecodificato decodifica_payload(std::string_view testo) {
     PayloadDecodificato esito;
-    if (!profondita_accettabile(testo)) {
+    if (!base::annidamento_entro(testo, PROFONDITA_MASSIMA_PAYLOAD)) {
         esito.errore =
             "annidamento oltre " + std::to_string(PROFONDITA_MASSIMA_PAYLOAD) + " livelli";
         return esito;

@@ -1,5 +1,6 @@
 #include "portfolio/archivio.h"
 
+#include "base/annidamento_json.h"
 #include "base/cartella_dati.h"
 #include "base/log.h"
 #include "base/testo.h"
@@ -125,30 +126,6 @@ bool _conserva_file(const std::filesystem::path& percorso, const char* motivo, b
     return true;
 }
 
-bool _annidamento_eccessivo(std::string_view testo) {
-    int profondita = 0;
-    bool in_stringa = false;
-    for (std::size_t i = 0; i < testo.size(); ++i) {
-        const char c = testo[i];
-        if (in_stringa) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                in_stringa = false;
-            }
-        } else if (c == '"') {
-            in_stringa = true;
-        } else if (c == '[' || c == '{') {
-            if (++profondita > ANNIDAMENTO_MASSIMO) {
-                return true;
-            }
-        } else if (c == ']' || c == '}') {
-            --profondita;
-        }
-    }
-    return false;
-}
-
 // A stored value that is "nothing" in the eyes of every device: null, false, 0, "", [] or {}.
 bool _vuoto_o_nullo(const Documento& v) {
     return v.is_null() || (v.is_boolean() && !v.get<bool>()) ||
@@ -238,7 +215,7 @@ Documento carica() {
     _stato().da_non_sovrascrivere.clear();
     try {
         const std::string testo = FilePortafoglio::leggi(percorso);
-        if (_annidamento_eccessivo(testo)) {
+        if (!base::annidamento_entro(testo, ANNIDAMENTO_MASSIMO)) {
             throw std::runtime_error("annidamento troppo profondo");
         }
         letto = Documento::parse(testo);

@@ -1,0 +1,42 @@
+#include "account/lavoratore_sync.h"
+
+#include "account/vornic_portafoglio_sync.h"
+
+#include <cmath>
+#include <utility>
+
+#include <QTimer>
+
+namespace quillmere::account {
+
+LavoratoreSync::LavoratoreSync(SyncPortafoglio* sync)
+    : sync_(sync)
+    , timer_(new QTimer(this)) {
+    timer_->setSingleShot(true);
+    timer_->setInterval(static_cast<int>(std::lround(_DEBOUNCE_PUSH_S * 1000.0)));
+    connect(timer_, &QTimer::timeout, this, [this] { sync_->_scadenza_timer_push(); });
+}
+
+void LavoratoreSync::riavvia_timer() {
+    timer_->start();
+}
+
+void LavoratoreSync::ferma_timer() {
+    timer_->stop();
+}
+
+void LavoratoreSync::esegui_pull(std::string url, std::string token, std::int64_t versione_locale,
+                                 std::uint64_t generazione) {
+    RispostaServizio risposta =
+        _richiesta_sync("GET", url + "/api/v1/portafoglio", token, std::nullopt,
+                        {{"If-None-Match", _etichetta_versione(versione_locale)}});
+    QMetaObject::invokeMethod(
+        sync_,
+        [sync = sync_, risposta = std::move(risposta), versione_locale, generazione] {
+            const bool applicato = sync->_applica_pull(risposta, versione_locale, generazione);
+            emit sync->pull_terminato(applicato);
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace quillmere::account

@@ -1,0 +1,402 @@
+// The portfolio sync against HTTP servers on 127.0.0.1: a scripted one for each answer of
+// the service, and the real local service for two devices of one account.
+
+#include "account/lab_auth.h"
+#include "account/vornic_portafoglio_sync.h"
+#include "platform/deposito_chiave.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "server_finto.h"
+#include "servizio_locale.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace fs = std::filesystem;
+using namespace quillmere::account;
+using quillmere::test::ServerFinto;
+using json = nlohmann::ordered_json;
+namespace portfolio = quillmere::portfolio;
+
+namespace {
+
+std::string leggi_file(const fs::path& percorso) {
+    std::ifstream in(percorso, std::ios::binary);
+    std::ostringstream testo;
+    testo << in.rdbuf();
+    return testo.str();
+}
+
+// Waits, turning the event loop, until `fatto` or the time is up.
+template <typename F> bool attendi(F fatto, int ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto()) {
+        if (t.elapsed() > ms) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::size_t conta(const ServerFinto& server, const std::string& metodo) {
+    std::size_t n = 0;
+    for (const auto& r : server.ricevute()) {
+        n += r.metodo == metodo ? 1 : 0;
+    }
+    return n;
+}
+
+// Counts pushes on this thread: the signal comes from the sync's worker.
+struct ContaPush {
+    explicit ContaPush(SyncPortafoglio& sync) {
+        QObject::connect(
+            &sync, &SyncPortafoglio::push_terminato, &contesto, [this] { ++n; },
+            Qt::QueuedConnection);
+    }
+    int count() const { return n; }
+    QObject contesto;
+    int n = 0;
+};
+
+SessioneAuth sessione(std::string token = "tok-sync") {
+    SessioneAuth s;
+    s.email = "mario.rossi@esempio.it";
+    s.token = std::move(token);
+    return s;
+}
+
+class SyncFinto : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dati_.isValid());
+        qputenv("LOCALAPPDATA", dati_.path().toUtf8());
+        file_ = fs::path(dati_.path().toStdString()) / "portafoglio.json";
+        portfolio::imposta_percorso_file(file_);
+        imposta_timeout_richieste(std::chrono::seconds(3));
+    }
+    void TearDown() override {
+        portfolio::registra_hook_salvataggio({});
+        imposta_timeout_richieste(std::chrono::seconds(TIMEOUT_S));
+    }
+
+    static void deposita(double importo) {
+        portfolio::aggiornamento_bloccato([importo](portfolio::Documento& d) {
+            portfolio::regola_disponibile(d, "snai", importo, "", "deposito");
+        });
+    }
+
+    QTemporaryDir dati_;
+    fs::path file_;
+};
+
+// A scripted service: GET answers `get`, POST answers `post` (both may sleep first).
+struct Risposte {
+    std::atomic<int> stato_get{304};
+    std::string corpo_get;
+    std::atomic<int> stato_post{200};
+    std::string corpo_post = R"({"ok": true, "versione": 7})";
+    std::atomic<int> ritardo_post_ms{0};
+    std::atomic<int> ritardo_get_ms{0};
+};
+
+ServerFinto::Gestore gestore(Risposte& r) {
+    return [&r](const httplib::Request& req, httplib::Response& res) {
+        const bool get = req.method == "GET";
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(get ? r.ritardo_get_ms.load() : r.ritardo_post_ms.load()));
+        res.status = get ? r.stato_get.load() : r.stato_post.load();
+        const std::string& corpo = get ? r.corpo_get : r.corpo_post;
+        if (res.status != 304) {
+            res.set_content(corpo, "application/json");
+        }
+    };
+}
+
+TEST_F(SyncFinto, BurstOfSavesGivesOnePushAfterTheLastAndMarksTheVersionSilently) {
+    Risposte r;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url() + "/");
+    ContaPush push(sync);
+
+    QElapsedTimer dall_ultimo;
+    for (int i = 0; i < 3; ++i) {
+        deposita(10.0);
+        dall_ultimo.start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    ASSERT_TRUE(attendi([&] { return push.count() >= 1; }));
+    EXPECT_GE(dall_ultimo.elapsed(), 1400);
+    // No second push: the version mark is a silent save.
+    attendi([] { return false; }, 2000);
+    EXPECT_EQ(push.count(), 1);
+    ASSERT_EQ(conta(server, "POST"), 1U);
+
+    const json inviato = json::parse(server.ricevute().front().corpo);
+    EXPECT_DOUBLE_EQ(inviato["dati"]["conti"]["snai"]["disponibile"].get<double>(), 30.0);
+    const auto h = server.ricevute().front().intestazioni;
+    EXPECT_EQ(h.find("Authorization")->second, "Bearer tok-sync");
+    EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 7);
+    EXPECT_FALSE(sync.ultimo_errore());
+    EXPECT_TRUE(sync.ultima_sincronizzazione());
+}
+
+TEST_F(SyncFinto, SaveDuringAPushGivesExactlyOneMorePush) {
+    Risposte r;
+    r.ritardo_post_ms = 1500;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url());
+    ContaPush push(sync);
+
+    deposita(5.0);
+    ASSERT_TRUE(attendi([&] { return conta(server, "POST") == 1; }));
+    deposita(6.0); // while the first push waits for its answer
+    ASSERT_TRUE(attendi([&] { return push.count() >= 2; }, 8000));
+    attendi([] { return false; }, 2500);
+    EXPECT_EQ(conta(server, "POST"), 2U);
+    const json secondo = json::parse(server.ricevute().back().corpo);
+    EXPECT_DOUBLE_EQ(secondo["dati"]["conti"]["snai"]["disponibile"].get<double>(), 11.0);
+}
+
+TEST_F(SyncFinto, PullWhileAPushIsPendingSendsNothing) {
+    Risposte r;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url());
+    deposita(1.0);
+    EXPECT_FALSE(sync.richiedi_pull());
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_EQ(conta(server, "GET"), 0U);
+}
+
+TEST_F(SyncFinto, InactiveWithoutTokenAndAfterStop) {
+    Risposte r;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(""), server.url());
+    EXPECT_FALSE(sync.attivo());
+    EXPECT_TRUE(sync.testo_stato().isEmpty());
+    sync.avvia(sessione(), server.url());
+    EXPECT_TRUE(sync.attivo());
+    EXPECT_EQ(sync.testo_stato(), QStringLiteral("Sync: in corso…"));
+    deposita(1.0);
+    sync.ferma();
+    attendi([] { return false; }, 2000);
+    EXPECT_EQ(conta(server, "POST"), 0U);
+    EXPECT_FALSE(sync.pull_e_applica());
+}
+
+struct CasoPull {
+    const char* nome;
+    int stato;
+    std::string corpo;
+    bool applicato;
+    std::optional<std::string> errore;
+};
+
+TEST_F(SyncFinto, PullAnswersDecideWhatHappens) {
+    const std::string remoto =
+        R"({"ok": true, "versione": 5, "dati": {"version": 1, "conti": {"bet365": {"disponibile": 42.5}}, "sessioni": [], "movimenti": []}})";
+    const CasoPull casi[] = {
+        {"304", 304, "", false, std::nullopt},
+        {"uguale", 200, R"({"ok": true, "versione": 3, "dati": {"conti": {}}})", false,
+         std::nullopt},
+        {"dati non oggetto", 200, R"({"ok": true, "versione": 9, "dati": []})", false,
+         std::nullopt},
+        {"piu' nuova", 200, remoto, true, std::nullopt},
+        {"401", 401, R"({"ok": false, "errore": "token_non_valido"})", false, "sessione_revocata"},
+        {"revocata nel corpo", 400, R"({"ok": false, "errore": "account_bannato"})", false,
+         "sessione_revocata"},
+        {"426", 426, R"({"ok": false, "errore": "aggiornamento_obbligatorio"})", false,
+         "aggiornamento_obbligatorio"},
+        {"500", 500, R"({"ok": false})", false, "pull_fallito"},
+        {"non JSON", 200, "<html>", false, "pull_fallito"},
+        {"troppo annidato", 200, std::string(5000, '['), false, "pull_fallito"},
+    };
+    for (const CasoPull& c : casi) {
+        SCOPED_TRACE(c.nome);
+        portfolio::Documento locale = portfolio::documento_vuoto();
+        locale["_sync_versione"] = 3;
+        portfolio::salva_silenziosa(locale);
+        const std::string prima = leggi_file(file_);
+
+        Risposte r;
+        r.stato_get = c.stato;
+        r.corpo_get = c.corpo;
+        ServerFinto server(gestore(r));
+        SyncPortafoglio sync;
+        sync.avvia(sessione(), server.url());
+        EXPECT_EQ(sync.pull_e_applica(), c.applicato);
+        ASSERT_EQ(conta(server, "GET"), 1U);
+        EXPECT_EQ(server.ricevute().front().intestazioni.find("If-None-Match")->second, "\"3\"");
+        EXPECT_EQ(sync.ultimo_errore(), c.errore);
+        EXPECT_EQ(sync.sessione_revocata(), c.errore == "sessione_revocata");
+        EXPECT_EQ(sync.aggiornamento_obbligatorio(), c.errore == "aggiornamento_obbligatorio");
+        if (c.applicato) {
+            const json dopo = json::parse(leggi_file(file_));
+            EXPECT_EQ(dopo["_sync_versione"], 5);
+            EXPECT_DOUBLE_EQ(dopo["conti"]["bet365"]["disponibile"].get<double>(), 42.5);
+        } else {
+            EXPECT_EQ(leggi_file(file_), prima);
+        }
+        EXPECT_EQ(sync.testo_stato().startsWith(QStringLiteral("⚠")), c.errore.has_value());
+        if (!c.errore) {
+            EXPECT_TRUE(sync.testo_stato().startsWith(QStringLiteral("☁ Sincronizzato alle ")))
+                << sync.testo_stato().toStdString();
+        }
+    }
+}
+
+TEST_F(SyncFinto, NeverSyncedDocumentAsksWithVersionZero) {
+    Risposte r;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url());
+    EXPECT_FALSE(sync.pull_e_applica());
+    ASSERT_EQ(conta(server, "GET"), 1U);
+    EXPECT_EQ(server.ricevute().front().intestazioni.find("If-None-Match")->second, "\"0\"");
+    EXPECT_FALSE(fs::exists(file_)); // 304 wrote nothing
+}
+
+TEST_F(SyncFinto, RefusedPushSetsTheFlagsTheWindowActsOn) {
+    struct Caso {
+        int stato;
+        std::string corpo;
+        std::string errore;
+    };
+    const Caso casi[] = {
+        {426, R"({"ok": false, "errore": "aggiornamento_obbligatorio"})",
+         "aggiornamento_obbligatorio"},
+        {403, R"({"ok": false})", "sessione_revocata"},
+        {200, R"({"ok": false, "errore": "qualcosa"})", "push_fallito"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.stato);
+        Risposte r;
+        r.stato_post = c.stato;
+        r.corpo_post = c.corpo;
+        ServerFinto server(gestore(r));
+        SyncPortafoglio sync;
+        sync.avvia(sessione(), server.url());
+        ContaPush push(sync);
+        deposita(2.0);
+        ASSERT_TRUE(attendi([&] { return push.count() == 1; }));
+        EXPECT_EQ(sync.ultimo_errore(), c.errore);
+        EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 0);
+    }
+}
+
+TEST_F(SyncFinto, UnreachableServiceIsAPlainFailure) {
+    imposta_timeout_richieste(std::chrono::milliseconds(300));
+    const quillmere::test::ServerMuto muto;
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), muto.url());
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_EQ(sync.ultimo_errore(), "pull_fallito");
+}
+
+TEST_F(SyncFinto, ThePullsRequestNeverBlocksTheEventLoop) {
+    Risposte r;
+    r.stato_get = 200;
+    r.ritardo_get_ms = 1500;
+    r.corpo_get =
+        R"({"ok": true, "versione": 2, "dati": {"conti": {"snai": {"disponibile": 9.0}}}})";
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url());
+    QSignalSpy fine(&sync, &SyncPortafoglio::pull_terminato);
+
+    int giri = 0;
+    QTimer battito;
+    QObject::connect(&battito, &QTimer::timeout, [&giri] { ++giri; });
+    battito.start(50);
+    ASSERT_TRUE(sync.richiedi_pull());
+    EXPECT_FALSE(sync.richiedi_pull()); // one pull in flight at a time
+    ASSERT_TRUE(attendi([&] { return fine.count() == 1; }));
+    EXPECT_GE(giri, 10);
+    EXPECT_TRUE(fine.front().front().toBool());
+    EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 2);
+}
+
+TEST_F(SyncFinto, ASaveWhileThePullIsOutWinsOverTheCopyReceived) {
+    Risposte r;
+    r.stato_get = 200;
+    r.ritardo_get_ms = 800;
+    r.corpo_get =
+        R"({"ok": true, "versione": 2, "dati": {"conti": {"snai": {"disponibile": 9.0}}}})";
+    r.ritardo_post_ms = 0;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url());
+    QSignalSpy fine(&sync, &SyncPortafoglio::pull_terminato);
+    ASSERT_TRUE(sync.richiedi_pull());
+    deposita(100.0);
+    ASSERT_TRUE(attendi([&] { return fine.count() == 1; }));
+    EXPECT_FALSE(fine.front().front().toBool());
+    EXPECT_DOUBLE_EQ(json::parse(leggi_file(file_))["conti"]["snai"]["disponibile"].get<double>(),
+                     100.0);
+}
+
+// Two devices of one account against the real local service.
+TEST(SyncServizioReale, AChangeOnOneDeviceReachesTheOther) {
+    QTemporaryDir dati;
+    ASSERT_TRUE(dati.isValid());
+    qputenv("LOCALAPPDATA", dati.path().toUtf8());
+    quillmere::platform::imposta_deposito_chiave(quillmere::platform::DepositoChiave::file);
+    const quillmere::test::ServizioLocale::Account mario{
+        QStringLiteral("mario@esempio.it"), QStringLiteral("mario"), QStringLiteral("parola-1")};
+    quillmere::test::ServizioLocale servizio({mario});
+    ASSERT_TRUE(servizio.avviato());
+    const EsitoAuth a = login("mario", "parola-1", servizio.url());
+    const EsitoAuth b = login("mario@esempio.it", "parola-1", servizio.url());
+    ASSERT_TRUE(a.ok && b.ok);
+    const fs::path cartella(dati.path().toStdString());
+
+    portfolio::imposta_percorso_file(cartella / "a.json");
+    {
+        SyncPortafoglio sync;
+        sync.avvia(*a.sessione, servizio.url());
+        ContaPush push(sync);
+        portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
+            portfolio::regola_disponibile(d, "sisal", 75.0, "", "deposito");
+        });
+        ASSERT_TRUE(attendi([&] { return push.count() == 1; }));
+        EXPECT_FALSE(sync.ultimo_errore());
+    }
+    const std::int64_t versione_a = json::parse(leggi_file(cartella / "a.json"))["_sync_versione"];
+    EXPECT_GT(versione_a, 0);
+
+    portfolio::imposta_percorso_file(cartella / "b.json");
+    SyncPortafoglio sync_b;
+    sync_b.avvia(*b.sessione, servizio.url());
+    EXPECT_TRUE(sync_b.pull_e_applica());
+    const json doc_b = json::parse(leggi_file(cartella / "b.json"));
+    EXPECT_DOUBLE_EQ(doc_b["conti"]["sisal"]["disponibile"].get<double>(), 75.0);
+    EXPECT_EQ(doc_b["_sync_versione"], versione_a);
+    // Nothing newer now: the next pull is answered 304.
+    EXPECT_FALSE(sync_b.pull_e_applica());
+    EXPECT_FALSE(sync_b.ultimo_errore());
+
+    // A logout revokes the token: the next exchange says so.
+    logout(servizio.url(), b.sessione->token);
+    EXPECT_FALSE(sync_b.pull_e_applica());
+    EXPECT_TRUE(sync_b.sessione_revocata());
+    portfolio::registra_hook_salvataggio({});
+}
+
+} // namespace
