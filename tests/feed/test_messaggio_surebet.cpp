@@ -26,6 +26,10 @@ TEST(MessaggioSurebet, ChiaveRigaRicadeSullIdDellEntry) {
     EXPECT_EQ(chiave_riga(j(R"({"id":""})"), "1-0"), "1-0");
     EXPECT_EQ(chiave_riga(j(R"({"id":null})"), "1-0"), "1-0");
     EXPECT_EQ(chiave_riga(j(R"({"tipo":"rimozione"})"), "17-3"), "17-3");
+    // A numeric id keys the row as the portfolio keys its session.
+    EXPECT_EQ(chiave_riga(j(R"({"id":7})"), "1-0"), "7");
+    EXPECT_EQ(chiave_riga(j(R"({"id":1.5})"), "1-0"), "1.5");
+    EXPECT_EQ(chiave_riga(j(R"({"id":true})"), "1-0"), "1-0");
 }
 
 TEST(MessaggioSurebet, GambaTolta) {

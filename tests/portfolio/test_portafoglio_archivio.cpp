@@ -1,6 +1,7 @@
-#include "cartella_portafoglio_test.h"
+#include "support/cartella_portafoglio_test.h"
 
 #include <chrono>
+#include <fstream>
 #include <future>
 #include <regex>
 #include <thread>

@@ -1,5 +1,5 @@
 #include "base/numeri.h"
-#include "cartella_portafoglio_test.h"
+#include "support/cartella_portafoglio_test.h"
 
 #include <map>
 #include <random>

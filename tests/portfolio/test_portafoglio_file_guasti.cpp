@@ -1,4 +1,4 @@
-#include "cartella_portafoglio_test.h"
+#include "support/cartella_portafoglio_test.h"
 
 #include <random>
 

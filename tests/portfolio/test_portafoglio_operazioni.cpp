@@ -1,4 +1,5 @@
 #include "portfolio/vornic_portafoglio.h"
+#include "support/surebet_prova.h"
 
 #include <chrono>
 #include <functional>
@@ -8,19 +9,12 @@ using namespace quillmere::portfolio;
 
 namespace {
 
-Documento surebet_due_vie(const char* id = "sb1") {
-    Documento s = {{"match", "Alfa - Beta"},
-                   {"sport", "Calcio"},
-                   {"mercato", "12"},
-                   {"mercato_etichetta", "Testa a testa"},
-                   {"commence_time", "2026-08-09T18:00:00Z"},
-                   {"gambe",
-                    {{{"esito", "1"}, {"bookmaker", "A"}, {"quota", 2.1}},
-                     {{"esito", "2"}, {"bookmaker", "B"}, {"quota", 2.05}}}}};
-    if (id) {
-        s["id"] = id;
-    }
-    return s;
+// Two ways on A and B, started at 18:00 UTC.
+Documento surebet_due_vie(std::optional<std::string> id = "sb1") {
+    return quillmere::test::surebet_prova({.id = std::move(id),
+                                           .sport = "Calcio",
+                                           .commence_time = "2026-08-09T18:00:00Z",
+                                           .gambe = {{"1", "A", 2.1}, {"2", "B", 2.05}}});
 }
 
 double disponibile(const Documento& d, const char* book) {
@@ -215,7 +209,7 @@ TEST(Sessioni, RifiutiENuoveSessioni) {
     atteso_rifiuto(d, "bookmaker vuoto", [&](Documento& x) { segna(x, sb, "1", " ", 2.0, 5); });
 
     // Without an id every mark opens a session; after settlement a new one is opened.
-    const Documento senza_id = surebet_due_vie(nullptr);
+    const Documento senza_id = surebet_due_vie(std::nullopt);
     segna(d, senza_id, "1", "A", 2.0, 5);
     segna(d, senza_id, "2", "B", 2.0, 5);
     EXPECT_EQ(d["sessioni"].size(), 2u);

@@ -1,27 +1,16 @@
 #include "board/copertura/copertura_emergenza.h"
 #include "portfolio/documento.h"
 #include "portfolio/sessioni.h"
+#include "support/surebet_prova.h"
 
 #include <gtest/gtest.h>
 
 using namespace quillmere::board;
 namespace pf = quillmere::portfolio;
+using quillmere::test::linea_prova;
+using quillmere::test::surebet_prova;
 
 namespace {
-
-json opzione(const char* book, double quota, const char* url = "") {
-    return {{"bookmaker", book}, {"quota", quota}, {"url", url}};
-}
-
-json surebet_due_vie() {
-    return {{"id", "sb1"},
-            {"match", "Alfa - Beta"},
-            {"mercato", "12"},
-            {"mercato_etichetta", "Testa a testa"},
-            {"gambe",
-             {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.10}},
-              {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 2.00}}}}};
-}
 
 // The stake result of the surebet above, with every bookmaker's odds on "2".
 json risultato_due_vie() {
@@ -30,14 +19,14 @@ json risultato_due_vie() {
                {"bookmaker", "snai"},
                {"quota", 2.10},
                {"stake", 49.0},
-               {"quote_disponibili", {opzione("snai", 2.10)}}},
+               {"quote_disponibili", {linea_prova("snai", 2.10)}}},
               {{"esito", "2"},
                {"bookmaker", "sisal"},
                {"quota", 2.00},
                {"stake", 51.0},
                {"quote_disponibili",
-                {opzione("eurobet", 1.90), opzione("sisal", 2.00), opzione("goldbet", 1.95),
-                 opzione("lottomatica", 1.95)}}}}}};
+                {linea_prova("eurobet", 1.90), linea_prova("sisal", 2.00),
+                 linea_prova("goldbet", 1.95), linea_prova("lottomatica", 1.95)}}}}}};
 }
 
 std::vector<std::string> bookmaker_di(const json& opzioni) {
@@ -116,8 +105,8 @@ TEST(OpzioniCopertura, OrdinateEFiltrate) {
 }
 
 TEST(OpzioniCopertura, TogliereUnBookAncheInMaiuscolo) {
-    json opzioni =
-        json::array({opzione("Sisal", 2.0), opzione("goldbet", 1.9), opzione("sisal", 1.8)});
+    json opzioni = json::array(
+        {linea_prova("Sisal", 2.0), linea_prova("goldbet", 1.9), linea_prova("sisal", 1.8)});
     EXPECT_TRUE(togli_book_da_opzioni(opzioni, " SISAL "));
     EXPECT_EQ(bookmaker_di(opzioni), (std::vector<std::string>{"goldbet"}));
     EXPECT_FALSE(togli_book_da_opzioni(opzioni, "snai"));
@@ -127,7 +116,7 @@ TEST(OpzioniCopertura, TogliereUnBookAncheInMaiuscolo) {
 
 TEST(AperturaCopertura, ModoSuScopertaRifiuti) {
     RichiestaCopertura r;
-    r.surebet = surebet_due_vie();
+    r.surebet = surebet_prova();
     r.risultato = risultato_due_vie();
     r.indice_gamba = 1;
     pf::Documento d = pf::documento_vuoto();
@@ -165,7 +154,7 @@ TEST(AperturaCopertura, ModoSuScopertaRifiuti) {
 
 TEST(AperturaCopertura, ModoSuScopertaUsaLUltimaSegnaEEscludeIlBookFallito) {
     RichiestaCopertura r;
-    r.surebet = surebet_due_vie();
+    r.surebet = surebet_prova();
     r.risultato = risultato_due_vie();
     r.indice_gamba = 1;
     pf::Documento d = pf::documento_vuoto();
@@ -186,7 +175,7 @@ TEST(AperturaCopertura, ModoSuScopertaUsaLUltimaSegnaEEscludeIlBookFallito) {
 
 TEST(AperturaCopertura, DoppiaSurebetChiedeUnaSecondaCopertura) {
     RichiestaCopertura r;
-    r.surebet = surebet_due_vie();
+    r.surebet = surebet_prova();
     r.risultato = risultato_due_vie();
     r.risultato["gambe"][1]["bookmaker"] = "goldbet";
     r.indice_gamba = 1;
@@ -211,13 +200,14 @@ TEST(AperturaCopertura, DoppiaSurebetChiedeUnaSecondaCopertura) {
 TEST(AperturaCopertura, ModoAncoraSuTreEsiti) {
     RichiestaCopertura r;
     r.surebet = {{"id", "sb3"}, {"match", "Gamma - Delta"}, {"mercato", "1X2"}};
-    r.risultato = {{"gambe",
-                    {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.5}, {"stake", 40.0}},
-                     {{"esito", "X"},
-                      {"bookmaker", "sisal"},
-                      {"quota", 3.4},
-                      {"quote_disponibili", {opzione("sisal", 3.4), opzione("goldbet", 3.5)}}},
-                     {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 4.0}}}}};
+    r.risultato = {
+        {"gambe",
+         {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.5}, {"stake", 40.0}},
+          {{"esito", "X"},
+           {"bookmaker", "sisal"},
+           {"quota", 3.4},
+           {"quote_disponibili", {linea_prova("sisal", 3.4), linea_prova("goldbet", 3.5)}}},
+          {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 4.0}}}}};
     r.su_scoperta = false;
     r.indice_gamba = 0;
     r.quota_reale = 2.6;

@@ -1,21 +1,17 @@
-#include "../cartella_portafoglio_test.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
+#include "support/cartella_portafoglio_test.h"
+#include "support/surebet_prova.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>
 
 using namespace quillmere::portfolio;
+namespace test = quillmere::test;
 
 namespace {
 
 Documento surebet() {
-    return {{"id", "sb1"},
-            {"match", "Alfa - Beta"},
-            {"mercato", "12"},
-            {"mercato_etichetta", "Testa a testa"},
-            {"gambe",
-             {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}},
-              {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 2.05}}}}};
+    return test::surebet_prova({.gambe = {{"1", "snai", 2.1}, {"2", "sisal", 2.05}}});
 }
 
 // Answers the balance question and records every box shown.

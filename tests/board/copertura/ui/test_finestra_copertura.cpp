@@ -1,7 +1,8 @@
-#include "../../../portfolio/cartella_portafoglio_test.h"
 #include "base/colori_tema.h"
 #include "board/copertura/ui/finestra_copertura_emergenza.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
+#include "support/cartella_portafoglio_test.h"
+#include "support/surebet_prova.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -11,22 +12,10 @@
 
 using namespace quillmere::board;
 namespace pf = quillmere::portfolio;
+using quillmere::test::linea_prova;
+using quillmere::test::surebet_prova;
 
 namespace {
-
-json opzione(const char* book, double quota, const char* url = "") {
-    return {{"bookmaker", book}, {"quota", quota}, {"url", url}};
-}
-
-json surebet_due_vie() {
-    return {{"id", "sb1"},
-            {"match", "Alfa - Beta"},
-            {"mercato", "12"},
-            {"mercato_etichetta", "Testa a testa"},
-            {"gambe",
-             {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.10}},
-              {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 2.00}}}}};
-}
 
 json risultato_due_vie() {
     return {{"gambe",
@@ -36,13 +25,13 @@ json risultato_due_vie() {
                {"quota", 2.00},
                {"stake", 52.0},
                {"quote_disponibili",
-                {opzione("sisal", 2.00, "https://sisal.example/ev?id=7"),
-                 opzione("Goldbet", 1.90)}}}}}};
+                {linea_prova("sisal", 2.00, "https://sisal.example/ev?id=7"),
+                 linea_prova("Goldbet", 1.90)}}}}}};
 }
 
 DatiCopertura dati_ancora() {
     DatiCopertura d;
-    d.surebet = surebet_due_vie();
+    d.surebet = surebet_prova();
     d.gambe = risultato_due_vie()["gambe"];
     d.indice_ancora = 0;
     d.decimali = 2;
@@ -181,7 +170,7 @@ class CoperturaConPortafoglio : public CartellaPortafoglioTest {};
 // From the clicked leg to the cover in the portfolio file, through the real mark-played dialog.
 TEST_F(CoperturaConPortafoglio, SegnaLaCoperturaNelPortafoglioDallUltimaSegna) {
     RichiestaCopertura r;
-    r.surebet = surebet_due_vie();
+    r.surebet = surebet_prova();
     r.risultato = risultato_due_vie();
     r.indice_gamba = 1;
     r.su_scoperta = true;
