@@ -22,6 +22,40 @@ std::string secondi_senza_decimali(double secondi) {
     return buffer;
 }
 
+// The entries of an XREAD answer that carry an id, in stream order.
+std::vector<const RispostaRedis*> voci_della_lettura(const RispostaRedis& risposta) {
+    std::vector<const RispostaRedis*> voci;
+    if (!risposta.e_array()) {
+        return voci;
+    }
+    for (const RispostaRedis& stream : risposta.elementi) {
+        if (!stream.e_array() || stream.elementi.size() < 2) {
+            continue;
+        }
+        for (const RispostaRedis& entry : stream.elementi[1].elementi) {
+            if (entry.e_array() && !entry.elementi.empty()) {
+                voci.push_back(&entry);
+            }
+        }
+    }
+    return voci;
+}
+
+// The message in an entry's "payload" field.
+PayloadDecodificato payload_della_voce(const RispostaRedis& entry) {
+    if (entry.elementi.size() > 1) {
+        const auto& campi = entry.elementi[1].elementi;
+        for (std::size_t i = 0; i + 1 < campi.size(); i += 2) {
+            if (campi[i].testo == "payload") {
+                return decodifica_payload(campi[i + 1].testo);
+            }
+        }
+    }
+    PayloadDecodificato d;
+    d.errore = "campo payload assente";
+    return d;
+}
+
 } // namespace
 
 bool e_errore_auth_redis(const ErroreRedis& errore) {
@@ -228,6 +262,154 @@ bool RedisSubscriber::riconnetti(bool con_ping, const GestoreAuthFallita& on_aut
     return true;
 }
 
+std::optional<std::string>
+RedisSubscriber::cursore_di_partenza(const GestoreAuthFallita& on_auth_fallita) {
+    const std::string cursore = cursore_.leggi();
+    if (cursore != "$") {
+        return cursore;
+    }
+    try {
+        return leggi_tip().value_or("0-0");
+    } catch (const ErroreRedis& e) {
+        if (e_errore_auth_redis(e)) {
+            segnala_auth(e, on_auth_fallita);
+            return std::nullopt;
+        }
+        log_(std::string("[redis_subscriber] impossibile risolvere '$' iniziale (") + e.what() +
+             "), riparto da 0-0.");
+        return "0-0";
+    }
+}
+
+std::optional<std::string> RedisSubscriber::tip_alla_connessione(const std::string& cursore) {
+    std::optional<std::string> tip;
+    try {
+        tip = leggi_tip();
+    } catch (const ErroreRedis& e) {
+        log_(std::string("[redis_subscriber] lettura tip stream fallita: ") + e.what());
+    }
+    if (tip && id_maggiore(*tip, cursore)) {
+        log_("[redis_subscriber] arretrato da riprodurre: cursore=" + cursore + " tip=" + *tip +
+             " (questi eventi saranno silenziosi, niente audio/browser)");
+    }
+    return tip;
+}
+
+bool RedisSubscriber::fermato(const Ascolto& a) const {
+    return a.deve_fermarsi && a.deve_fermarsi();
+}
+
+bool RedisSubscriber::dopo_riconnessione(Ascolto& a, bool riuscita) {
+    if (!riuscita) {
+        return false;
+    }
+    if (!client_) {
+        pausa(tempi_.pausa_senza_client, a.deve_fermarsi);
+        return true;
+    }
+    a.progresso = Orologio::now();
+    pausa(tempi_.pausa_dopo_riconnessione, a.deve_fermarsi);
+    return true;
+}
+
+RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& risposta) {
+    try {
+        risposta =
+            client().comando({"XREAD", "COUNT", std::to_string(ELEMENTI_PER_LETTURA), "BLOCK",
+                              std::to_string(a.blocco_ms), "STREAMS", NOME_STREAM, a.cursore},
+                             a.timeout_lettura);
+        return Passo::avanti;
+    } catch (const ErroreRedis& e) {
+        std::string motivo;
+        if (e.tipo() == ErroreRedis::Tipo::timeout) {
+            motivo =
+                "XREAD non tornato entro " +
+                secondi_senza_decimali(std::chrono::duration<double>(a.timeout_lettura).count()) +
+                "s (block=" + std::to_string(a.blocco_ms) + "ms)";
+        } else {
+            if (fermato(a)) {
+                return Passo::ricomincia; // woken up by a stop request
+            }
+            log_(std::string("[redis_subscriber] errore XREAD: ") + e.what());
+            if (e_errore_auth_redis(e)) {
+                segnala_auth(e, a.on_auth_fallita);
+                return Passo::fine;
+            }
+            motivo = std::string("errore XREAD: ") + e.what();
+        }
+        log_("[redis_subscriber] watchdog riconnessione (resume id=" + a.cursore + "): " + motivo);
+        return dopo_riconnessione(a, riconnetti(true, a.on_auth_fallita)) ? Passo::ricomincia
+                                                                          : Passo::fine;
+    }
+}
+
+std::size_t RedisSubscriber::consegna_voci(Ascolto& a, const RispostaRedis& risposta) {
+    std::size_t ricevute = 0;
+    // The cursor is persisted once the entries of this read that were handled are done:
+    // a burst costs one write per read, and the disk is never ahead of the handler.
+    std::string da_salvare;
+    const auto salva_sospeso = [&] {
+        if (!da_salvare.empty()) {
+            cursore_.salva(da_salvare);
+            da_salvare.clear();
+        }
+    };
+    try {
+        for (const RispostaRedis* entry : voci_della_lettura(risposta)) {
+            ++ricevute;
+            const std::string& id = entry->elementi[0].testo;
+            PayloadDecodificato d = payload_della_voce(*entry);
+            if (!d) {
+                log_("[redis_subscriber] evento " + id +
+                     " scartato (payload non valido): " + d.errore);
+            } else {
+                const bool recupero = a.tip_connessione && !id_maggiore(id, *a.tip_connessione);
+                a.gestisci_evento(std::move(*d.messaggio), id, recupero);
+            }
+            a.cursore = id;
+            da_salvare = a.cursore;
+        }
+    } catch (...) {
+        // The entries handled before the failing one stay confirmed.
+        salva_sospeso();
+        throw;
+    }
+    salva_sospeso();
+    return ricevute;
+}
+
+RedisSubscriber::Passo RedisSubscriber::controlla_stallo(Ascolto& a) {
+    try {
+        const auto tip = leggi_tip();
+        if (!tip || !id_maggiore(*tip, a.cursore)) {
+            a.progresso = Orologio::now();
+        } else if (Orologio::now() - a.progresso >= tempi_.stallo) {
+            const double fermo =
+                std::chrono::duration<double>(Orologio::now() - a.progresso).count();
+            log_("[redis_subscriber] watchdog stall silenzioso: tip=" + *tip +
+                 " cursore=" + a.cursore + " senza progresso da " + secondi_senza_decimali(fermo) +
+                 "s → riconnessione");
+            if (!dopo_riconnessione(a, riconnetti(false, a.on_auth_fallita))) {
+                return Passo::fine;
+            }
+            a.progresso = Orologio::now();
+            return Passo::ricomincia;
+        }
+    } catch (const ErroreRedis&) {
+        // A failed tip read changes nothing: the next read will tell.
+    }
+    return Passo::avanti;
+}
+
+void RedisSubscriber::battito_cursore(Ascolto& a) {
+    const auto ultimo = cursore_.ultimo_salvataggio();
+    if (a.cursore != "$" && id_cursore_valido(a.cursore) &&
+        (a.primo_passo || !ultimo || Orologio::now() - *ultimo >= tempi_.heartbeat)) {
+        cursore_.salva(a.cursore);
+    }
+    a.primo_passo = false;
+}
+
 void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_ms,
                               const ControlloArresto& deve_fermarsi,
                               const GestoreAuthFallita& on_auth_fallita) {
@@ -235,175 +417,39 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
         log_("[redis_subscriber] Redis non configurato: ascolto non avviato.");
         return;
     }
-    std::string cursore = cursore_.leggi();
-    if (cursore == "$") {
-        try {
-            cursore = leggi_tip().value_or("0-0");
-        } catch (const ErroreRedis& e) {
-            if (e_errore_auth_redis(e)) {
-                segnala_auth(e, on_auth_fallita);
-                return;
-            }
-            log_(std::string("[redis_subscriber] impossibile risolvere '$' iniziale (") + e.what() +
-                 "), riparto da 0-0.");
-            cursore = "0-0";
-        }
+    std::optional<std::string> partenza = cursore_di_partenza(on_auth_fallita);
+    if (!partenza) {
+        return;
     }
-    std::optional<std::string> tip_connessione;
-    try {
-        tip_connessione = leggi_tip();
-    } catch (const ErroreRedis& e) {
-        log_(std::string("[redis_subscriber] lettura tip stream fallita: ") + e.what());
-    }
-    if (tip_connessione && id_maggiore(*tip_connessione, cursore)) {
-        log_("[redis_subscriber] arretrato da riprodurre: cursore=" + cursore + " tip=" +
-             *tip_connessione + " (questi eventi saranno silenziosi, niente audio/browser)");
-    }
+    Ascolto a{gestisci_evento, deve_fermarsi, on_auth_fallita, blocco_ms, std::move(*partenza)};
+    a.tip_connessione = tip_alla_connessione(a.cursore);
     log_(std::string("[redis_subscriber] in ascolto su '") + NOME_STREAM + "' a partire da id=" +
-         cursore + " (cursore=" + cursore_.file_corrente().string() + ")...");
-    auto progresso = Orologio::now();
-    const auto timeout_lettura = std::chrono::milliseconds(blocco_ms) + tempi_.slack_xread;
-    bool primo_passo = true;
-
-    const auto dopo_riconnessione = [&](bool riuscita) {
-        if (!riuscita) {
-            return false;
-        }
-        if (!client_) {
-            pausa(tempi_.pausa_senza_client, deve_fermarsi);
-            return true;
-        }
-        progresso = Orologio::now();
-        pausa(tempi_.pausa_dopo_riconnessione, deve_fermarsi);
-        return true;
-    };
+         a.cursore + " (cursore=" + cursore_.file_corrente().string() + ")...");
+    a.progresso = Orologio::now();
+    a.timeout_lettura = std::chrono::milliseconds(blocco_ms) + tempi_.slack_xread;
 
     for (;;) {
-        if (deve_fermarsi && deve_fermarsi()) {
+        if (fermato(a)) {
             log_("[redis_subscriber] arresto richiesto, esco dal loop di ascolto.");
             return;
         }
         RispostaRedis risposta;
-        try {
-            risposta =
-                client().comando({"XREAD", "COUNT", std::to_string(ELEMENTI_PER_LETTURA), "BLOCK",
-                                  std::to_string(blocco_ms), "STREAMS", NOME_STREAM, cursore},
-                                 timeout_lettura);
-        } catch (const ErroreRedis& e) {
-            std::string motivo;
-            if (e.tipo() == ErroreRedis::Tipo::timeout) {
-                motivo =
-                    "XREAD non tornato entro " +
-                    secondi_senza_decimali(std::chrono::duration<double>(timeout_lettura).count()) +
-                    "s (block=" + std::to_string(blocco_ms) + "ms)";
-            } else {
-                if (deve_fermarsi && deve_fermarsi()) {
-                    continue; // woken up by a stop request
-                }
-                log_(std::string("[redis_subscriber] errore XREAD: ") + e.what());
-                if (e_errore_auth_redis(e)) {
-                    segnala_auth(e, on_auth_fallita);
-                    return;
-                }
-                motivo = std::string("errore XREAD: ") + e.what();
-            }
-            log_("[redis_subscriber] watchdog riconnessione (resume id=" + cursore +
-                 "): " + motivo);
-            if (!dopo_riconnessione(riconnetti(true, on_auth_fallita))) {
+        const Passo letto = leggi_blocco(a, risposta);
+        if (letto == Passo::fine) {
+            return;
+        }
+        if (letto == Passo::ricomincia) {
+            continue;
+        }
+        if (consegna_voci(a, risposta) > 0) {
+            a.progresso = Orologio::now();
+        } else if (const Passo stallo = controlla_stallo(a); stallo != Passo::avanti) {
+            if (stallo == Passo::fine) {
                 return;
             }
             continue;
         }
-
-        std::size_t ricevute = 0;
-        // The cursor is persisted once the entries of this read that were handled are done:
-        // a burst costs one write per read, and the disk is never ahead of the handler.
-        std::string da_salvare;
-        const auto salva_sospeso = [&] {
-            if (!da_salvare.empty()) {
-                cursore_.salva(da_salvare);
-                da_salvare.clear();
-            }
-        };
-        try {
-            if (risposta.e_array()) {
-                for (const RispostaRedis& stream : risposta.elementi) {
-                    if (!stream.e_array() || stream.elementi.size() < 2) {
-                        continue;
-                    }
-                    for (const RispostaRedis& entry : stream.elementi[1].elementi) {
-                        if (!entry.e_array() || entry.elementi.empty()) {
-                            continue;
-                        }
-                        ++ricevute;
-                        const std::string& id = entry.elementi[0].testo;
-                        const RispostaRedis* payload = nullptr;
-                        if (entry.elementi.size() > 1) {
-                            const auto& campi = entry.elementi[1].elementi;
-                            for (std::size_t i = 0; i + 1 < campi.size(); i += 2) {
-                                if (campi[i].testo == "payload") {
-                                    payload = &campi[i + 1];
-                                    break;
-                                }
-                            }
-                        }
-                        PayloadDecodificato d;
-                        if (payload == nullptr) {
-                            d.errore = "campo payload assente";
-                        } else {
-                            d = decodifica_payload(payload->testo);
-                        }
-                        if (!d) {
-                            log_("[redis_subscriber] evento " + id +
-                                 " scartato (payload non valido): " + d.errore);
-                            cursore = id;
-                            da_salvare = cursore;
-                            continue;
-                        }
-                        const bool recupero = tip_connessione && !id_maggiore(id, *tip_connessione);
-                        gestisci_evento(std::move(*d.messaggio), id, recupero);
-                        cursore = id;
-                        da_salvare = cursore;
-                    }
-                }
-            }
-        } catch (...) {
-            // The entries handled before the failing one stay confirmed.
-            salva_sospeso();
-            throw;
-        }
-        salva_sospeso();
-
-        if (ricevute > 0) {
-            progresso = Orologio::now();
-        } else {
-            try {
-                const auto tip = leggi_tip();
-                if (!tip || !id_maggiore(*tip, cursore)) {
-                    progresso = Orologio::now();
-                } else if (Orologio::now() - progresso >= tempi_.stallo) {
-                    const double fermo =
-                        std::chrono::duration<double>(Orologio::now() - progresso).count();
-                    log_("[redis_subscriber] watchdog stall silenzioso: tip=" + *tip +
-                         " cursore=" + cursore + " senza progresso da " +
-                         secondi_senza_decimali(fermo) + "s → riconnessione");
-                    if (!dopo_riconnessione(riconnetti(false, on_auth_fallita))) {
-                        return;
-                    }
-                    progresso = Orologio::now();
-                    continue;
-                }
-            } catch (const ErroreRedis&) {
-                // A failed tip read changes nothing: the next read will tell.
-            }
-        }
-
-        const auto ultimo = cursore_.ultimo_salvataggio();
-        if (cursore != "$" && id_cursore_valido(cursore) &&
-            (primo_passo || !ultimo || Orologio::now() - *ultimo >= tempi_.heartbeat)) {
-            cursore_.salva(cursore);
-        }
-        primo_passo = false;
+        battito_cursore(a);
     }
 }
 

@@ -93,6 +93,37 @@ private:
     bool riconnetti(bool con_ping, const GestoreAuthFallita& on_auth_fallita);
     void pausa(std::chrono::milliseconds durata, const ControlloArresto& deve_fermarsi) const;
 
+    // One run of `ascolta`: what it was handed and where it is.
+    struct Ascolto {
+        const GestoreEvento& gestisci_evento;
+        const ControlloArresto& deve_fermarsi;
+        const GestoreAuthFallita& on_auth_fallita;
+        int blocco_ms;
+        std::string cursore;
+        std::optional<std::string> tip_connessione = {};
+        std::chrono::steady_clock::time_point progresso = {};
+        std::chrono::milliseconds timeout_lettura = {};
+        bool primo_passo = true;
+    };
+    // What the loop does after a step: go on, start the next turn, or end.
+    enum class Passo { avanti, ricomincia, fine };
+
+    // The persisted cursor, "$" resolved to the tip; nothing when the credentials are refused.
+    std::optional<std::string> cursore_di_partenza(const GestoreAuthFallita& on_auth_fallita);
+    // The tip when listening starts: entries up to it are catch-up.
+    std::optional<std::string> tip_alla_connessione(const std::string& cursore);
+    bool fermato(const Ascolto& a) const;
+    // False when the listening must end.
+    bool dopo_riconnessione(Ascolto& a, bool riuscita);
+    // One blocking XREAD; a failure reconnects and starts the next turn.
+    Passo leggi_blocco(Ascolto& a, RispostaRedis& risposta);
+    // Hands every entry of the read to the handler; the number of entries.
+    std::size_t consegna_voci(Ascolto& a, const RispostaRedis& risposta);
+    // After an empty read: reconnects when the tip is ahead and nothing moved for too long.
+    Passo controlla_stallo(Ascolto& a);
+    // Writes the cursor on the first turn and then at least every heartbeat.
+    void battito_cursore(Ascolto& a);
+
     Log log_;
     OpzioniRedis opzioni_;
     TempiAscolto tempi_;
