@@ -1,12 +1,12 @@
 // The sign-in window and the access flow, offscreen, against small servers of the test's own.
 
 #include "account/lab_auth.h"
+#include "account/server_finto.h"
 #include "account/ui/finestra_login.h"
 #include "account/ui/login_dialog.h"
 #include "app/ui/stile_app.h"
 #include "platform/browser.h"
 #include "platform/deposito_chiave.h"
-#include "server_finto.h"
 #include "support/porta_libera.h"
 
 #include <filesystem>
