@@ -519,55 +519,16 @@ void FinestraPrincipale::_on_selezione_albero() {
 }
 
 void FinestraPrincipale::aggiorna_dettaglio() {
-    const auto chiave = tabellone_->chiave_selezionata();
-    board::RecordRiga* r = chiave ? tabellone_->record(*chiave) : nullptr;
-    if (r == nullptr || !r->risultato) {
+    std::optional<board::DatiDettaglio> d = tabellone_->dati_dettaglio_selezionata();
+    if (!d) {
         dettaglio_->mostra_vuoto();
         return;
     }
-    board::DatiDettaglio d;
-    d.match = board::testo_campo(r->surebet, "match");
-    d.sport = board::testo_campo(r->surebet, "sport");
-    d.mercato = board::testo_campo(r->surebet, "mercato");
-    d.meta = QString::fromStdString(
-        d.sport + " \xC2\xB7 " +
-        board::_formatta_data_evento(r->surebet.value("commence_time", board::json())));
-    const auto& rs = r->risultato->stake;
-    d.risultato = board::json{{"gambe", board::gambe_risultato(*r)},
-                              {"budget_reale", rs.budget_reale},
-                              {"ritorno_garantito", rs.ritorno_garantito},
-                              {"profitto_reale", rs.profitto_reale},
-                              {"profitto_reale_pct", rs.profitto_reale_pct}};
-    d.decimali =
-        stakes::decimali_per_precisione(base::leggi_numero(_config, "precisione_stake_euro"));
-    const bool a_rischio = tabellone_->a_rischio().count(*chiave) != 0;
-    const board::json tolte = a_rischio && r->gambe_tolte ? *r->gambe_tolte : board::json(false);
-    std::vector<board::json> attive;
-    std::vector<int> indici;
-    int i = 0;
-    for (const auto& g : board::array_campo(r->surebet, "gambe")) {
-        const bool t = board::gamba_tolta(tolte, board::testo_campo(g, "bookmaker"));
-        d.tolta_per_indice.push_back(t);
-        if (!t) {
-            attive.push_back(g);
-            indici.push_back(i);
-        }
-        ++i;
+    if (ponte_segna_) {
+        d->esiti_da_coprire =
+            ponte_segna_->esiti_da_coprire_per_riga(*tabellone_->chiave_selezionata());
     }
-    for (const auto& [pos, etichetta] : board::_consiglio_puntata_per_gambe(attive)) {
-        d.consiglio[indici[pos]] = QString::fromStdString(etichetta);
-    }
-    for (const auto& [coppia, voce] : r->variazioni_quota) {
-        d.variazioni_quota[coppia] = {QString::fromStdString(voce.testo), voce.ultima_quota_vista};
-    }
-    d.roi_ottimizzato = r->roi_ottimizzato;
-    d.copertura_su_scoperta = base::leggi_bool(_config, "copertura_emergenza_su_scoperta");
-    for (const auto& [indice, quota] : r->quote_manuali) {
-        d.indici_quota_manuale.insert(indice);
-    }
-    d.esiti_da_coprire =
-        ponte_segna_ ? ponte_segna_->esiti_da_coprire_per_riga(*chiave) : d.esiti_da_coprire;
-    dettaglio_->mostra(d);
+    dettaglio_->mostra(*d);
 }
 
 void FinestraPrincipale::_aggiorna_colonna_tempo() {

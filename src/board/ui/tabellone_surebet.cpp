@@ -2,6 +2,7 @@
 
 #include "board/filtri.h"
 #include "board/ui/colonne.h"
+#include "board/ui/dati_dettaglio_riga.h"
 #include "board/ui/riga_albero.h"
 #include "feed/messaggio_surebet.h"
 
@@ -94,6 +95,18 @@ TabelloneSurebet::~TabelloneSurebet() {
 RecordRiga* TabelloneSurebet::record(const std::string& chiave) {
     const auto it = righe_.find(chiave);
     return it == righe_.end() ? nullptr : &it->second;
+}
+
+std::optional<DatiDettaglio> TabelloneSurebet::dati_dettaglio_selezionata() const {
+    if (!chiave_selezionata_) {
+        return std::nullopt;
+    }
+    const auto it = righe_.find(*chiave_selezionata_);
+    if (it == righe_.end() || !it->second.risultato) {
+        return std::nullopt;
+    }
+    const bool a_rischio = a_rischio_rimozione_.count(*chiave_selezionata_) != 0;
+    return dati_dettaglio_riga(it->second, a_rischio, *dip_.config);
 }
 
 void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_entry,

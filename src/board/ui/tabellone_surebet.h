@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/bookmaker_icons.h"
+#include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/disegnatore_riga.h"
 #include "board/ui/notificatore.h"
 #include "board/ui/record_riga.h"
@@ -68,6 +69,10 @@ public:
     bool riga_visibile(const std::string& chiave) const;
     // Clears the selection when the selected row is no longer visible.
     void verifica_selezione();
+
+    // The detail panel's data of the selected row; nothing when no row with a stake result
+    // is selected. The outcomes still to cover are the caller's.
+    std::optional<DatiDettaglio> dati_dettaglio_selezionata() const;
 
     // Manual odds of the selected row.
     void imposta_quota_manuale(int indice, std::optional<double> valore);
