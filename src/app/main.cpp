@@ -1,17 +1,19 @@
 #include "account/ui/login_dialog.h"
 #include "app/finestra/finestra_principale.h"
 #include "app/flussi_output.h"
+#include "app/guardia_piattaforma.h"
 #include "app/rapporto_crash.h"
 #include "app/ui/applicazione.h"
 #include "app/ui/finestra_anteprima.h"
 #include "app/ui/gui_client.h"
 #include "base/lettura_config.h"
+#include "base/riga_comando.h"
 #include "base/versione.h"
 #include "base/vornic_config.h"
 #include "feed/redis_subscriber.h"
 
-#include <cstdio>
-#include <cstring>
+#include <memory>
+#include <string>
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -24,29 +26,35 @@ using namespace quillmere::base;
 
 namespace {
 
-bool ha_opzione(int argc, char** argv, const char* opzione) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], opzione) == 0) {
-            return true;
-        }
-    }
-    return false;
+RigaComando riga_comando() {
+    RigaComando r("Quillmere", "[opzioni]",
+                  "Il client delle surebet: accesso al servizio, tabellone in tempo reale e "
+                  "portafoglio.");
+    r.interruttore("--anteprima",
+                   "una sessione senza servizio in una finestra sostitutiva (sviluppo)")
+        .opzione("-platform", "NOME", "piattaforma grafica di Qt, come QT_QPA_PLATFORM")
+        .versione(std::string("Quillmere ") + VERSIONE_PUBBLICA + " (build " +
+                  std::to_string(VERSIONE_LAB) + ")")
+        .nota("Senza display va avviato in una sessione grafica o con xvfb-run.\n");
+    return r;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (ha_opzione(argc, argv, "--version")) {
-        std::printf("Quillmere %s (build %d)\n", VERSIONE_PUBBLICA, VERSIONE_LAB);
-        return 0;
+    // Read before anything else: --help and --version need neither a display nor the data folder.
+    RigaComando riga = riga_comando();
+    if (const auto fine = riga.leggi(argc - 1, argv + 1)) {
+        return *fine;
     }
     _prepara_flussi_di_output();
     installa_gestori_crash();
-    // Development option: one session without a service, shown in a stand-in window.
-    const bool anteprima = ha_opzione(argc, argv, "--anteprima");
+    const bool anteprima = riga.presente("--anteprima");
 
     return esegui_protetto([&]() -> int {
+        auto guardia = std::make_unique<GuardiaPiattaforma>(QStringLiteral("Quillmere"));
         ApplicazioneQuillmere app(argc, argv);
+        guardia.reset();
         // The interface is Italian: Qt's own texts (dialog buttons, context menus) too.
         QTranslator traduzione_qt;
         if (traduzione_qt.load(QLocale(QLocale::Italian), QStringLiteral("qtbase"),
@@ -86,7 +94,8 @@ int main(int argc, char** argv) {
             dipendenze.configura_redis_url = [](std::optional<std::string>) {
             };
             dipendenze.crea_finestra = [&](const account::SessioneAuth&) {
-                return adatta_finestra(std::make_unique<FinestraAnteprima>(tema));
+                return adatta_finestra(
+                    std::make_unique<FinestraAnteprima>(tema, leggi_numero(config, "budget")));
             };
         } else {
             dipendenze.richiedi_accesso = [](const std::string& servizio) {

@@ -1,8 +1,9 @@
 #include "servizio_locale.h"
 
 #include "support/porta_libera.h"
+#include "support/sonde_server.h"
 
-#include <QTcpSocket>
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace quillmere::test {
@@ -16,7 +17,8 @@ QString eseguibile() {
 } // namespace
 
 ServizioLocale::ServizioLocale(const std::vector<Account>& account, QStringList extra)
-    : redis_({QStringLiteral("--requirepass"), password_admin()}) {
+    : redis_({QStringLiteral("--requirepass"), password_admin()})
+    , istanza_(segreto_casuale()) {
     if (!redis_.avviato() || !dati_.isValid()) {
         return;
     }
@@ -25,26 +27,42 @@ ServizioLocale::ServizioLocale(const std::vector<Account>& account, QStringList 
             return;
         }
     }
-    porta_ = porta_libera();
+    for (int i = 0; i < 8; ++i) {
+        porta_ = porta_libera();
+        const Esito e = avvia(extra);
+        if (e != Esito::porta_occupata) {
+            avviato_ = e == Esito::pronto;
+            return;
+        }
+    }
+}
+
+ServizioLocale::Esito ServizioLocale::avvia(const QStringList& extra) {
     processo_ = std::make_unique<QProcess>();
     processo_->setProcessChannelMode(QProcess::MergedChannels);
     processo_->start(eseguibile(),
                      opzioni_comuni() +
                          QStringList{QStringLiteral("--ascolta"),
-                                     QStringLiteral("127.0.0.1:") + QString::number(porta_)} +
+                                     QStringLiteral("127.0.0.1:") + QString::number(porta_),
+                                     QStringLiteral("--istanza"), QString::fromLatin1(istanza_)} +
                          extra);
     if (!processo_->waitForStarted(5000)) {
-        return;
+        return Esito::guasto;
     }
-    for (int i = 0; i < 250 && processo_->state() == QProcess::Running; ++i) {
-        QTcpSocket s;
-        s.connectToHost(QStringLiteral("127.0.0.1"), porta_);
-        if (s.waitForConnected(100)) {
-            avviato_ = true;
-            return;
+    const QDeadlineTimer scadenza(15000);
+    while (!scadenza.hasExpired()) {
+        if (processo_->waitForFinished(0) || processo_->state() != QProcess::Running) {
+            // A failed attempt's output is kept only when nothing follows it.
+            log_ = processo_->readAll();
+            return log_.contains("impossibile ascoltare su") ? Esito::porta_occupata
+                                                             : Esito::guasto;
+        }
+        if (http_nostro_risponde(porta_, "/stato", "\"istanza\":\"" + istanza_ + "\"")) {
+            return Esito::pronto;
         }
         QThread::msleep(20);
     }
+    return Esito::guasto;
 }
 
 ServizioLocale::~ServizioLocale() {

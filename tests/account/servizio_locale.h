@@ -12,7 +12,9 @@
 namespace quillmere::test {
 
 // The real local sign-in service on a free port, with a private redis-server (admin password)
-// and the accounts given, in temporary folders. Stopped when destroyed.
+// and the accounts given, in temporary folders. It is ready when GET /stato answers with the
+// instance marker of this fixture; a port taken meanwhile means another port. Stopped when
+// destroyed.
 class ServizioLocale final {
 public:
     struct Account {
@@ -35,10 +37,13 @@ public:
 
 private:
     QStringList opzioni_comuni() const;
+    enum class Esito { pronto, porta_occupata, guasto };
+    Esito avvia(const QStringList& extra);
 
     ServerRedisTest redis_;
     QTemporaryDir dati_;
     std::unique_ptr<QProcess> processo_;
+    QByteArray istanza_;
     std::uint16_t porta_ = 0;
     bool avviato_ = false;
     QByteArray log_;

@@ -1,11 +1,14 @@
 #include "app/rapporto_crash.h"
+#include "app/ui/finestra_anteprima.h"
 #include "app/ui/gui_client.h"
+#include "app/ui/header_bar.h"
 
 #include <deque>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -112,4 +115,11 @@ TEST_F(Avvio, UnErroreNelCicloDaUnoERapportoUscitaRichiestaPassa) {
     EXPECT_EQ(esegui_protetto([]() -> int { throw UscitaRichiesta{3}; }), 3);
     EXPECT_EQ(esegui_protetto([]() -> int { throw 42; }), 1);
     EXPECT_EQ(box_.size(), 2u);
+}
+
+TEST(FinestraAnteprima, MostraIlBudgetDellaConfigurazione) {
+    for (const double budget : {100.0, 250.0, 1.0}) {
+        FinestraAnteprima finestra(QStringLiteral("notte"), budget);
+        EXPECT_EQ(finestra.header()->spin_puntata->value(), budget);
+    }
 }

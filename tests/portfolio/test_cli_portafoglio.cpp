@@ -70,7 +70,7 @@ TEST_F(CliPortafoglioTest, MovimentiERifiuti) {
           QStringList{"esporta-csv", "conti"}, QStringList{"movimento", "snai", "5", "--json"}}) {
         e = esegui(sbagliati);
         EXPECT_EQ(e.codice, 2) << sbagliati.join(' ').toStdString();
-        EXPECT_NE(e.err.find("Uso: quillmere-cli portafoglio"), std::string::npos);
+        EXPECT_NE(e.err.find("Prova 'quillmere-cli portafoglio --help'."), std::string::npos);
     }
     e = esegui({"movimento", " ", "5"});
     EXPECT_EQ(e.codice, 1);

@@ -11,8 +11,6 @@
 
 namespace quillmere::test {
 
-// A private redis-server on 127.0.0.1, in a temporary folder, on a free port.
-// Stopped (and its folder removed) when destroyed.
 // Certificate files (PEM) of a server that listens with TLS only.
 struct TlsServerTest {
     QString certificato;
@@ -20,6 +18,10 @@ struct TlsServerTest {
     QString ca; // for redis-cli's own connections
 };
 
+// A private redis-server on 127.0.0.1, in a temporary folder, on a free port. It is ready
+// when a user of its own (not the test's clients) passes AUTH and PING; a port taken by
+// someone else in the meantime means another port. Stopped (and its folder removed) when
+// destroyed.
 class ServerRedisTest final {
 public:
     // `extra` is passed to redis-server as more command-line options, e.g.
@@ -39,15 +41,20 @@ public:
     QByteArray cli(const QStringList& argomenti, const QString& password = {}) const;
 
     void ferma();
+    // Starts again on the same port when it is still free, else on another one: porta() and
+    // url() then change.
     bool riavvia();
 
 private:
-    bool avvia();
+    enum class Esito { pronto, porta_occupata, guasto };
+    Esito avvia();
+    bool avvia_su_porta_libera();
 
     QTemporaryDir dir_;
     QStringList extra_;
     std::optional<TlsServerTest> tls_;
     std::unique_ptr<QProcess> processo_;
+    QByteArray password_sonda_;
     std::uint16_t porta_ = 0;
     bool avviato_ = false;
 };

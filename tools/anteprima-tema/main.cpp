@@ -1,10 +1,14 @@
 // Shows the header bar above a list card in the chosen theme and saves a picture of it.
 // Usage: quillmere-anteprima-tema notte|giorno FILE.png
+#include "app/guardia_piattaforma.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
 #include "base/colori_tema.h"
+#include "base/riga_comando.h"
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 #include <QApplication>
 #include <QDoubleSpinBox>
@@ -22,13 +26,23 @@ using namespace quillmere::app;
 using namespace quillmere::base;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "uso: quillmere-anteprima-tema notte|giorno FILE.png\n");
-        return 2;
+    // Read before Qt starts: --help and a wrong invocation need no display.
+    quillmere::RigaComando r("quillmere-anteprima-tema", "notte|giorno FILE.png",
+                             "Salva un'immagine della barra in alto sopra una scheda della lista, "
+                             "nel tema scelto.\nSenza display va avviato con xvfb-run.");
+    r.argomenti(2, 2);
+    if (const auto fine = r.leggi(argc - 1, argv + 1)) {
+        return *fine;
     }
-    const QString tema = QString::fromLocal8Bit(argv[1]);
-    const QString uscita = QString::fromLocal8Bit(argv[2]);
+    const std::string nome_tema = r.posizionali()[0];
+    if (nome_tema != "notte" && nome_tema != "giorno") {
+        return r.errore("tema sconosciuto: " + nome_tema + " (notte o giorno)");
+    }
+    const QString tema = QString::fromStdString(nome_tema);
+    const QString uscita = QString::fromLocal8Bit(r.posizionali()[1].c_str());
+    auto guardia = std::make_unique<GuardiaPiattaforma>(QStringLiteral("quillmere-anteprima-tema"));
+    QApplication app(argc, argv);
+    guardia.reset();
     _imposta_colori_tema(tema);
     _applica_palette(&app, tema);
     app.setStyleSheet(stile_app(tema));
@@ -86,7 +100,12 @@ int main(int argc, char** argv) {
 
     int esito = 1;
     QTimer::singleShot(300, &finestra, [&] {
-        esito = finestra.grab().save(uscita) ? 0 : 1;
+        if (finestra.grab().save(uscita)) {
+            esito = 0;
+        } else {
+            std::fprintf(stderr, "quillmere-anteprima-tema: impossibile salvare %s\n",
+                         r.posizionali()[1].c_str());
+        }
         app.quit();
     });
     app.exec();

@@ -1,6 +1,8 @@
 // Publishes the upstream scanner's traffic into a Redis server: stream entries with
 // `payload` and the snapshot hash kept consistent with them.
+#include "base/riga_comando.h"
 #include "base/testo.h"
+#include "base/versione.h"
 #include "feed/client_redis.h"
 #include "feed/errore_redis.h"
 #include "feed/redis_subscriber.h"
@@ -38,34 +40,61 @@ struct Opzioni {
     bool verboso = false;
 };
 
-int uso() {
-    std::fprintf(stderr,
-                 "Uso: drussel-sim [opzioni]\n"
-                 "  --redis-url URL       server di destinazione (anche QUILLMERE_REDIS_URL;\n"
-                 "                        predefinito redis://127.0.0.1:6379/0)\n"
-                 "  --ritmo N             messaggi al secondo (0 = il piu' veloce possibile; 2)\n"
-                 "  --seme N              seme del generatore, per sequenze riproducibili\n"
-                 "  --messaggi N          quanti messaggi pubblicare (0 = fino a Ctrl+C)\n"
-                 "  --scenario FILE       ripubblica i messaggi di un file JSON, uno per riga\n"
-                 "                        ({\"_payload_grezzo\": \"...\"} pubblica un testo "
-                 "qualsiasi)\n"
-                 "  --lunghezza-max N     lunghezza massima (approssimata) dello stream (10000)\n"
-                 "  --ca FILE             certificati di fiducia per rediss://\n"
-                 "  --svuota              cancella stream e hash prima di iniziare\n"
-                 "  --verboso             una riga JSON per messaggio pubblicato\n");
-    return 2;
+RigaComando riga_comando() {
+    RigaComando r("drussel-sim", "[opzioni]",
+                  "Pubblica in un server Redis il traffico simulato dello scanner: voci dello\n"
+                  "stream con `payload` e l'hash delle surebet attive coerente con esse.");
+    r.opzione("--redis-url", "URL",
+              "server di destinazione (anche QUILLMERE_REDIS_URL;\n"
+              "predefinito redis://127.0.0.1:6379/0)")
+        .opzione("--ritmo", "N", "messaggi al secondo (0 = il piu' veloce possibile; 2)")
+        .opzione("--seme", "N", "seme del generatore, per sequenze riproducibili")
+        .opzione("--messaggi", "N", "quanti messaggi pubblicare (0 = fino a Ctrl+C)")
+        .opzione("--scenario", "FILE",
+                 "ripubblica i messaggi di un file JSON, uno per riga\n"
+                 "({\"_payload_grezzo\": \"...\"} pubblica un testo qualsiasi)")
+        .opzione("--lunghezza-max", "N", "lunghezza massima (approssimata) dello stream (10000)")
+        .opzione("--ca", "FILE", "certificati di fiducia per rediss://")
+        .interruttore("--svuota", "cancella stream e hash prima di iniziare")
+        .interruttore("--verboso", "una riga JSON per messaggio pubblicato")
+        .versione(std::string("drussel-sim ") + VERSIONE_PUBBLICA + " (build " +
+                  std::to_string(VERSIONE_LAB) + ")")
+        .nota("Esce con 0 alla fine o a Ctrl+C, 1 se Redis si interrompe, 2 per opzioni\n"
+              "sbagliate, 3 se Redis rifiuta le credenziali.\n");
+    return r;
 }
 
-bool numero(const char* testo, double& out) {
-    char* fine = nullptr;
-    out = std::strtod(testo, &fine);
-    return fine != testo && *fine == '\0' && out >= 0;
-}
-
-bool intero(const char* testo, long long& out) {
-    char* fine = nullptr;
-    out = std::strtoll(testo, &fine, 10);
-    return fine != testo && *fine == '\0' && out >= 0;
+// Nothing: the options are good; otherwise the exit code.
+std::optional<int> leggi_opzioni(int argc, char** argv, Opzioni& o) {
+    RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc - 1, argv + 1)) {
+        return fine;
+    }
+    if (const char* u = std::getenv("QUILLMERE_REDIS_URL"); u != nullptr && *u != '\0') {
+        o.url = u;
+    }
+    o.url = r.valore("--redis-url").value_or(o.url);
+    o.scenario = r.valore("--scenario");
+    o.ca = r.valore("--ca").value_or("");
+    o.svuota = r.presente("--svuota");
+    o.verboso = r.presente("--verboso");
+    long long seme = 0;
+    if (r.presente("--seme")) {
+        if (const auto e = r.intero("--seme", seme, 0)) {
+            return e;
+        }
+        o.seme = static_cast<std::uint64_t>(seme);
+    }
+    if (const auto e = r.numero("--ritmo", o.ritmo, 0.0)) {
+        return e;
+    }
+    if (const auto e = r.intero("--messaggi", o.messaggi, 0)) {
+        return e;
+    }
+    if (const auto e = r.intero("--lunghezza-max", o.lunghezza_max, 1)) {
+        return e;
+    }
+    return std::nullopt;
 }
 
 double adesso_epoca() {
@@ -92,43 +121,8 @@ std::vector<std::vector<std::string>> comandi(const sim::Evento& e, long long lu
 
 int main(int argc, char** argv) {
     Opzioni o;
-    if (const char* u = std::getenv("QUILLMERE_REDIS_URL"); u != nullptr && *u != '\0') {
-        o.url = u;
-    }
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool ha = i + 1 < argc;
-        long long n = 0;
-        if (a == "--redis-url" && ha) {
-            o.url = argv[++i];
-        } else if (a == "--ritmo" && ha) {
-            if (!numero(argv[++i], o.ritmo)) {
-                return uso();
-            }
-        } else if (a == "--seme" && ha) {
-            if (!intero(argv[++i], n)) {
-                return uso();
-            }
-            o.seme = static_cast<std::uint64_t>(n);
-        } else if (a == "--messaggi" && ha) {
-            if (!intero(argv[++i], o.messaggi)) {
-                return uso();
-            }
-        } else if (a == "--lunghezza-max" && ha) {
-            if (!intero(argv[++i], o.lunghezza_max) || o.lunghezza_max < 1) {
-                return uso();
-            }
-        } else if (a == "--scenario" && ha) {
-            o.scenario = argv[++i];
-        } else if (a == "--ca" && ha) {
-            o.ca = argv[++i];
-        } else if (a == "--svuota") {
-            o.svuota = true;
-        } else if (a == "--verboso") {
-            o.verboso = true;
-        } else {
-            return uso();
-        }
+    if (const auto fine = leggi_opzioni(argc, argv, o)) {
+        return *fine;
     }
     std::string motivo;
     const auto url = feed::analizza_url_redis(o.url, &motivo);

@@ -4,7 +4,9 @@
 #include "admin_redis.h"
 #include "archivio_auth.h"
 #include "base/log.h"
+#include "base/riga_comando.h"
 #include "base/testo.h"
+#include "base/versione.h"
 #include "indirizzo_redis.h"
 #include "servizio_auth.h"
 
@@ -20,6 +22,7 @@
 #include <pthread.h>
 #include <sodium.h>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -29,32 +32,42 @@ using namespace quillmere::lab_auth_server;
 
 namespace {
 
-constexpr const char* AIUTO = R"(Uso: lab_auth_server [opzioni]
-
-Servizio di accesso locale di Quillmere (solo su 127.0.0.1).
-
-  --ascolta HOST:PORTA     indirizzo di ascolto, solo locale (predefinito 127.0.0.1:8765)
-  --dati CARTELLA          cartella del database e delle impostazioni (impostazioni.json)
-                           (predefinita ~/.local/share/lab_auth_server)
-  --redis-admin URL        connessione Redis che crea ed elimina gli utenti delle sessioni
-                           (predefinito redis://127.0.0.1:6379)
-  --redis-client URL       indirizzo Redis consegnato ai client, senza credenziali
-                           (predefinito: host e porta di --redis-admin)
-  --build-minima N         build minima accettata; sotto risponde 426 (predefinito 0: tutte)
-  --url-download URL       pacchetto della nuova versione, indicato con l'aggiornamento
-  --sha256-pacchetto HEX   SHA-256 del pacchetto
-  --aggiungi-utente EMAIL NICKNAME PASSWORD
-                           crea un account ed esce
-  --revoca EMAIL           chiude le sessioni dell'account e ne elimina gli utenti Redis, poi esce
-  --help                   mostra questo aiuto
-
-Le chiavi di impostazioni.json (ascolta, redis_admin, redis_client, build_minima,
-url_download, sha256_pacchetto) valgono quando l'opzione corrispondente manca.
-)";
+quillmere::RigaComando riga_comando() {
+    quillmere::RigaComando r("lab_auth_server", "[opzioni]",
+                             "Servizio di accesso locale di Quillmere (solo su 127.0.0.1).");
+    r.opzione("--ascolta", "HOST:PORTA",
+              "indirizzo di ascolto, solo locale (predefinito 127.0.0.1:8765)")
+        .opzione("--dati", "CARTELLA",
+                 "cartella del database e delle impostazioni (impostazioni.json)\n"
+                 "(predefinita ~/.local/share/lab_auth_server)")
+        .opzione("--redis-admin", "URL",
+                 "connessione Redis che crea ed elimina gli utenti delle sessioni\n"
+                 "(predefinito redis://127.0.0.1:6379)")
+        .opzione("--redis-client", "URL",
+                 "indirizzo Redis consegnato ai client, senza credenziali\n"
+                 "(predefinito: host e porta di --redis-admin)")
+        .opzione("--build-minima", "N",
+                 "build minima accettata; sotto risponde 426 (predefinito 0: tutte)")
+        .opzione("--url-download", "URL",
+                 "pacchetto della nuova versione, indicato con "
+                 "l'aggiornamento")
+        .opzione("--sha256-pacchetto", "HEX", "SHA-256 del pacchetto")
+        .opzione("--istanza", "TESTO",
+                 "contrassegno di questa istanza, restituito da GET /stato: chi la avvia\n"
+                 "riconosce che a rispondere e' proprio lei")
+        .opzione("--aggiungi-utente", "EMAIL NICKNAME PASSWORD", "crea un account ed esce")
+        .opzione("--revoca", "EMAIL",
+                 "chiude le sessioni dell'account e ne elimina gli utenti Redis, poi esce")
+        .versione(std::string("lab_auth_server ") + quillmere::VERSIONE_PUBBLICA + " (build " +
+                  std::to_string(quillmere::VERSIONE_LAB) + ")")
+        .nota("Le chiavi di impostazioni.json (ascolta, redis_admin, redis_client, build_minima,\n"
+              "url_download, sha256_pacchetto, istanza) valgono quando l'opzione corrispondente\n"
+              "manca.\n");
+    return r;
+}
 
 int errore_uso(const std::string& messaggio) {
-    std::cerr << "lab_auth_server: " << messaggio << "\nProva 'lab_auth_server --help'.\n";
-    return 2;
+    return riga_comando().errore(messaggio);
 }
 
 fs::path cartella_predefinita() {
@@ -83,15 +96,10 @@ bool intero(const std::string& testo, int& valore) {
 int main(int argc, char** argv) {
     std::map<std::string, std::string> opzioni;
     std::vector<std::string> nuovo_utente;
-    std::string da_revocare;
-    bool revoca = false;
+    // The three values of --aggiungi-utente are taken as they are: a password may begin with '-'.
+    std::vector<const char*> resto;
     for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(AIUTO, stdout);
-            return 0;
-        }
-        if (a == "--aggiungi-utente") {
+        if (std::string_view(argv[i]) == "--aggiungi-utente") {
             if (i + 3 >= argc) {
                 return errore_uso("--aggiungi-utente richiede EMAIL NICKNAME PASSWORD");
             }
@@ -99,22 +107,21 @@ int main(int argc, char** argv) {
             i += 3;
             continue;
         }
-        if (a == "--ascolta" || a == "--dati" || a == "--redis-admin" || a == "--redis-client" ||
-            a == "--build-minima" || a == "--url-download" || a == "--sha256-pacchetto" ||
-            a == "--revoca") {
-            if (i + 1 >= argc) {
-                return errore_uso(a + " richiede un valore");
-            }
-            if (a == "--revoca") {
-                revoca = true;
-                da_revocare = argv[++i];
-            } else {
-                opzioni[a.substr(2)] = argv[++i];
-            }
-            continue;
-        }
-        return errore_uso("opzione sconosciuta: " + a);
+        resto.push_back(argv[i]);
     }
+    quillmere::RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(static_cast<int>(resto.size()), resto.data())) {
+        return *fine;
+    }
+    for (const char* nome :
+         {"--ascolta", "--dati", "--redis-admin", "--redis-client", "--build-minima",
+          "--url-download", "--sha256-pacchetto", "--istanza"}) {
+        if (const auto v = r.valore(nome)) {
+            opzioni[std::string(nome).substr(2)] = *v;
+        }
+    }
+    const bool revoca = r.presente("--revoca");
+    const std::string da_revocare = r.valore("--revoca").value_or("");
     if (sodium_init() < 0) {
         std::cerr << "lab_auth_server: libsodium non disponibile\n";
         return 1;
@@ -132,10 +139,13 @@ int main(int argc, char** argv) {
             std::cerr << "lab_auth_server: impostazioni.json non valido\n";
             return 2;
         }
-        const std::map<std::string, std::string> chiavi{
-            {"ascolta", "ascolta"},           {"redis_admin", "redis-admin"},
-            {"redis_client", "redis-client"}, {"build_minima", "build-minima"},
-            {"url_download", "url-download"}, {"sha256_pacchetto", "sha256-pacchetto"}};
+        const std::map<std::string, std::string> chiavi{{"ascolta", "ascolta"},
+                                                        {"redis_admin", "redis-admin"},
+                                                        {"redis_client", "redis-client"},
+                                                        {"build_minima", "build-minima"},
+                                                        {"url_download", "url-download"},
+                                                        {"sha256_pacchetto", "sha256-pacchetto"},
+                                                        {"istanza", "istanza"}};
         for (const auto& [chiave, opzione] : chiavi) {
             const auto it = imp.find(chiave);
             if (it == imp.end() || opzioni.count(opzione)) {
@@ -188,6 +198,7 @@ int main(int argc, char** argv) {
         return errore_uso("--build-minima richiede un numero intero");
     }
     imp.url_download = opzioni.count("url-download") ? opzioni["url-download"] : "";
+    imp.istanza = opzioni.count("istanza") ? opzioni["istanza"] : "";
     if (opzioni.count("sha256-pacchetto")) {
         imp.sha256_pacchetto = quillmere::minuscolo_ascii(opzioni["sha256-pacchetto"]);
         if (imp.sha256_pacchetto.size() != 64 ||

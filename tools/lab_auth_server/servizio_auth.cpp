@@ -282,6 +282,12 @@ void ServizioAuth::registra_percorsi() {
     s.Post("/api/v1/account/elimina", [this](R req, S res) { elimina_account(req, res); });
     s.Get("/api/v1/portafoglio", [this](R req, S res) { leggi_portafoglio(req, res); });
     s.Post("/api/v1/portafoglio", [this](R req, S res) { scrivi_portafoglio(req, res); });
+    s.Get("/stato", [this](R, S res) {
+        json corpo = json::object();
+        corpo["servizio"] = "lab_auth_server";
+        corpo["istanza"] = impostazioni_.istanza;
+        rispondi(res, 200, corpo);
+    });
     s.Get("/password/reset", [](R, S res) {
         res.set_content(
             pagina("Quillmere - Password dimenticata",

@@ -27,6 +27,8 @@ struct ImpostazioniServizio {
     int build_minima = 0;
     std::string url_download;
     std::string sha256_pacchetto;
+    // Returned by GET /stato, so that whoever started this instance knows it is the one answering.
+    std::string istanza;
     std::int64_t durata_sessione_s = 30LL * 24 * 3600;
 };
 

@@ -1,3 +1,4 @@
+#include "base/riga_comando.h"
 #include "comandi.h"
 #include "feed/messaggio_surebet.h"
 #include "feed/redis_listener_thread.h"
@@ -6,7 +7,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -30,50 +30,39 @@ void riga_json(const nlohmann::ordered_json& j) {
     std::fflush(stdout);
 }
 
-int uso() {
-    std::fprintf(stderr,
-                 "Uso: quillmere-cli ascolta --redis-url URL [--cursore FILE] [--blocco-ms N] "
-                 "[--ca FILE]\n"
-                 "  URL anche da QUILLMERE_REDIS_URL, per non mostrarlo tra i processi.\n"
-                 "  Una riga JSON per messaggio e per stato di connessione; il log va su stderr.\n"
-                 "  Esce con 0 a SIGINT/SIGTERM, 3 se Redis rifiuta le credenziali, 1 se "
-                 "l'ascolto finisce da solo.\n");
-    return 2;
+RigaComando riga_comando() {
+    RigaComando r("quillmere-cli ascolta", "--redis-url URL [opzioni]",
+                  "Segue il flusso delle surebet senza interfaccia: una riga JSON per messaggio e\n"
+                  "per stato di connessione su standard output, il log su standard error.");
+    r.opzione("--redis-url", "URL",
+              "server Redis (anche da QUILLMERE_REDIS_URL, per non mostrarlo\ntra i processi)")
+        .opzione("--cursore", "FILE", "file del cursore dello stream (solo questo)")
+        .opzione("--blocco-ms", "N", "attesa massima di una lettura, 1-3600000 ms")
+        .opzione("--ca", "FILE", "certificati di fiducia per rediss://")
+        .nota("Esce con 0 a SIGINT/SIGTERM, 3 se Redis rifiuta le credenziali, 1 se l'ascolto\n"
+              "finisce da solo.\n");
+    return r;
 }
 
 } // namespace
 
 int comando_ascolta(int argc, char** argv) {
-    std::optional<std::string> url;
-    if (const char* da_ambiente = std::getenv("QUILLMERE_REDIS_URL"); da_ambiente != nullptr) {
+    RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc, argv)) {
+        return *fine;
+    }
+    std::optional<std::string> url = r.valore("--redis-url");
+    if (const char* da_ambiente = std::getenv("QUILLMERE_REDIS_URL"); !url && da_ambiente) {
         url = da_ambiente;
     }
-    std::optional<std::string> cursore;
-    std::optional<std::string> ca;
-    int blocco_ms = feed::BLOCCO_MS_PREDEFINITO;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool ha_valore = i + 1 < argc;
-        if (a == "--redis-url" && ha_valore) {
-            url = argv[++i];
-        } else if (a == "--cursore" && ha_valore) {
-            cursore = argv[++i];
-        } else if (a == "--ca" && ha_valore) {
-            ca = argv[++i];
-        } else if (a == "--blocco-ms" && ha_valore) {
-            char* fine = nullptr;
-            const long v = std::strtol(argv[++i], &fine, 10);
-            if (*fine != '\0' || v < 1 || v > 3'600'000) {
-                std::fprintf(stderr, "--blocco-ms: un numero di millisecondi tra 1 e 3600000\n");
-                return 2;
-            }
-            blocco_ms = static_cast<int>(v);
-        } else {
-            return uso();
-        }
+    const std::optional<std::string> cursore = r.valore("--cursore");
+    const std::optional<std::string> ca = r.valore("--ca");
+    long long blocco_ms = feed::BLOCCO_MS_PREDEFINITO;
+    if (const auto e = r.intero("--blocco-ms", blocco_ms, 1, 3'600'000)) {
+        return *e;
     }
     if (!url || url->empty()) {
-        return uso();
+        return r.errore("manca --redis-url (o QUILLMERE_REDIS_URL)");
     }
 
     int argc_qt = 1;
@@ -99,7 +88,7 @@ int comando_ascolta(int argc, char** argv) {
     feed::RedisSubscriber subscriber(std::move(impostazioni));
     subscriber.configura_redis_url(*url);
 
-    feed::ThreadAscoltoRedis thread(subscriber, nullptr, blocco_ms);
+    feed::ThreadAscoltoRedis thread(subscriber, nullptr, static_cast<int>(blocco_ms));
     bool auth_revocata = false;
     QObject::connect(&thread, &feed::ThreadAscoltoRedis::nuova_surebet,
                      [](const feed::Surebet& m, const QString& id, bool recupero) {

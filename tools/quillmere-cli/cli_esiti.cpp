@@ -1,11 +1,11 @@
 // Outcome rules and fixture matching over JSON lines: one result line per input line.
+#include "base/riga_comando.h"
 #include "base/testo.h"
 #include "comandi.h"
 #include "settlement/abbina_fixture.h"
 #include "settlement/vornic_esiti.h"
 
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -128,11 +128,15 @@ json abbina(const json& in) {
     return m ? m->in_json() : json(nullptr);
 }
 
-int elabora(int argc, char** argv, const char* uso, const std::function<json(const json&)>& f) {
-    if (argc > 0) {
-        const bool aiuto = std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0;
-        std::fprintf(aiuto ? stdout : stderr, "%s", uso);
-        return aiuto ? 0 : 2;
+int elabora(int argc, char** argv, const char* comando, const char* esempio,
+            const std::function<json(const json&)>& f) {
+    RigaComando r(std::string("quillmere-cli ") + comando, "< righe JSON",
+                  std::string("Legge un oggetto JSON per riga da stdin e scrive una riga JSON per "
+                              "ogni riga\nletta ({\"errore\": \"...\"} per una riga illeggibile). "
+                              "Esempio di riga:\n  ") +
+                      esempio);
+    if (const auto fine = r.leggi(argc, argv)) {
+        return *fine;
     }
     std::string riga;
     while (std::getline(std::cin, riga)) {
@@ -160,25 +164,20 @@ int elabora(int argc, char** argv, const char* uso, const std::function<json(con
 } // namespace
 
 int comando_esiti(int argc, char** argv) {
-    return elabora(argc, argv,
-                   "Uso: quillmere-cli esiti < righe JSON\n"
-                   "  {\"home\": 2, \"away\": 1, \"mercato\": \"U/O 2.5\", \"mercato_etichetta\": "
-                   "\"\", \"esiti\": [\"Over 2.5\", \"Under 2.5\"]}\n",
+    return elabora(argc, argv, "esiti",
+                   "{\"home\": 2, \"away\": 1, \"mercato\": \"U/O 2.5\", \"mercato_etichetta\": "
+                   "\"\", \"esiti\": [\"Over 2.5\", \"Under 2.5\"]}",
                    esiti);
 }
 
 int comando_similarita(int argc, char** argv) {
-    return elabora(argc, argv,
-                   "Uso: quillmere-cli similarita < righe JSON\n"
-                   "  {\"a\": \"Malmo FF\", \"b\": \"Malmo\"}\n",
-                   similarita);
+    return elabora(argc, argv, "similarita", "{\"a\": \"Malmo FF\", \"b\": \"Malmo\"}", similarita);
 }
 
 int comando_abbina(int argc, char** argv) {
-    return elabora(argc, argv,
-                   "Uso: quillmere-cli abbina < righe JSON\n"
-                   "  {\"match\": \"A vs B\", \"commence_time\": \"2026-07-22T18:00:00Z\", "
-                   "\"righe\": [...], \"soglia\": 0.78}\n",
+    return elabora(argc, argv, "abbina",
+                   "{\"match\": \"A vs B\", \"commence_time\": \"2026-07-22T18:00:00Z\", "
+                   "\"righe\": [...], \"soglia\": 0.78}",
                    abbina);
 }
 

@@ -1,4 +1,5 @@
 #include "base/numeri.h"
+#include "base/riga_comando.h"
 #include "base/tempo_iso.h"
 #include "comandi.h"
 #include "portfolio/vornic_portafoglio.h"
@@ -26,16 +27,25 @@ namespace {
 
 namespace pf = quillmere::portfolio;
 
-constexpr const char* USO =
-    "Uso: quillmere-cli portafoglio [--file F | --account EMAIL] COMANDO\n"
-    "\n"
-    "Comandi:\n"
-    "  riepilogo [--da AAAA-MM-GG] [--a AAAA-MM-GG] [--json]\n"
-    "      conti con disponibile, impegnato e saldo contabile, totali e P&L del periodo\n"
-    "  movimento BOOK IMPORTO [--nota TESTO]\n"
-    "      deposito (importo positivo) o prelievo (negativo) su un conto\n"
-    "  esporta-csv sessioni|movimenti\n"
-    "      una riga per gamba o per movimento, UTF-8 con intestazione\n";
+RigaComando riga_comando() {
+    RigaComando r("quillmere-cli portafoglio", "[--file F | --account EMAIL] COMANDO [opzioni]",
+                  "Il portafoglio locale di un account, senza interfaccia.");
+    r.opzione("--file", "F", "il file del portafoglio da usare")
+        .opzione("--account", "EMAIL", "il portafoglio dell'account (predefinito: quello comune)")
+        .opzione("--da", "AAAA-MM-GG", "inizio del periodo del P&L (riepilogo)")
+        .opzione("--a", "AAAA-MM-GG", "fine del periodo del P&L (riepilogo)")
+        .interruttore("--json", "riepilogo in JSON")
+        .opzione("--nota", "TESTO", "nota del movimento")
+        .argomenti(0, 3)
+        .nota("Comandi:\n"
+              "  riepilogo [--da AAAA-MM-GG] [--a AAAA-MM-GG] [--json]\n"
+              "      conti con disponibile, impegnato e saldo contabile, totali e P&L del periodo\n"
+              "  movimento BOOK IMPORTO [--nota TESTO]\n"
+              "      deposito (importo positivo) o prelievo (negativo) su un conto\n"
+              "  esporta-csv sessioni|movimenti\n"
+              "      una riga per gamba o per movimento, UTF-8 con intestazione\n");
+    return r;
+}
 
 struct Opzioni {
     std::optional<std::string> file;
@@ -73,53 +83,22 @@ private:
 };
 
 int _errore_uso(const std::string& messaggio) {
-    std::fprintf(stderr, "%s\n\n%s", messaggio.c_str(), USO);
-    return 2;
+    return riga_comando().errore(messaggio);
 }
 
-// Parses the options; returns an exit code on a usage error.
+// Parses the options; returns an exit code after --help or a usage error.
 std::optional<int> _leggi_opzioni(int argc, char** argv, Opzioni& o) {
-    for (int i = 0; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::optional<std::string> valore;
-        if (arg.rfind("--", 0) == 0) {
-            if (const auto uguale = arg.find('='); uguale != std::string::npos) {
-                valore = arg.substr(uguale + 1);
-                arg.resize(uguale);
-            }
-        }
-        auto prendi = [&](std::optional<std::string>& dove) -> bool {
-            if (!valore) {
-                if (i + 1 >= argc) {
-                    return false;
-                }
-                valore = argv[++i];
-            }
-            dove = *valore;
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(USO, stdout);
-            return 0;
-        }
-        if (arg == "--json") {
-            o.json = true;
-        } else if (arg == "--file" || arg == "--account" || arg == "--da" || arg == "--a" ||
-                   arg == "--nota") {
-            auto& dove = arg == "--file"      ? o.file
-                         : arg == "--account" ? o.account
-                         : arg == "--da"      ? o.da
-                         : arg == "--a"       ? o.a
-                                              : o.nota;
-            if (!prendi(dove)) {
-                return _errore_uso("manca il valore di " + arg);
-            }
-        } else if (arg.rfind("--", 0) == 0) {
-            return _errore_uso("opzione sconosciuta: " + arg);
-        } else {
-            o.posizionali.push_back(argv[i]);
-        }
+    RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc, argv)) {
+        return fine;
     }
+    o.file = r.valore("--file");
+    o.account = r.valore("--account");
+    o.da = r.valore("--da");
+    o.a = r.valore("--a");
+    o.nota = r.valore("--nota");
+    o.json = r.presente("--json");
+    o.posizionali = r.posizionali();
     return std::nullopt;
 }
 

@@ -1,4 +1,5 @@
 #include "base/numeri.h"
+#include "base/riga_comando.h"
 #include "comandi.h"
 #include "stakes/riga_stakes.h"
 #include "stakes/stake_calc.h"
@@ -16,15 +17,17 @@ namespace quillmere::cli {
 
 namespace {
 
-void uso_stakes() {
-    std::fprintf(
-        stderr, "Uso: quillmere-cli stakes --quote Q1,Q2[,...] --budget EURO [--precisione EURO]"
-                " [--finestra EURO]\n"
-                "     quillmere-cli stakes < richieste.jsonl\n\n"
-                "Con le opzioni stampa la ripartizione delle puntate; senza opzioni legge una\n"
-                "richiesta JSON per riga da stdin, {\"quote\": [2.1, 2.0], \"budget\": 100,\n"
-                "\"precisione\": 1, \"finestra\": 5}, e scrive una riga JSON per ogni riga letta.\n"
-                "Una quota vuota o \"null\" conta come mancante.\n");
+RigaComando riga_comando() {
+    RigaComando r(
+        "quillmere-cli stakes", "--quote Q1,Q2[,...] --budget EURO [opzioni]",
+        "Con le opzioni stampa la ripartizione delle puntate; senza opzioni legge una\n"
+        "richiesta JSON per riga da stdin, {\"quote\": [2.1, 2.0], \"budget\": 100,\n"
+        "\"precisione\": 1, \"finestra\": 5}, e scrive una riga JSON per ogni riga letta.");
+    r.opzione("--quote", "Q1,Q2", "le quote delle gambe; una quota vuota o \"null\" manca")
+        .opzione("--budget", "EURO", "il budget da ripartire")
+        .opzione("--precisione", "EURO", "arrotondamento delle puntate (1)")
+        .opzione("--finestra", "EURO", "ricerca di un ritorno migliore entro il budget (5)");
+    return r;
 }
 
 std::optional<double> leggi_numero(std::string_view testo) {
@@ -109,56 +112,31 @@ int comando_stakes(int argc, char** argv) {
     if (argc == 0) {
         return modalita_righe();
     }
+    RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc, argv)) {
+        return *fine;
+    }
+    const auto testo_quote = r.valore("--quote");
+    if (!testo_quote || !r.presente("--budget")) {
+        return r.errore("servono --quote e --budget (o nessuna opzione, per leggere da stdin)");
+    }
     std::vector<std::optional<double>> quote;
-    bool con_quote = false;
-    std::optional<double> budget;
+    if (!leggi_quote(*testo_quote, quote)) {
+        return r.errore("--quote: quote non valide: " + *testo_quote);
+    }
+    double budget = 0.0;
     double precisione = stakes::PRECISIONE_STAKE_EURO_DEFAULT;
     double finestra = stakes::FINESTRA_OTTIMIZZAZIONE_EURO;
-    for (int i = 0; i < argc; ++i) {
-        const std::string_view opzione = argv[i];
-        if (opzione == "--help" || opzione == "-h") {
-            uso_stakes();
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "Opzione senza valore o sconosciuta: %s\n\n", argv[i]);
-            uso_stakes();
-            return 2;
-        }
-        const std::string_view valore = argv[++i];
-        if (opzione == "--quote") {
-            quote.clear();
-            if (!leggi_quote(valore, quote)) {
-                std::fprintf(stderr, "Quote non valide: %s\n", argv[i]);
-                return 2;
-            }
-            con_quote = true;
-            continue;
-        }
-        const auto numero = leggi_numero(valore);
-        if (opzione != "--budget" && opzione != "--precisione" && opzione != "--finestra") {
-            std::fprintf(stderr, "Opzione sconosciuta: %s\n\n", argv[i - 1]);
-            uso_stakes();
-            return 2;
-        }
-        if (!numero) {
-            std::fprintf(stderr, "Valore non numerico per %s: %s\n", argv[i - 1], argv[i]);
-            return 2;
-        }
-        if (opzione == "--budget") {
-            budget = *numero;
-        } else if (opzione == "--precisione") {
-            precisione = *numero;
-        } else {
-            finestra = *numero;
-        }
+    if (const auto e = r.numero("--budget", budget, 0.0)) {
+        return *e;
     }
-    if (!con_quote || !budget) {
-        std::fprintf(stderr, "Servono --quote e --budget.\n\n");
-        uso_stakes();
-        return 2;
+    if (const auto e = r.numero("--precisione", precisione, 0.0)) {
+        return *e;
     }
-    stampa_tabella(quote, *budget, precisione, finestra);
+    if (const auto e = r.numero("--finestra", finestra, 0.0)) {
+        return *e;
+    }
+    stampa_tabella(quote, budget, precisione, finestra);
     return 0;
 }
 

@@ -1,8 +1,9 @@
+#include "base/riga_comando.h"
 #include "base/versione.h"
 #include "comandi.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
 
 namespace {
 
@@ -21,30 +22,40 @@ constexpr Comando COMANDI[] = {
     {"ascolta", quillmere::cli::comando_ascolta, "consuma il flusso Redis senza interfaccia"},
 };
 
-void stampa_uso() {
-    std::fprintf(stderr, "Uso: quillmere-cli COMANDO [opzioni]\n\nComandi:\n");
+quillmere::RigaComando riga_comando() {
+    std::string comandi = "Comandi:\n";
     for (const auto& c : COMANDI) {
-        std::fprintf(stderr, "  %-12s %s\n", c.nome, c.descrizione);
+        std::string nome = c.nome;
+        nome.resize(14, ' ');
+        comandi += "  " + nome + c.descrizione + "\n";
     }
+    comandi += "\n'quillmere-cli COMANDO --help' descrive le opzioni di ogni comando.\n";
+    quillmere::RigaComando r("quillmere-cli", "COMANDO [opzioni]",
+                             "Il compagno a riga di comando di Quillmere.");
+    r.fino_al_comando()
+        .versione(std::string("quillmere-cli ") + quillmere::VERSIONE_PUBBLICA + " (build " +
+                  std::to_string(quillmere::VERSIONE_LAB) + ")")
+        .nota(comandi);
+    return r;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        stampa_uso();
-        return 2;
+    quillmere::RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc - 1, argv + 1)) {
+        return *fine;
     }
-    if (std::strcmp(argv[1], "--version") == 0) {
-        std::printf("quillmere-cli %s (build %d)\n", quillmere::VERSIONE_PUBBLICA,
-                    quillmere::VERSIONE_LAB);
-        return 0;
+    if (r.posizionali().empty()) {
+        return r.errore("manca il comando");
     }
+    const std::string& nome = r.posizionali().front();
     for (const auto& c : COMANDI) {
-        if (std::strcmp(argv[1], c.nome) == 0) {
-            return c.esegui(argc - 2, argv + 2);
+        if (nome == c.nome) {
+            // The subcommand reads what follows its own name.
+            const int primo = argc - static_cast<int>(r.posizionali().size()) + 1;
+            return c.esegui(argc - primo, argv + primo);
         }
     }
-    stampa_uso();
-    return 2;
+    return r.errore("comando sconosciuto: " + nome);
 }

@@ -5,12 +5,13 @@
 #include "app/ui/stile_app.h"
 
 #include <QApplication>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace quillmere::app {
 
-FinestraAnteprima::FinestraAnteprima(const QString& tema, QWidget* parent)
+FinestraAnteprima::FinestraAnteprima(const QString& tema, double budget, QWidget* parent)
     : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Quillmere"));
     if (const QIcon icona = _icona_app(); !icona.isNull()) {
@@ -24,6 +25,7 @@ FinestraAnteprima::FinestraAnteprima(const QString& tema, QWidget* parent)
     colonna->setSpacing(0);
     _header = new HeaderBar(radice);
     _header->set_tema(tema);
+    _header->spin_puntata->setValue(budget);
     colonna->addWidget(_header);
     auto* vuoto = new QLabel(QStringLiteral("Anteprima senza sessione."), radice);
     vuoto->setObjectName(QStringLiteral("labEmpty"));

@@ -6,15 +6,16 @@ namespace quillmere::app {
 
 class HeaderBar;
 
-// A stand-in main window for the development option --anteprima: the header bar over
-// an empty body; "Esci" returns to the access flow.
+// A stand-in main window for the development option --anteprima: the header bar (with the
+// configured budget) over an empty body; "Esci" returns to the access flow.
 class FinestraAnteprima final : public QMainWindow {
     Q_OBJECT
 
 public:
-    explicit FinestraAnteprima(const QString& tema, QWidget* parent = nullptr);
+    FinestraAnteprima(const QString& tema, double budget, QWidget* parent = nullptr);
 
     bool _riapri_login = false;
+    HeaderBar* header() const { return _header; }
 
 private:
     HeaderBar* _header = nullptr;
