@@ -23,6 +23,18 @@ nlohmann::ordered_json surebet_prova(const SurebetProva& s) {
     return r;
 }
 
+nlohmann::ordered_json risultato_prova(const SurebetProva& surebet,
+                                       const std::vector<StakeProva>& stake) {
+    nlohmann::ordered_json gambe = surebet_prova(surebet)["gambe"];
+    for (std::size_t i = 0; i < gambe.size() && i < stake.size(); ++i) {
+        gambe[i]["stake"] = stake[i].stake;
+        if (!stake[i].quote_disponibili.is_null()) {
+            gambe[i]["quote_disponibili"] = stake[i].quote_disponibili;
+        }
+    }
+    return {{"gambe", gambe}};
+}
+
 nlohmann::ordered_json linea_prova(const std::string& bookmaker, double quota,
                                    const std::string& url) {
     return {{"bookmaker", bookmaker}, {"quota", quota}, {"url", url}};

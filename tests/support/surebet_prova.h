@@ -27,6 +27,16 @@ struct SurebetProva {
 
 nlohmann::ordered_json surebet_prova(const SurebetProva& surebet = {});
 
+// What the stake calculator adds to one leg; `quote_disponibili` is not written when null.
+struct StakeProva {
+    double stake = 0;
+    nlohmann::ordered_json quote_disponibili = nullptr;
+};
+
+// The stake result of a surebet: its legs, in order, with their stakes.
+nlohmann::ordered_json risultato_prova(const SurebetProva& surebet,
+                                       const std::vector<StakeProva>& stake);
+
 // A line entry of `quote_disponibili`.
 nlohmann::ordered_json linea_prova(const std::string& bookmaker, double quota,
                                    const std::string& url = {});

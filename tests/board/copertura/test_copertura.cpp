@@ -12,21 +12,13 @@ using quillmere::test::surebet_prova;
 
 namespace {
 
-// The stake result of the surebet above, with every bookmaker's odds on "2".
+// The stake result of surebet_prova(), with every bookmaker's odds on "2".
 json risultato_due_vie() {
-    return {{"gambe",
-             {{{"esito", "1"},
-               {"bookmaker", "snai"},
-               {"quota", 2.10},
-               {"stake", 49.0},
-               {"quote_disponibili", {linea_prova("snai", 2.10)}}},
-              {{"esito", "2"},
-               {"bookmaker", "sisal"},
-               {"quota", 2.00},
-               {"stake", 51.0},
-               {"quote_disponibili",
-                {linea_prova("eurobet", 1.90), linea_prova("sisal", 2.00),
-                 linea_prova("goldbet", 1.95), linea_prova("lottomatica", 1.95)}}}}}};
+    return quillmere::test::risultato_prova(
+        {}, {{49.0, {linea_prova("snai", 2.10)}},
+             {51.0,
+              {linea_prova("eurobet", 1.90), linea_prova("sisal", 2.00),
+               linea_prova("goldbet", 1.95), linea_prova("lottomatica", 1.95)}}});
 }
 
 std::vector<std::string> bookmaker_di(const json& opzioni) {

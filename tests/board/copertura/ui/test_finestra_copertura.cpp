@@ -18,15 +18,11 @@ using quillmere::test::surebet_prova;
 namespace {
 
 json risultato_due_vie() {
-    return {{"gambe",
-             {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.10}, {"stake", 50.0}},
-              {{"esito", "2"},
-               {"bookmaker", "sisal"},
-               {"quota", 2.00},
-               {"stake", 52.0},
-               {"quote_disponibili",
-                {linea_prova("sisal", 2.00, "https://sisal.example/ev?id=7"),
-                 linea_prova("Goldbet", 1.90)}}}}}};
+    return quillmere::test::risultato_prova(
+        {}, {{50.0},
+             {52.0,
+              {linea_prova("sisal", 2.00, "https://sisal.example/ev?id=7"),
+               linea_prova("Goldbet", 1.90)}}});
 }
 
 DatiCopertura dati_ancora() {
