@@ -1,6 +1,7 @@
 #include "account/ui/finestra_login.h"
 
 #include "account/ui/login_dialog.h"
+#include "base/lavoro_senza_bloccare.h"
 #include "base/log.h"
 #include "base/logo_app.h"
 #include "base/testo.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace quillmere::account {
@@ -243,18 +243,8 @@ QWidget* FinestraLogin::crea_modulo() {
 
 EsitoAuth FinestraLogin::login_senza_bloccare(const std::string& identificativo,
                                               const std::string& password) {
-    // The request runs beside the event loop, so that the disabled window keeps painting;
-    // it ends within the request time-out.
     EsitoAuth esito;
-    QEventLoop attesa;
-    std::unique_ptr<QThread> lavoro(
-        QThread::create([&] { esito = login(identificativo, password, api_url_); }));
-    connect(lavoro.get(), &QThread::finished, &attesa, &QEventLoop::quit);
-    lavoro->start();
-    if (!lavoro->isFinished()) {
-        attesa.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    lavoro->wait();
+    base::esegui_senza_bloccare([&] { esito = login(identificativo, password, api_url_); });
     return esito;
 }
 

@@ -1,10 +1,12 @@
 #include "app/finestra/finestra_principale.h"
 
 #include "account/lab_auth.h"
+#include "account/ui/finestra_account.h"
 #include "app/finestra/aiuti_finestra.h"
 #include "app/finestra/azioni_riga.h"
 #include "app/finestra/pagina_pannello.h"
 #include "app/finestra/pagine_finestra.h"
+#include "app/finestra/sync_finestra.h"
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
@@ -120,6 +122,10 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
             d.minimo, d.massimo, d.decimali, &ok);
         return ok ? std::optional<double>(valore) : std::nullopt;
     };
+    domande_.finestra_account = [this](const account::SessioneAuth& sessione) {
+        account::FinestraAccount finestra(sessione, base::indirizzo_servizio(_config), this);
+        return finestra.exec();
+    };
     domande_.conferma_logout = [this] {
         return QMessageBox::question(
                    this, QStringLiteral("Esci dall'account"),
@@ -165,11 +171,14 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         _prova_liquidazione_portafoglio_silenziosa();
         timer_liquidazione_->start();
     });
-    timer_sync_ = new QTimer(this);
-    timer_sync_->setInterval(INTERVALLO_SYNC_PORTAFOGLIO_MS);
-    connect(timer_sync_, &QTimer::timeout, this, [this] { _tick_sync_portafoglio(); });
-    QTimer::singleShot(0, this, [this] { _tick_sync_portafoglio(); });
-    timer_sync_->start();
+    sync_ = new SyncFinestra({[this] { _ricarica_pannelli_portafoglio(); },
+                              [this] { _chiudi_per_aggiornamento_obbligatorio(); },
+                              [this] { _logout_forzato_sessione_revocata(); },
+                              {}},
+                             this);
+    if (_sessione_auth) {
+        sync_->avvia(*_sessione_auth, base::indirizzo_servizio(_config));
+    }
 
     if (_sessione_auth && !_sessione_auth->redis_url.empty() && subscriber_ != nullptr) {
         _avvia_ascolto_redis();
@@ -302,6 +311,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     connect(header_, &HeaderBar::tema_changed, this,
             [this](const QString& t) { _on_tema_cambiato(t); });
     connect(header_, &HeaderBar::logout_clicked, this, [this] { _on_logout_richiesto(); });
+    connect(header_, &HeaderBar::account_clicked, this, [this] { _apri_finestra_account(); });
     collega_impostazioni();
 
     setCentralWidget(radice);
@@ -648,6 +658,7 @@ void FinestraPrincipale::_esegui_logout() {
     // revocation that this very logout causes, and must find nothing left to log out.
     const std::optional<account::SessioneAuth> sessione =
         std::exchange(_sessione_auth, std::nullopt);
+    sync_->ferma();
     if (sessione) {
         account::logout(base::indirizzo_servizio(_config), sessione->token);
     }
@@ -671,7 +682,44 @@ void FinestraPrincipale::_logout_forzato_sessione_revocata() {
     _esegui_logout();
 }
 
+void FinestraPrincipale::_chiudi_per_aggiornamento_obbligatorio() {
+    if (!_sessione_auth) {
+        return;
+    }
+    // No logout: the session stays valid and remembered, so that the access flow restores it,
+    // meets the mandatory update and starts the automatic update.
+    sync_->ferma();
+    _ferma_ascolto_redis();
+    if (subscriber_ != nullptr) {
+        subscriber_->configura_redis_url(std::nullopt);
+    }
+    _sessione_auth.reset();
+    portfolio::imposta_percorso_per_account(std::nullopt);
+    riapri_ = true;
+    close();
+}
+
+void FinestraPrincipale::_apri_finestra_account() {
+    if (!_sessione_auth || !domande_.finestra_account) {
+        return;
+    }
+    if (domande_.finestra_account(*_sessione_auth) == account::FinestraAccount::ACCOUNT_ELIMINATO) {
+        _esegui_logout();
+    }
+}
+
+void FinestraPrincipale::_ricarica_pannelli_portafoglio() {
+    for (const QString& chiave : {QStringLiteral("conti"), QStringLiteral("registro")}) {
+        if (PaginaFinestra* p = pagine_->pagina(chiave)) {
+            p->ricarica();
+        }
+    }
+    ponte_->_invalida_cache_portafoglio();
+    tabellone_->_ricalcola_e_rifiltra_tutto();
+}
+
 void FinestraPrincipale::closeEvent(QCloseEvent* evento) {
+    sync_->ferma();
     _ferma_ascolto_redis();
     evento->accept();
 }

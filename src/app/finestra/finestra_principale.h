@@ -41,11 +41,11 @@ namespace quillmere::app {
 class AzioniRiga;
 class HeaderBar;
 class PagineFinestra;
+class SyncFinestra;
 
 inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
 inline constexpr int REFRESH_PORTAFOGLIO_ESITI_MS = 900'000;
 inline constexpr int PRIMA_LIQUIDAZIONE_MS = 45'000;
-inline constexpr int INTERVALLO_SYNC_PORTAFOGLIO_MS = 60'000;
 inline constexpr int ATTESA_ARRESTO_FEED_MS = 6'000;
 inline constexpr int ATTESA_ARRESTO_FORZATO_MS = 2'000;
 
@@ -65,6 +65,8 @@ public:
         std::function<bool()> conferma_logout;
         // The manual odds box: the value typed, or nothing when cancelled.
         std::function<std::optional<double>(const board::DomandaQuotaManuale&)> quota_manuale;
+        // The account window, run modally; its result.
+        std::function<int(const account::SessioneAuth&)> finestra_account;
     };
 
     FinestraPrincipale(std::optional<account::SessioneAuth> sessione,
@@ -93,6 +95,7 @@ public:
     Domande& domande() { return domande_; }
     // The right-hand pages by header key; a new page is one `registra` call.
     PagineFinestra& pagine() { return *pagine_; }
+    SyncFinestra& sync() { return *sync_; }
 
     // Slots the feed listener thread is connected to.
     void _on_nuova_surebet(const board::json& surebet, const QString& id_entry, bool catch_up);
@@ -116,6 +119,9 @@ public:
     void _on_logout_richiesto();
     void _esegui_logout();
     void _logout_forzato_sessione_revocata();
+    void _chiudi_per_aggiornamento_obbligatorio();
+    void _apri_finestra_account();
+    void _ricarica_pannelli_portafoglio();
 
     void _segnala_opportunita(const board::json& surebet) override;
     void _lab_modifica_quota_manuale(int indice);
@@ -134,7 +140,6 @@ private:
     void aggiorna_dettaglio();
     void _aggiorna_colonna_tempo();
     void _prova_liquidazione_portafoglio_silenziosa() {}
-    void _tick_sync_portafoglio() {}
     void salva_config();
 
     board::json _config;
@@ -165,7 +170,7 @@ private:
     QLabel* lbl_connesso_ = nullptr;
     QTimer* timer_tempo_ = nullptr;
     QTimer* timer_liquidazione_ = nullptr;
-    QTimer* timer_sync_ = nullptr;
+    SyncFinestra* sync_ = nullptr;
 };
 
 } // namespace quillmere::app

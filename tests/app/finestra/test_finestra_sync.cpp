@@ -1,0 +1,174 @@
+// The main window's side of the sync and the account button, against a scripted service on
+// 127.0.0.1.
+
+#include "account/richiesta_servizio.h"
+#include "account/server_finto.h"
+#include "account/sessione_locale.h"
+#include "account/ui/finestra_account.h"
+#include "app/finestra/finestra_principale.h"
+#include "app/finestra/sync_finestra.h"
+#include "app/ui/header_bar.h"
+#include "base/vornic_config.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+
+#include <atomic>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+using namespace quillmere;
+using app::FinestraPrincipale;
+using test::ServerFinto;
+
+namespace {
+
+template <typename F> bool attendi(F fatto, int ms = 6000) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto()) {
+        if (t.elapsed() > ms) {
+            return false;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// What the scripted service answers on the portfolio paths; every other path is a plain ok.
+struct Servizio {
+    std::atomic<int> stato_get{304};
+    std::atomic<int> stato_post{200};
+    ServerFinto server{[this](const httplib::Request& req, httplib::Response& res) {
+        if (req.path == "/api/v1/portafoglio") {
+            res.status = req.method == "GET" ? stato_get.load() : stato_post.load();
+            if (res.status == 200 && req.method == "POST") {
+                res.set_content(R"({"ok": true, "versione": 4})", "application/json");
+            } else if (res.status == 401) {
+                res.set_content(R"({"ok": false, "errore": "token_non_valido"})",
+                                "application/json");
+            } else if (res.status == 426) {
+                res.set_content(R"({"ok": false, "errore": "aggiornamento_obbligatorio"})",
+                                "application/json");
+            }
+            return;
+        }
+        res.set_content(R"({"ok": true})", "application/json");
+    }};
+
+    std::size_t richieste(const std::string& percorso) const {
+        std::size_t n = 0;
+        for (const auto& r : server.ricevute()) {
+            n += r.percorso == percorso ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+class FinestraSync : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        qputenv("LOCALAPPDATA", dir_.path().toUtf8());
+        account::imposta_timeout_richieste(std::chrono::seconds(3));
+        base::Config config = base::carica();
+        config["auth_api_url"] = servizio_.server.url();
+        base::salva(config);
+        sessione_.email = "mario.rossi@esempio.it";
+        sessione_.token = "tok-finestra";
+    }
+    void TearDown() override {
+        account::imposta_timeout_richieste(std::chrono::seconds(account::TIMEOUT_S));
+    }
+
+    std::unique_ptr<FinestraPrincipale> apri() {
+        auto f = std::make_unique<FinestraPrincipale>(sessione_, nullptr);
+        f->show();
+        return f;
+    }
+
+    QTemporaryDir dir_;
+    Servizio servizio_;
+    account::SessioneAuth sessione_;
+};
+
+TEST_F(FinestraSync, RevokedSessionSeenByThePullLogsOutAtThatTick) {
+    servizio_.stato_get = 401;
+    auto finestra = apri();
+    QSignalSpy messaggi(finestra->statusBar(), &QStatusBar::messageChanged);
+    ASSERT_TRUE(attendi([&] { return finestra->riapri_login(); }));
+    EXPECT_FALSE(finestra->isVisible());
+    EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 1U);
+    bool motivo = false;
+    for (const auto& m : messaggi) {
+        motivo |=
+            m.front().toString() == "Sessione chiusa dal gestore: effettua di nuovo l'accesso.";
+    }
+    EXPECT_TRUE(motivo);
+    EXPECT_FALSE(finestra->sync().sync().attivo());
+}
+
+TEST_F(FinestraSync, RefusedBuildSeenByAPushClosesAtTheNextTickWithoutLoggingOut) {
+    servizio_.stato_post = 426;
+    account::salva_sessione_locale(sessione_, true);
+    auto finestra = apri();
+    ASSERT_TRUE(attendi([&] { return servizio_.richieste("/api/v1/portafoglio") >= 1; }));
+    portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
+        portfolio::regola_disponibile(d, "snai", 20.0, "", "deposito");
+    });
+    ASSERT_TRUE(attendi([&] { return finestra->sync().sync().aggiornamento_obbligatorio(); }));
+    EXPECT_TRUE(finestra->isVisible()); // acted on by the next tick, not by the push
+    finestra->sync()._tick_sync_portafoglio();
+    EXPECT_TRUE(finestra->riapri_login());
+    EXPECT_FALSE(finestra->isVisible());
+    EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 0U);
+    EXPECT_TRUE(std::filesystem::exists(account::percorso_sessione()));
+    // The store points back at the file used without an account.
+    EXPECT_EQ(portfolio::percorso_file().filename(), portfolio::_NOME_FILE_DEFAULT);
+}
+
+TEST_F(FinestraSync, NewerCopyReloadsTheBoardsBalances) {
+    auto finestra = apri();
+    ASSERT_TRUE(attendi([&] { return servizio_.richieste("/api/v1/portafoglio") >= 1; }));
+    EXPECT_EQ(finestra->header()->lbl_conti->text(), " Disponibile: 0,00 € ");
+    portfolio::Documento d = portfolio::documento_vuoto();
+    portfolio::regola_disponibile(d, "snai", 12.5, "", "deposito");
+    portfolio::salva_silenziosa(d); // as a pull would write it
+    finestra->_ricarica_pannelli_portafoglio();
+    EXPECT_EQ(finestra->header()->lbl_conti->text(), " Disponibile: 12,50 € ");
+}
+
+TEST_F(FinestraSync, DeletedAccountLogsOutAndForgetsTheSession) {
+    account::salva_sessione_locale(sessione_, true);
+    auto finestra = apri();
+    int aperture = 0;
+    finestra->domande().finestra_account = [&](const account::SessioneAuth& s) {
+        ++aperture;
+        EXPECT_EQ(s.token, "tok-finestra");
+        return account::FinestraAccount::ACCOUNT_ELIMINATO;
+    };
+    finestra->header()->pulsante_account()->click();
+    EXPECT_EQ(aperture, 1);
+    EXPECT_TRUE(finestra->riapri_login());
+    EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 1U);
+    EXPECT_FALSE(std::filesystem::exists(account::percorso_sessione()));
+}
+
+TEST_F(FinestraSync, ClosingTheAccountWindowNormallyChangesNothing) {
+    auto finestra = apri();
+    finestra->domande().finestra_account = [](const account::SessioneAuth&) {
+        return static_cast<int>(QDialog::Accepted);
+    };
+    finestra->header()->pulsante_account()->click();
+    EXPECT_FALSE(finestra->riapri_login());
+    EXPECT_TRUE(finestra->isVisible());
+}
+
+} // namespace
