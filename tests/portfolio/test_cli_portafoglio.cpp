@@ -1,10 +1,20 @@
 #include "support/cartella_portafoglio_test.h"
+#include "support/surebet_prova.h"
 
 #include <QProcess>
 
 using namespace quillmere::portfolio;
 
 namespace {
+
+// Two ways on snai and eurobet, with no market.
+Documento due_vie(const char* match) {
+    return quillmere::test::surebet_prova({.id = "sb",
+                                           .match = match,
+                                           .mercato = "",
+                                           .mercato_etichetta = "",
+                                           .gambe = {{"1", "snai", 2.1}, {"2", "eurobet", 2.05}}});
+}
 
 struct Esito {
     int codice = -1;
@@ -81,11 +91,7 @@ TEST_F(CliPortafoglioTest, MovimentiERifiuti) {
 TEST_F(CliPortafoglioTest, RiepilogoEPnlDelPeriodo) {
     Documento d = documento_vuoto();
     regola_disponibile(d, "snai", 200, "", "deposito");
-    const Documento sb = {{"id", "sb"},
-                          {"match", "Alfa - Beta"},
-                          {"gambe",
-                           {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}},
-                            {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 2.05}}}}};
+    const Documento sb = due_vie("Alfa - Beta");
     Documento s = segna_giocata(
         d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 50});
     segna_giocata(
@@ -131,11 +137,7 @@ TEST_F(CliPortafoglioTest, RiepilogoEPnlDelPeriodo) {
 TEST_F(CliPortafoglioTest, EsportazioneCsv) {
     Documento d = documento_vuoto();
     regola_disponibile(d, "snai", 10, "nota con \"virgolette\", e virgola", "deposito");
-    const Documento sb = {{"id", "sb"},
-                          {"match", "Köln - Ñandú"},
-                          {"gambe",
-                           {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}},
-                            {{"esito", "2"}, {"bookmaker", "eurobet"}, {"quota", 2.05}}}}};
+    const Documento sb = due_vie("Köln - Ñandú");
     segna_giocata(
         d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 5});
     apri_o_aggiorna_sessione(d, {{"id", "vuota"}, {"match", "Senza gambe"}});
