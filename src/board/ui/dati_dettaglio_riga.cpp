@@ -17,26 +17,6 @@ json piano_di_gioco(const RecordRiga& r) {
                 {"profitto_reale_pct", rs.profitto_reale_pct}};
 }
 
-// Dropped legs are marked by index; the advice is computed on the legs still in play.
-void gambe_tolte_e_consiglio(const RecordRiga& r, bool a_rischio, DatiDettaglio& d) {
-    const json tolte = a_rischio && r.gambe_tolte ? *r.gambe_tolte : json(false);
-    std::vector<json> attive;
-    std::vector<int> indici;
-    int i = 0;
-    for (const auto& g : array_campo(r.surebet, "gambe")) {
-        const bool t = gamba_tolta(tolte, testo_campo(g, "bookmaker"));
-        d.tolta_per_indice.push_back(t);
-        if (!t) {
-            attive.push_back(g);
-            indici.push_back(i);
-        }
-        ++i;
-    }
-    for (const auto& [pos, etichetta] : _consiglio_puntata_per_gambe(attive)) {
-        d.consiglio[indici[pos]] = QString::fromStdString(etichetta);
-    }
-}
-
 } // namespace
 
 DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const json& config) {
@@ -49,7 +29,11 @@ DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const jso
     d.risultato = piano_di_gioco(r);
     d.decimali =
         stakes::decimali_per_precisione(base::leggi_numero(config, "precisione_stake_euro"));
-    gambe_tolte_e_consiglio(r, a_rischio, d);
+    const GambeInGioco in_gioco = gambe_in_gioco(r, a_rischio);
+    d.tolta_per_indice = in_gioco.tolta;
+    for (const auto& [indice, etichetta] : in_gioco.consiglio) {
+        d.consiglio[static_cast<int>(indice)] = QString::fromStdString(etichetta);
+    }
     for (const auto& [coppia, voce] : r.variazioni_quota) {
         d.variazioni_quota[coppia] = {QString::fromStdString(voce.testo), voce.ultima_quota_vista};
     }

@@ -227,6 +227,54 @@ QVariant variante_quota(const json& quota) {
     return {};
 }
 
+// The cells left of the bookmaker are empty on every sub-row.
+void svuota_colonne_iniziali(QTreeWidgetItem* riga, const QColor& colore) {
+    for (int col = 0; col < COL_SPORT_BOOK; ++col) {
+        Cella vuota;
+        vuota.colore = colore;
+        applica(riga, col, vuota);
+    }
+}
+
+// The page a sub-row opens and the price it opens with (none for a dropped price).
+void imposta_pagina(QTreeWidgetItem* riga, const std::string& url, const json& quota, bool tolta,
+                    QString& url_disegnato) {
+    if (url.empty()) {
+        imposta_dato(riga, 0, _RUOLO_URL_GAMBA, QVariant());
+        imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA, QVariant());
+        return;
+    }
+    url_disegnato = q(url);
+    imposta_dato(riga, 0, _RUOLO_URL_GAMBA, url_disegnato);
+    imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA, tolta ? QVariant() : variante_quota(quota));
+}
+
+QString testo_chiocciola(const std::string& testo_quota) {
+    return QStringLiteral("@") + (testo_quota.empty() ? QStringLiteral("?") : q(testo_quota));
+}
+
+Cella cella_mercato(const QString& etichetta, const QColor& colore) {
+    Cella c;
+    c.testo = etichetta;
+    c.colore = colore;
+    c.grassetto = true;
+    return c;
+}
+
+// The alternatives of each leg that are shown: hidden bookmakers are not.
+std::vector<std::vector<std::size_t>> alternative_visibili(const json& gambe) {
+    std::vector<std::vector<std::size_t>> visibili(gambe.size());
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const json& alts = array_campo(gambe[i], "alternative");
+        for (std::size_t k = 0; k < alts.size(); ++k) {
+            if (!bookmaker_nascosto(testo_campo(alts[k], "bookmaker"))) {
+                visibili[i].push_back(k);
+            }
+        }
+    }
+    return visibili;
+}
+
 bool stessa_forma(const QTreeWidgetItem* item, const std::vector<int>& alternative_per_gamba) {
     if (item->childCount() != static_cast<int>(alternative_per_gamba.size())) {
         return false;
@@ -239,26 +287,27 @@ bool stessa_forma(const QTreeWidgetItem* item, const std::vector<int>& alternati
     return true;
 }
 
-} // namespace
-
-json gambe_risultato(const RecordRiga& record) {
-    json out = json::array();
-    if (!record.risultato) {
-        return out;
+// Sub-rows are reused when the row keeps its shape, rebuilt otherwise.
+void prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::size_t>>& visibili) {
+    std::vector<int> forma;
+    for (const auto& v : visibili) {
+        forma.push_back(static_cast<int>(v.size()));
     }
-    const json& gambe = array_campo(record.surebet, "gambe");
-    const auto& r = *record.risultato;
-    for (std::size_t i = 0; i < gambe.size() && i < r.stake.gambe.size(); ++i) {
-        json g = gambe[i];
-        if (i < r.quote.size()) {
-            g["quota"] = r.quote[i];
+    if (stessa_forma(item, forma)) {
+        return;
+    }
+    for (QTreeWidgetItem* figlio : item->takeChildren()) {
+        delete figlio;
+    }
+    for (const auto& v : visibili) {
+        auto* riga_gamba = new _RigaAlbero(item);
+        for (std::size_t k = 0; k < v.size(); ++k) {
+            new _RigaAlbero(riga_gamba);
         }
-        g["stake"] = r.stake.gambe[i].stake;
-        g["ritorno"] = r.stake.gambe[i].ritorno;
-        out.push_back(std::move(g));
     }
-    return out;
 }
+
+} // namespace
 
 DisegnatoreRiga::DisegnatoreRiga(const json& config, FonteSaldi saldi, IconeBookmaker& icone)
     : config_(config)
@@ -325,7 +374,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         risultato.quote.push_back(std::move(quota));
     }
     const double precisione = imp.precisione;
-    risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione, 5.0);
+    risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione,
+                                                   stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
     const int decimali = imp.decimali;
     record.roi_ottimizzato = risultato.stake.migliorato;
     const auto& rs = risultato.stake;
@@ -458,205 +508,144 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     return visibile;
 }
 
+namespace {
+
+// A live alternative price is compared with the memory; a dropped one shows what was kept.
+Cella cella_precedente_alternativa(MemoriaVariazioni& memoria, const ColoriRighe& c,
+                                   const std::pair<std::string, std::string>& coppia, bool tolta,
+                                   const json& quota, const std::string& testo_q) {
+    Cella prec;
+    prec.colore = c.testo_muted;
+    if (!tolta && numero(quota)) {
+        const VoceVariazione va = _variazione_quota(memoria, coppia, numero(quota), testo_q);
+        prec.testo = q(va.testo);
+        if (va.colore != ColoreVariazione::nessuno) {
+            prec.colore = colore_variazione(va, c);
+        }
+        return prec;
+    }
+    const auto it = memoria.find(coppia);
+    if (it != memoria.end()) {
+        prec.testo = q(it->second.testo);
+        if (it->second.colore != ColoreVariazione::nessuno) {
+            prec.colore = colore_variazione(it->second, c);
+        }
+    }
+    return prec;
+}
+
+} // namespace
+
 void DisegnatoreRiga::disegna_sottorighe(RecordRiga& record, bool a_rischio,
                                          const RisultatoRiga& risultato) {
-    _RigaAlbero* item = record.item;
-    const json& surebet = record.surebet;
-    const json& gambe = array_campo(surebet, "gambe");
-    const ColoriRighe& c = colori_;
-
-    // Dropped legs and advice.
-    const json tolte = a_rischio && record.gambe_tolte ? *record.gambe_tolte : json(false);
-    std::vector<bool> tolta(gambe.size(), false);
-    std::vector<json> attive;
-    std::vector<std::size_t> indici_attive;
-    for (std::size_t i = 0; i < gambe.size(); ++i) {
-        tolta[i] = gamba_tolta(tolte, testo_campo(gambe[i], "bookmaker"));
-        if (!tolta[i]) {
-            attive.push_back(gambe[i]);
-            indici_attive.push_back(i);
-        }
-    }
-    std::map<std::size_t, std::string> consiglio;
-    for (const auto& [pos, etichetta] : _consiglio_puntata_per_gambe(attive)) {
-        consiglio[indici_attive[pos]] = etichetta;
-    }
-
-    // Sub-rows: reuse them when the row keeps its shape.
-    std::vector<std::vector<std::size_t>> alt_visibili(gambe.size());
-    std::vector<int> forma;
-    for (std::size_t i = 0; i < gambe.size(); ++i) {
-        const json& alts = array_campo(gambe[i], "alternative");
-        for (std::size_t k = 0; k < alts.size(); ++k) {
-            if (!bookmaker_nascosto(testo_campo(alts[k], "bookmaker"))) {
-                alt_visibili[i].push_back(k);
-            }
-        }
-        forma.push_back(static_cast<int>(alt_visibili[i].size()));
-    }
-    if (!stessa_forma(item, forma)) {
-        for (QTreeWidgetItem* figlio : item->takeChildren()) {
-            delete figlio;
-        }
-        for (std::size_t i = 0; i < gambe.size(); ++i) {
-            auto* riga_gamba = new _RigaAlbero(item);
-            for (std::size_t k = 0; k < alt_visibili[i].size(); ++k) {
-                new _RigaAlbero(riga_gamba);
-            }
-        }
-    }
+    const json& gambe = array_campo(record.surebet, "gambe");
+    const GambeInGioco in_gioco = gambe_in_gioco(record, a_rischio);
+    const auto visibili = alternative_visibili(gambe);
+    prepara_sottorighe(record.item, visibili);
 
     record.gambe_disegnate.assign(gambe.size(), {});
     int ordine = 0;
     for (std::size_t i = 0; i < gambe.size(); ++i) {
-        const json& gamba = gambe[i];
+        const auto it = in_gioco.consiglio.find(i);
+        const std::string consiglio =
+            in_gioco.tolta[i] || it == in_gioco.consiglio.end() ? std::string() : it->second;
+        const std::string esito = testo_campo(gambe[i], "esito");
+        const GambaInDisegno g{i, gambe[i], risultato.quote[i], esito,
+                               q(_etichetta_esito_mercato(esito, record.surebet))};
+        disegna_gamba(record, g, in_gioco.tolta[i], consiglio, ordine);
+        QTreeWidgetItem* riga = record.item->child(static_cast<int>(i));
+        const json& alts = array_campo(gambe[i], "alternative");
         GambaDisegnata& disegnata = record.gambe_disegnate[i];
-        QTreeWidgetItem* riga = item->child(static_cast<int>(i));
-        const std::string bookmaker = testo_campo(gamba, "bookmaker");
-        const std::string esito = testo_campo(gamba, "esito");
-        const json& quota = risultato.quote[i];
-        const std::string testo_q = testo_quota(quota);
-        const QString etichetta_esito = q(_etichetta_esito_mercato(esito, surebet));
-        disegnata.gamba.bookmaker = bookmaker;
-        ricorda_book(disegnata.gamba,
-                     cella_book(celle_book_, icone_, bookmaker, {}, c.testo_default));
-        disegnata.gamba.tolta = tolta[i];
-
-        imposta_dato(riga, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
-        imposta_dato(riga, 0, _RUOLO_INDICE_GAMBA, static_cast<int>(i));
-        imposta_dato(riga, 0, _RUOLO_BOOKMAKER_GAMBA, q(bookmaker));
-
-        Cella evento;
-        evento.colore = c.testo_default;
-        if (tolta[i]) {
-            evento.testo = testo_tolta(quota);
-            evento.colore = c.quota_tolta;
-            evento.tooltip = QString::fromUtf8(TOOLTIP_TOLTA);
-        } else {
-            evento.testo =
-                QStringLiteral("@") + (testo_q.empty() ? QStringLiteral("?") : q(testo_q));
-        }
-        const VoceVariazione v =
-            _variazione_quota(record.variazioni_quota, {esito, bookmaker}, numero(quota), testo_q);
-        Cella precedente;
-        precedente.testo = q(v.testo);
-        precedente.colore =
-            v.colore == ColoreVariazione::nessuno ? c.testo_default : colore_variazione(v, c);
-        Cella mercato_esito;
-        mercato_esito.testo = etichetta_esito;
-        mercato_esito.colore = c.testo_default;
-        mercato_esito.grassetto = true;
-        Cella consiglio_cella;
-        consiglio_cella.colore = c.testo_default;
-        if (!tolta[i]) {
-            const auto it = consiglio.find(i);
-            if (it != consiglio.end()) {
-                consiglio_cella.testo = q(it->second);
-            }
-        }
-        const std::string url = testo_campo(gamba, "url");
-        if (!url.empty()) {
-            disegnata.gamba.url = q(url);
-            imposta_dato(riga, 0, _RUOLO_URL_GAMBA, disegnata.gamba.url);
-            imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA,
-                         tolta[i] ? QVariant() : variante_quota(quota));
-        } else {
-            imposta_dato(riga, 0, _RUOLO_URL_GAMBA, QVariant());
-            imposta_dato(riga, 0, _RUOLO_QUOTA_GAMBA, QVariant());
-        }
-        for (int col = 0; col < COL_SPORT_BOOK; ++col) {
-            Cella vuota;
-            vuota.colore = c.testo_default;
-            applica(riga, col, vuota);
-        }
-        applica(riga, COL_EVENTO_QUOTA, evento);
-        applica(riga, COL_QUOTA_PRECEDENTE, precedente);
-        applica(riga, COL_MERCATO_ESITO, mercato_esito);
-        applica(riga, COL_CONSIGLIO_PUNTATA, consiglio_cella);
-
-        const json& alts = array_campo(gamba, "alternative");
-        disegnata.alternative.resize(alt_visibili[i].size());
-        for (std::size_t n = 0; n < alt_visibili[i].size(); ++n) {
-            const json& alt = alts[alt_visibili[i][n]];
-            SottorigaDisegnata& da = disegnata.alternative[n];
-            QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
-            std::string bk_alt = testo_campo(alt, "bookmaker");
-            if (bk_alt.empty()) {
-                bk_alt = "?";
-            }
-            const json quota_alt = _quota_effettiva_alternativa(alt, quota);
-            const bool alt_tolta = vero_campo(alt, "tolta");
-            const std::string testo_qa = testo_quota(quota_alt);
-            da.bookmaker = bk_alt;
-            ricorda_book(
-                da, cella_book(celle_book_, icone_, bk_alt, QStringLiteral("= "), c.testo_muted));
-            da.tolta = alt_tolta;
-
-            imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
-            imposta_dato(ra, 0, _RUOLO_BOOKMAKER_GAMBA, q(bk_alt));
-
-            Cella ev;
-            ev.colore = c.testo_muted;
-            if (alt_tolta) {
-                ev.testo = testo_tolta(quota_alt);
-                ev.colore = c.quota_tolta;
-            } else {
-                ev.testo =
-                    QStringLiteral("@") + (testo_qa.empty() ? QStringLiteral("?") : q(testo_qa));
-                const auto qg = numero(quota);
-                const auto qa = numero(quota_alt);
-                if (qg && qa &&
-                    (*qg == *qa ||
-                     (std::fabs(*qg - *qa) <= 0.011 && arrotonda(*qg, 2) == arrotonda(*qa, 2)))) {
-                    ev.testo += QStringLiteral(" (stessa quota)");
-                }
-            }
-            Cella prec;
-            prec.colore = c.testo_muted;
-            const std::pair<std::string, std::string> coppia{esito, bk_alt};
-            if (!alt_tolta && numero(quota_alt)) {
-                const VoceVariazione va =
-                    _variazione_quota(record.variazioni_quota, coppia, numero(quota_alt), testo_qa);
-                prec.testo = q(va.testo);
-                if (va.colore != ColoreVariazione::nessuno) {
-                    prec.colore = colore_variazione(va, c);
-                }
-            } else {
-                const auto it = record.variazioni_quota.find(coppia);
-                if (it != record.variazioni_quota.end()) {
-                    prec.testo = q(it->second.testo);
-                    if (it->second.colore != ColoreVariazione::nessuno) {
-                        prec.colore = colore_variazione(it->second, c);
-                    }
-                }
-            }
-            Cella me;
-            me.testo = etichetta_esito;
-            me.colore = c.testo_muted;
-            me.grassetto = true;
-            const std::string url_alt = testo_campo(alt, "url");
-            if (!url_alt.empty()) {
-                da.url = q(url_alt);
-                imposta_dato(ra, 0, _RUOLO_URL_GAMBA, da.url);
-                imposta_dato(ra, 0, _RUOLO_QUOTA_GAMBA,
-                             alt_tolta ? QVariant() : variante_quota(quota_alt));
-            } else {
-                imposta_dato(ra, 0, _RUOLO_URL_GAMBA, QVariant());
-                imposta_dato(ra, 0, _RUOLO_QUOTA_GAMBA, QVariant());
-            }
-            for (int col = 0; col < COL_SPORT_BOOK; ++col) {
-                Cella vuota;
-                vuota.colore = c.testo_muted;
-                applica(ra, col, vuota);
-            }
-            applica(ra, COL_EVENTO_QUOTA, ev);
-            applica(ra, COL_QUOTA_PRECEDENTE, prec);
-            applica(ra, COL_MERCATO_ESITO, me);
-            Cella vuota;
-            vuota.colore = c.testo_muted;
-            applica(ra, COL_CONSIGLIO_PUNTATA, vuota);
+        disegnata.alternative.resize(visibili[i].size());
+        for (std::size_t n = 0; n < visibili[i].size(); ++n) {
+            disegna_alternativa(record, g, alts[visibili[i][n]], riga->child(static_cast<int>(n)),
+                                disegnata.alternative[n], ordine);
         }
     }
+}
+
+void DisegnatoreRiga::disegna_gamba(RecordRiga& record, const GambaInDisegno& g, bool tolta,
+                                    const std::string& consiglio, int& ordine) {
+    const ColoriRighe& c = colori_;
+    const json& quota = g.quota;
+    const std::size_t i = g.indice;
+    SottorigaDisegnata& disegnata = record.gambe_disegnate[i].gamba;
+    QTreeWidgetItem* riga = record.item->child(static_cast<int>(i));
+    const std::string bookmaker = testo_campo(g.gamba, "bookmaker");
+    const std::string testo_q = testo_quota(quota);
+    disegnata.bookmaker = bookmaker;
+    ricorda_book(disegnata, cella_book(celle_book_, icone_, bookmaker, {}, c.testo_default));
+    disegnata.tolta = tolta;
+
+    imposta_dato(riga, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
+    imposta_dato(riga, 0, _RUOLO_INDICE_GAMBA, static_cast<int>(i));
+    imposta_dato(riga, 0, _RUOLO_BOOKMAKER_GAMBA, q(bookmaker));
+
+    Cella evento;
+    evento.colore = c.testo_default;
+    if (tolta) {
+        evento.testo = testo_tolta(quota);
+        evento.colore = c.quota_tolta;
+        evento.tooltip = QString::fromUtf8(TOOLTIP_TOLTA);
+    } else {
+        evento.testo = testo_chiocciola(testo_q);
+    }
+    const VoceVariazione v =
+        _variazione_quota(record.variazioni_quota, {g.esito, bookmaker}, numero(quota), testo_q);
+    Cella precedente;
+    precedente.testo = q(v.testo);
+    precedente.colore =
+        v.colore == ColoreVariazione::nessuno ? c.testo_default : colore_variazione(v, c);
+    Cella consiglio_cella;
+    consiglio_cella.colore = c.testo_default;
+    consiglio_cella.testo = consiglio.empty() ? QString() : q(consiglio);
+    imposta_pagina(riga, testo_campo(g.gamba, "url"), quota, tolta, disegnata.url);
+    svuota_colonne_iniziali(riga, c.testo_default);
+    applica(riga, COL_EVENTO_QUOTA, evento);
+    applica(riga, COL_QUOTA_PRECEDENTE, precedente);
+    applica(riga, COL_MERCATO_ESITO, cella_mercato(g.etichetta_esito, c.testo_default));
+    applica(riga, COL_CONSIGLIO_PUNTATA, consiglio_cella);
+}
+
+void DisegnatoreRiga::disegna_alternativa(RecordRiga& record, const GambaInDisegno& g,
+                                          const json& alt, QTreeWidgetItem* ra,
+                                          SottorigaDisegnata& da, int& ordine) {
+    const ColoriRighe& c = colori_;
+    std::string bk_alt = testo_campo(alt, "bookmaker");
+    if (bk_alt.empty()) {
+        bk_alt = "?";
+    }
+    const json quota_alt = _quota_effettiva_alternativa(alt, g.quota);
+    const bool alt_tolta = vero_campo(alt, "tolta");
+    const std::string testo_qa = testo_quota(quota_alt);
+    da.bookmaker = bk_alt;
+    ricorda_book(da, cella_book(celle_book_, icone_, bk_alt, QStringLiteral("= "), c.testo_muted));
+    da.tolta = alt_tolta;
+
+    imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
+    imposta_dato(ra, 0, _RUOLO_BOOKMAKER_GAMBA, q(bk_alt));
+
+    Cella ev;
+    ev.colore = c.testo_muted;
+    if (alt_tolta) {
+        ev.testo = testo_tolta(quota_alt);
+        ev.colore = c.quota_tolta;
+    } else {
+        ev.testo = testo_chiocciola(testo_qa);
+        if (_quote_equivalenti(g.quota, quota_alt)) {
+            ev.testo += QStringLiteral(" (stessa quota)");
+        }
+    }
+    imposta_pagina(ra, testo_campo(alt, "url"), quota_alt, alt_tolta, da.url);
+    svuota_colonne_iniziali(ra, c.testo_muted);
+    applica(ra, COL_EVENTO_QUOTA, ev);
+    applica(ra, COL_QUOTA_PRECEDENTE,
+            cella_precedente_alternativa(record.variazioni_quota, c, {g.esito, bk_alt}, alt_tolta,
+                                         quota_alt, testo_qa));
+    applica(ra, COL_MERCATO_ESITO, cella_mercato(g.etichetta_esito, c.testo_muted));
+    Cella vuota;
+    vuota.colore = c.testo_muted;
+    applica(ra, COL_CONSIGLIO_PUNTATA, vuota);
 }
 
 } // namespace quillmere::board

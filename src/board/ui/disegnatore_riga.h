@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QString>
 
+class QTreeWidgetItem;
+
 namespace quillmere::board {
 
 // Draws one board row from its record: stakes for the budget, the surebet row's cells,
@@ -61,6 +63,20 @@ public:
 private:
     // The cells of the sub-rows that the stakes cannot change, and what they were drawn from.
     void disegna_sottorighe(RecordRiga& record, bool a_rischio, const RisultatoRiga& risultato);
+    // The leg a sub-row and its alternatives are drawn for.
+    struct GambaInDisegno {
+        std::size_t indice;
+        const json& gamba;
+        const json& quota; // the odds the stakes were worked out with
+        std::string esito;
+        QString etichetta_esito;
+    };
+    // A leg's sub-row; `ordine` numbers the sub-rows in the order they were inserted.
+    void disegna_gamba(RecordRiga& record, const GambaInDisegno& g, bool tolta,
+                       const std::string& consiglio, int& ordine);
+    // One alternative of the leg, on the sub-row `riga`.
+    void disegna_alternativa(RecordRiga& record, const GambaInDisegno& g, const json& alternativa,
+                             QTreeWidgetItem* riga, SottorigaDisegnata& disegnata, int& ordine);
 
     const json& config_;
     FonteSaldi saldi_;

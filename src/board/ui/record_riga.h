@@ -6,7 +6,9 @@
 #include "stakes/stake_calc.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <QIcon>
@@ -71,5 +73,13 @@ struct RecordRiga {
 // The legs of the stake result as records: copies of the stored legs with the odds used,
 // `stake` and `ritorno`; empty without a result.
 json gambe_risultato(const RecordRiga& record);
+
+// Which legs are dropped (only while the row is at risk) and the stake advice of the legs
+// still in play, by leg index.
+struct GambeInGioco {
+    std::vector<bool> tolta;
+    std::map<std::size_t, std::string> consiglio;
+};
+GambeInGioco gambe_in_gioco(const RecordRiga& record, bool a_rischio);
 
 } // namespace quillmere::board
