@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "platform/cartelle.h"
+#include "platform/file_atomico.h"
 #include "platform/protezione.h"
 
 #include <fstream>
@@ -15,7 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* NOME_FILE = "sessione_lab.json";
-constexpr const char* NOME_TEMPORANEO = "sessione_lab.tmp";
 // The protected token lives under a key of its own; `token` is only read (older files).
 constexpr const char* CHIAVE_TOKEN_PROTETTO = "token_protetto";
 
@@ -142,27 +142,12 @@ void salva_sessione_locale(const SessioneAuth& sessione, bool ricorda) {
     oggetto[CHIAVE_TOKEN_PROTETTO] = *protetto;
     oggetto["scade_il"] =
         sessione.scade_il ? nlohmann::ordered_json(*sessione.scade_il) : nlohmann::ordered_json();
-    const fs::path finale = percorso_sessione();
-    const fs::path temporaneo = finale.parent_path() / NOME_TEMPORANEO;
-    {
-        std::ofstream file(temporaneo, std::ios::binary | std::ios::trunc);
-        file << oggetto.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-             << '\n';
-        file.flush();
-        if (!file) {
-            log_riga("[lab_auth] Salvataggio della sessione non riuscito.");
-            std::error_code err;
-            fs::remove(temporaneo, err);
-            return;
-        }
-    }
-    std::error_code err;
-    fs::permissions(temporaneo, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, err);
-    fs::rename(temporaneo, finale, err);
-    if (err) {
-        log_riga("[lab_auth] Salvataggio della sessione non riuscito: " + err.message());
-        fs::remove(temporaneo, err);
+    const std::string testo =
+        oggetto.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    // Created readable by the user alone, never widened for a moment.
+    std::string errore;
+    if (!platform::scrivi_file_atomico(percorso_sessione(), testo, &errore, true)) {
+        log_riga("[lab_auth] Salvataggio della sessione non riuscito: " + errore);
     }
 }
 

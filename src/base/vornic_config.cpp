@@ -270,7 +270,8 @@ void salva(const Config& config) {
     std::error_code err;
     fs::create_directories(percorso.parent_path(), err);
     std::string errore;
-    if (!platform::scrivi_file_atomico(percorso, testo, &errore)) {
+    // The user's own settings: readable by the user alone.
+    if (!platform::scrivi_file_atomico(percorso, testo, &errore, true)) {
         throw std::runtime_error("Impossibile salvare la configurazione: " + errore);
     }
 }

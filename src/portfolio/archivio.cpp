@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QString>
 
@@ -30,6 +31,9 @@ struct StatoArchivio {
     HookSalvataggio hook;
     // A file that could not be kept aside: no save may replace it.
     std::filesystem::path da_non_sovrascrivere;
+    // The signed-in account (trimmed, lower-case), recorded in its file; empty for the default
+    // file.
+    std::string proprietario;
 };
 
 StatoArchivio& _stato() {
@@ -40,17 +44,74 @@ StatoArchivio& _stato() {
 thread_local int t_profondita = 0;
 thread_local std::optional<Documento> t_hook_in_sospeso;
 
-std::filesystem::path _con_estensione(std::filesystem::path p, const char* estensione) {
-    p.replace_extension(estensione);
-    return p;
+// A name beside the file that is never the file itself (a portfolio named "x.tmp" gets the
+// temporary file "x.tmp.tmp").
+std::filesystem::path _nome_accanto(const std::filesystem::path& p, const char* estensione) {
+    std::string attuale = p.extension().string();
+    for (char& c : attuale) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::filesystem::path r = p;
+    if (attuale == estensione) {
+        r += estensione;
+    } else {
+        r.replace_extension(estensione);
+    }
+    return r;
 }
 
-// Takes the lock file of the current path for the outermost holder of the store lock.
-void _blocca_file() {
-    StatoArchivio& s = _stato();
-    if (!s.file_lock.bloccato()) {
-        s.file_lock.blocca(_con_estensione(percorso_file(), ".lock"));
+// The file a path stands for, symbolic links followed: saving replaces the link's target in
+// its own folder and the link keeps pointing at it.
+std::filesystem::path _destinazione(const std::filesystem::path& p) {
+    std::filesystem::path r = p;
+    std::error_code err;
+    for (int n = 0; n < 40 && std::filesystem::is_symlink(r, err); ++n) {
+        const std::filesystem::path bersaglio = std::filesystem::read_symlink(r, err);
+        if (err) {
+            break;
+        }
+        r = bersaglio.is_absolute() ? bersaglio : r.parent_path() / bersaglio;
     }
+    return r.lexically_normal();
+}
+
+std::filesystem::path _percorso_lock() {
+    return _nome_accanto(_destinazione(percorso_file()), ".lock");
+}
+
+// Takes the lock file of the current path for the outermost holder of the store lock; false,
+// with the reason, when it cannot be taken.
+bool _blocca_file(std::string* motivo = nullptr) {
+    StatoArchivio& s = _stato();
+    return s.file_lock.bloccato() || s.file_lock.blocca(_percorso_lock(), motivo);
+}
+
+// Writers never go on without the lock: another process could be writing the same file.
+void _richiedi_blocco() {
+    std::string motivo;
+    if (!_blocca_file(&motivo)) {
+        throw ErroreFilePortafoglio("portafoglio non modificato: " + motivo);
+    }
+}
+
+Documento _vuoto_dell_account() {
+    Documento d = documento_vuoto();
+    if (!_stato().proprietario.empty()) {
+        d[CHIAVE_PROPRIETARIO] = _stato().proprietario;
+    }
+    return d;
+}
+
+// The text that goes to disk: the signed-in account is recorded in its own file.
+std::string _testo_da_scrivere(const Documento& documento) {
+    const std::string& proprietario = _stato().proprietario;
+    const auto it = documento.find(CHIAVE_PROPRIETARIO);
+    if (proprietario.empty() || (it != documento.end() && *it == proprietario)) {
+        return testo_documento(documento);
+    }
+    Documento copia = documento;
+    copia[CHIAVE_PROPRIETARIO] = proprietario;
+    return testo_documento(copia);
 }
 
 void _chiama_hook(const Documento& documento) {
@@ -76,19 +137,20 @@ void _scrivi(const Documento& documento) {
         throw ErroreFilePortafoglio("documento del portafoglio non valido: non salvato");
     }
     const std::filesystem::path percorso = percorso_file();
-    _blocca_file();
+    _richiedi_blocco();
     std::error_code err;
     if (percorso == _stato().da_non_sovrascrivere && std::filesystem::exists(percorso, err)) {
         throw ErroreFilePortafoglio("salvataggio del portafoglio rifiutato: il file " +
                                     percorso.string() +
                                     " non si legge e non e' stato possibile conservarne una copia");
     }
-    if (!percorso.parent_path().empty()) {
-        std::filesystem::create_directories(percorso.parent_path(), err);
+    const std::filesystem::path destinazione = _destinazione(percorso);
+    if (!destinazione.parent_path().empty()) {
+        std::filesystem::create_directories(destinazione.parent_path(), err);
     }
     try {
-        FilePortafoglio::scrivi_atomico(percorso, _con_estensione(percorso, ".tmp"),
-                                        testo_documento(documento));
+        FilePortafoglio::scrivi_atomico(destinazione, _nome_accanto(destinazione, ".tmp"),
+                                        _testo_da_scrivere(documento));
     } catch (const std::exception& e) {
         throw ErroreFilePortafoglio(std::string("salvataggio del portafoglio non riuscito: ") +
                                     e.what());
@@ -147,6 +209,41 @@ std::int64_t _intero_sync(const Documento& v) {
     return 0;
 }
 
+// Content that is damage: the text does not parse as one JSON document, or holds more after it.
+// A NUL byte would end the parse early and hide what follows, so it is damage too.
+Documento _analizza(const std::string& testo) {
+    if (testo.find('\0') != std::string::npos) {
+        throw std::runtime_error("byte nullo nel file");
+    }
+    if (!base::annidamento_entro(testo, ANNIDAMENTO_MASSIMO)) {
+        throw std::runtime_error("annidamento troppo profondo");
+    }
+    return Documento::parse(testo);
+}
+
+// Reads the whole file. A file that is missing gives nothing; any other failure to read (no
+// permission, an I/O error, a folder in its place) is not damage and refuses the load.
+std::optional<std::string> _leggi_file(const std::filesystem::path& percorso) {
+    std::error_code err;
+    const auto stato = std::filesystem::status(percorso, err);
+    if (stato.type() == std::filesystem::file_type::not_found) {
+        return std::nullopt;
+    }
+    if (err) {
+        throw ErroreFilePortafoglio("portafoglio non leggibile: " + percorso.string() + ": " +
+                                    err.message());
+    }
+    if (!std::filesystem::is_regular_file(stato)) {
+        throw ErroreFilePortafoglio("portafoglio non leggibile: " + percorso.string() +
+                                    " non e' un file");
+    }
+    try {
+        return FilePortafoglio::leggi(percorso);
+    } catch (const std::exception& e) {
+        throw ErroreFilePortafoglio(std::string("portafoglio non leggibile: ") + e.what());
+    }
+}
+
 } // namespace
 
 std::string _slug_email(std::string_view email) {
@@ -169,21 +266,63 @@ std::string _slug_email(std::string_view email) {
     return slug.substr(inizio, fine - inizio + 1);
 }
 
+std::string _account_proprietario(std::string_view email) {
+    return minuscolo(rifila(email));
+}
+
+namespace {
+
+// The owner recorded in a file, read without changing anything; nothing when the file is
+// missing, unreadable or records none.
+std::optional<std::string> _proprietario_registrato(const std::filesystem::path& percorso) {
+    try {
+        const auto testo = _leggi_file(percorso);
+        if (!testo) {
+            return std::nullopt;
+        }
+        const Documento d = _analizza(*testo);
+        const auto it = d.find(CHIAVE_PROPRIETARIO);
+        if (d.is_object() && it != d.end() && it->is_string()) {
+            return it->get<std::string>();
+        }
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+std::string _digest_breve(const std::string& testo) {
+    const QByteArray h =
+        QCryptographicHash::hash(QByteArray::fromStdString(testo), QCryptographicHash::Sha256);
+    return h.toHex().left(8).toStdString();
+}
+
+} // namespace
+
 std::filesystem::path imposta_percorso_per_account(std::optional<std::string_view> email) {
     const BloccoArchivio blocco;
     std::filesystem::path percorso = cartella_base();
     if (!email || rifila(*email).empty()) {
-        percorso /= _NOME_FILE_DEFAULT;
-    } else {
-        percorso /= "vornic_portafoglio_lab_" + _slug_email(*email) + ".json";
+        imposta_percorso_file(percorso / _NOME_FILE_DEFAULT);
+        return percorso_file();
+    }
+    const std::string proprietario = _account_proprietario(*email);
+    const std::string slug = _slug_email(*email);
+    percorso /= "vornic_portafoglio_lab_" + slug + ".json";
+    // Different addresses can share a slug: a file that records another account is not ours.
+    const auto registrato = _proprietario_registrato(percorso);
+    if (registrato && *registrato != proprietario) {
+        percorso.replace_filename("vornic_portafoglio_lab_" + slug + "_" +
+                                  _digest_breve(proprietario) + ".json");
     }
     imposta_percorso_file(percorso);
+    _stato().proprietario = proprietario;
     return percorso;
 }
 
 void imposta_percorso_file(const std::filesystem::path& percorso) {
     const BloccoArchivio blocco;
     StatoArchivio& s = _stato();
+    s.proprietario.clear();
     if (percorso != s.percorso) {
         // A holder on this thread keeps the old file's lock until it releases the store.
         s.percorso = percorso;
@@ -203,36 +342,56 @@ std::string testo_documento(const Documento& documento) {
     return testo_json(documento);
 }
 
-Documento carica() {
+namespace {
+
+// Damaged content found by a load that may not move files: saves to this file are refused
+// until a load keeps it aside.
+void _non_conservabile(const std::filesystem::path& percorso, bool tentato) {
+    if (tentato) {
+        log_riga("[vornic_portafoglio] impossibile conservare il file precedente " +
+                 percorso.string() + ": il file di lock non si puo' usare");
+    }
+    _stato().da_non_sovrascrivere = percorso;
+}
+
+Documento _carica(bool puo_scrivere) {
     const BloccoArchivio blocco;
     const std::filesystem::path percorso = percorso_file();
     std::error_code err;
-    if (!std::filesystem::exists(percorso, err) && !err) {
-        return documento_vuoto();
+    if (std::filesystem::status(percorso, err).type() == std::filesystem::file_type::not_found) {
+        return _vuoto_dell_account();
     }
-    _blocca_file();
-    Documento letto;
+    // Without the lock nothing is moved or written back; saves refuse on their own.
+    const bool scrive = puo_scrivere && _blocca_file();
+    const std::optional<std::string> testo = _leggi_file(percorso);
+    if (!testo) {
+        return _vuoto_dell_account();
+    }
     _stato().da_non_sovrascrivere.clear();
-    try {
-        const std::string testo = FilePortafoglio::leggi(percorso);
-        if (!base::annidamento_entro(testo, ANNIDAMENTO_MASSIMO)) {
-            throw std::runtime_error("annidamento troppo profondo");
+    const auto conserva = [&](const char* motivo, bool copia) {
+        if (scrive) {
+            return _conserva_file(percorso, motivo, copia);
         }
-        letto = Documento::parse(testo);
+        _non_conservabile(percorso, puo_scrivere);
+        return false;
+    };
+    Documento letto;
+    try {
+        letto = _analizza(*testo);
     } catch (const std::exception& e) {
         log_riga(std::string("[vornic_portafoglio] file illeggibile (") + e.what() +
                  "), uso vuoto.");
-        _conserva_file(percorso, "illeggibile", false);
-        return documento_vuoto();
+        conserva("illeggibile", false);
+        return _vuoto_dell_account();
     }
     if (!letto.is_object()) {
-        _conserva_file(percorso, "non-oggetto", false);
-        return documento_vuoto();
+        conserva("non-oggetto", false);
+        return _vuoto_dell_account();
     }
     if (letto.find("_sync_versione") == letto.end()) {
         log_riga("[vornic_portafoglio] dati pre-sync trovati, reset a vuoto.");
-        _conserva_file(percorso, "pre-sync", false);
-        return documento_vuoto();
+        conserva("pre-sync", false);
+        return _vuoto_dell_account();
     }
 
     Documento documento = documento_vuoto();
@@ -255,11 +414,18 @@ Documento carica() {
         documento["version"] = std::move(*it);
     }
     documento["_sync_versione"] = _intero_sync(letto["_sync_versione"]);
+    bool adottato = false;
+    if (const auto it = letto.find(CHIAVE_PROPRIETARIO); it != letto.end() && it->is_string()) {
+        documento[CHIAVE_PROPRIETARIO] = std::move(*it);
+    } else if (!_stato().proprietario.empty()) {
+        documento[CHIAVE_PROPRIETARIO] = _stato().proprietario;
+        adottato = true;
+    }
     letto = nullptr;
 
-    const bool conservato = !scartato || _conserva_file(percorso, "forme-scartate", true);
+    const bool conservato = !scartato || conserva("forme-scartate", true);
     const bool migrato = _migra_documento(documento);
-    if ((migrato || scartato) && conservato) {
+    if ((migrato || scartato || adottato) && conservato && scrive) {
         try {
             _scrivi(documento);
         } catch (const std::exception& e) {
@@ -267,6 +433,25 @@ Documento carica() {
         }
     }
     return documento;
+}
+
+} // namespace
+
+Documento carica() {
+    return _carica(true);
+}
+
+std::optional<Documento> carica_o_niente() {
+    try {
+        return carica();
+    } catch (const std::exception& e) {
+        log_riga(std::string("[vornic_portafoglio] ") + e.what());
+        return std::nullopt;
+    }
+}
+
+Documento carica_in_lettura() {
+    return _carica(false);
 }
 
 void salva(const Documento& documento) {
@@ -296,7 +481,7 @@ bool aggiornamento_bloccato_se(const std::function<bool(Documento&)>& modifica,
     Documento documento;
     {
         const BloccoArchivio blocco;
-        _blocca_file();
+        _richiedi_blocco();
         documento = carica();
         if (!modifica(documento)) {
             return false;

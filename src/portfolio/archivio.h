@@ -13,6 +13,9 @@ namespace quillmere::portfolio {
 // The file used while no account is signed in.
 inline constexpr const char* _NOME_FILE_DEFAULT = "vornic_portafoglio_lab.json";
 
+// Top-level key of the account that owns the file (trimmed, lower-case e-mail address).
+inline constexpr const char* CHIAVE_PROPRIETARIO = "proprietario";
+
 // Called after every ordinary save with the saved document, on the saving thread, outside the
 // store lock.
 using HookSalvataggio = std::function<void(const Documento&)>;
@@ -21,8 +24,14 @@ using HookSalvataggio = std::function<void(const Documento&)>;
 // underscore, underscores stripped from both ends; "account" when nothing is left.
 std::string _slug_email(std::string_view email);
 
+// The form of an address recorded as a file's owner: trimmed and lower-case.
+std::string _account_proprietario(std::string_view email);
+
 // Points every later load and save at the account's file ("vornic_portafoglio_lab_{slug}.json"
-// in the data folder); nothing or blanks select the default file. Returns the new path.
+// in the data folder); nothing or blanks select the default file. When that file records
+// another account as its owner (two addresses with one slug), the account's file is
+// "vornic_portafoglio_lab_{slug}_{digest}.json", the digest taken from the address. A file
+// without an owner is adopted by the first account that loads it. Returns the new path.
 std::filesystem::path imposta_percorso_per_account(std::optional<std::string_view> email);
 
 // Points the store at any file (the command line's --file).
@@ -30,13 +39,24 @@ void imposta_percorso_file(const std::filesystem::path& percorso);
 
 std::filesystem::path percorso_file();
 
-// Reads, parses and migrates the whole file; a new document that belongs to the caller. Never
-// throws: a missing, unreadable or pre-sync file gives the empty document (an existing file is
-// first kept beside it under a name that says why and when).
+// Reads, parses and migrates the whole file; a new document that belongs to the caller. A
+// missing file, or one whose content is damaged or pre-sync, gives the empty document (an
+// existing file is first kept beside it under a name that says why and when). Throws
+// ErroreFilePortafoglio, moving and writing nothing, when the file exists but cannot be read
+// (no permission, an I/O error, a folder in its place).
 Documento carica();
 
+// `carica` for what only shows the portfolio: nothing, with a log line, when the file cannot be
+// read.
+std::optional<Documento> carica_o_niente();
+
+// The same load for a reader that changes nothing on disk: damaged content gives the empty
+// document but stays where it is, and nothing is written back.
+Documento carica_in_lettura();
+
 // Atomic write, then the save hook with the same document. Throws ErroreFilePortafoglio when the
-// file cannot be written (the old file stays, the hook is not called).
+// file cannot be written or its lock cannot be taken (the old file stays, the hook is not
+// called). A symbolic link is written through: its target is replaced.
 void salva(const Documento& documento);
 
 // Atomic write without the hook (portfolio sync only).

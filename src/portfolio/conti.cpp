@@ -49,8 +49,15 @@ std::map<std::string, double, std::less<>> _impegnati(const Documento& documento
     return somme;
 }
 
+// The free balance of an account record, read as `assicurati_conto` reads it: a record stored
+// as a bare amount holds that amount.
+double _disponibile_di(const Documento& conto) {
+    return conto.is_object() ? _numero_o(conto, "disponibile", 0.0)
+                             : _valore_numero(conto).value_or(0.0);
+}
+
 Documento _snapshot(const std::string& chiave, const Documento* conto, double impegnato) {
-    const double disponibile = conto ? arrotonda(_numero_o(*conto, "disponibile", 0.0), 2) : 0.0;
+    const double disponibile = conto ? arrotonda(_disponibile_di(*conto), 2) : 0.0;
     Documento s = Documento::object();
     s["bookmaker"] = chiave;
     s["disponibile"] = disponibile;
@@ -176,28 +183,53 @@ void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::strin
     movimenti.push_back(std::move(m));
 }
 
+bool _importo_valido(double importo) {
+    return std::isfinite(importo) && std::fabs(importo) <= IMPORTO_MASSIMO;
+}
+
+double _importo_in_centesimi(double importo) {
+    const double arrotondato = arrotonda(importo, 2);
+    if (!_importo_valido(importo) || !_importo_valido(arrotondato)) {
+        throw ErrorePortafoglio("importo non valido");
+    }
+    return arrotondato;
+}
+
+namespace {
+
+// The balance after applying an amount already in cents; refused when it leaves the range.
+double _nuovo_disponibile(const Documento& conto, double importo) {
+    const double nuovo = arrotonda(_numero_o(conto, "disponibile", 0.0) + importo, 2);
+    if (!_importo_valido(nuovo)) {
+        throw ErrorePortafoglio("importo non valido");
+    }
+    return nuovo;
+}
+
+} // namespace
+
 void _muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta) {
+    const double importo = _importo_in_centesimi(delta);
     Documento& conto = assicurati_conto(documento, bookmaker);
-    conto["disponibile"] = arrotonda(_numero_o(conto, "disponibile", 0.0) + delta, 2);
+    conto["disponibile"] = _nuovo_disponibile(conto, importo);
     conto["aggiornato_il"] = base::ora_iso_locale();
 }
 
 Documento regola_disponibile(Documento& documento, std::string_view bookmaker, double delta,
                              std::string_view note, std::string_view tipo) {
-    if (!std::isfinite(delta)) {
-        throw ErrorePortafoglio("importo non valido");
-    }
+    // The movement and the balance change are the same amount in cents.
+    const double importo = _importo_in_centesimi(delta);
     _assicura_struttura(documento);
     Documento& conto = assicurati_conto(documento, bookmaker);
     const std::string chiave(rifila(bookmaker));
-    const double nuovo = arrotonda(_numero_o(conto, "disponibile", 0.0) + delta, 2);
+    const double nuovo = _nuovo_disponibile(conto, importo);
     if (nuovo < -0.001) {
         throw ErrorePortafoglio("disponibile insufficiente su " + chiave + " (diventerebbe " +
                                 testo_breve_float(nuovo) + ")");
     }
     conto["disponibile"] = std::max(0.0, nuovo);
     conto["aggiornato_il"] = base::ora_iso_locale();
-    _aggiungi_movimento(documento, tipo, chiave, delta, nullptr, nullptr, note);
+    _aggiungi_movimento(documento, tipo, chiave, importo, nullptr, nullptr, note);
     return snapshot_conto(documento, chiave, false);
 }
 

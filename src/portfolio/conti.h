@@ -28,18 +28,31 @@ Documento riepilogo_conti(const Documento& documento);
 // Removes an account with nothing committed; its movements stay.
 void elimina_conto(Documento& documento, std::string_view bookmaker);
 
-// Deposit (+, `deposito`), withdrawal (-, `prelievo`) or adjustment (any other kind): changes
-// `disponibile` and writes the movement. Refuses a balance that would end below zero. Returns
-// the snapshot after the change.
+// Deposit (+, `deposito`), withdrawal (-, `prelievo`) or adjustment (any other kind): rounds
+// `delta` to cents, changes `disponibile` by it and writes the movement of the same amount.
+// Refuses a balance that would end below zero, and an amount or balance that is not finite or
+// beyond IMPORTO_MASSIMO ("importo non valido"). Returns the snapshot after the change.
 Documento regola_disponibile(Documento& documento, std::string_view bookmaker, double delta,
                              std::string_view note, std::string_view tipo);
+
+// Largest amount or balance the portfolio accepts, in euro.
+inline constexpr double IMPORTO_MASSIMO = 1e12;
+
+// True for a finite amount within IMPORTO_MASSIMO either way.
+bool _importo_valido(double importo);
+
+// The amount rounded to cents; throws ErrorePortafoglio "importo non valido" when it or its
+// rounding is not finite or beyond IMPORTO_MASSIMO.
+double _importo_in_centesimi(double importo);
 
 // A new movement record, appended to `movimenti` (created if missing).
 void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::string_view bookmaker,
                          double importo, const Documento& sessione_id, const std::string* gamba_id,
                          std::string_view note);
 
-// Adds `delta` to the account's balance (ensured), rounded to 2 decimals, and stamps it.
+// Adds `delta`, rounded to cents first, to the account's balance (ensured) and stamps it.
+// Throws "importo non valido" before any change when the amount or the balance would leave
+// the accepted range.
 void _muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta);
 
 } // namespace quillmere::portfolio

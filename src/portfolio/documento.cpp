@@ -1,5 +1,7 @@
 #include "portfolio/documento.h"
 
+#include "base/numeri.h"
+#include "base/tempo_iso.h"
 #include "base/testo.h"
 
 #include <cerrno>
@@ -159,15 +161,41 @@ void _ricalcola_stato_sessione(Documento& sessione) {
     }
 }
 
+namespace {
+
+// An account stored as a bare amount ("A": "12.5") becomes the record every reader expects,
+// with that amount.
+bool _migra_conti(Documento& documento) {
+    const auto it = documento.find("conti");
+    if (it == documento.end() || !it->is_object()) {
+        return false;
+    }
+    bool cambiato = false;
+    for (auto& [chiave, conto] : it->items()) {
+        const auto importo = conto.is_object() ? std::nullopt : _valore_numero(conto);
+        if (importo) {
+            Documento record = Documento::object();
+            record["disponibile"] = arrotonda(*importo, 2);
+            record["note"] = "";
+            record["aggiornato_il"] = base::ora_iso_locale();
+            conto = std::move(record);
+            cambiato = true;
+        }
+    }
+    return cambiato;
+}
+
+} // namespace
+
 bool _migra_documento(Documento& documento) {
     if (!documento.is_object()) {
         return false;
     }
+    bool cambiato = _migra_conti(documento);
     const auto it = documento.find("sessioni");
     if (it == documento.end() || !it->is_array()) {
-        return false;
+        return cambiato;
     }
-    bool cambiato = false;
     for (auto& s : *it) {
         if (!s.is_object()) {
             continue;

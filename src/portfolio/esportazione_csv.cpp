@@ -2,6 +2,7 @@
 
 #include "base/numeri.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace quillmere::portfolio {
@@ -12,11 +13,19 @@ struct Csv {
     std::string testo;
     bool inizio_riga = true;
 
-    void cella(std::string_view valore) {
+    // A text cell that a spreadsheet would read as a formula gets a leading apostrophe; numbers
+    // stay numbers.
+    void cella(std::string_view valore, bool numero = false) {
         if (!inizio_riga) {
             testo.push_back(',');
         }
         inizio_riga = false;
+        std::string neutro;
+        if (!numero && !valore.empty() &&
+            std::string_view("=+-@\t\r").find(valore.front()) != std::string_view::npos) {
+            neutro = "'" + std::string(valore);
+            valore = neutro;
+        }
         if (valore.find_first_of(",\"\r\n") == std::string_view::npos) {
             testo.append(valore);
             return;
@@ -37,27 +46,26 @@ struct Csv {
     }
 };
 
-// A stored value as text: strings as they are, money with 2 decimals, other numbers in shortest
-// form, null as an empty cell.
-std::string _testo(const Documento& record, const char* chiave, bool denaro = false) {
+// A cell from a stored value: strings as they are, money with 2 decimals, other numbers in
+// shortest form, null as an empty cell.
+void _cella(Csv& csv, const Documento& record, const char* chiave, bool denaro = false) {
     if (!record.is_object()) {
-        return {};
+        csv.cella({});
+        return;
     }
     const auto it = record.find(chiave);
     if (it == record.end() || it->is_null()) {
-        return {};
-    }
-    if (it->is_string()) {
-        return it->get<std::string>();
-    }
-    if (it->is_number()) {
+        csv.cella({});
+    } else if (it->is_string()) {
+        csv.cella(it->get_ref<const std::string&>());
+    } else if (it->is_number()) {
         const double v = it->get<double>();
-        return denaro ? testo_fisso(v, 2) : testo_breve(v);
+        csv.cella(denaro ? testo_fisso(v, 2) : testo_breve(v), std::isfinite(v));
+    } else if (it->is_boolean()) {
+        csv.cella(it->get<bool>() ? "true" : "false");
+    } else {
+        csv.cella(it->dump(-1, ' ', false, Documento::error_handler_t::replace));
     }
-    if (it->is_boolean()) {
-        return it->get<bool>() ? "true" : "false";
-    }
-    return it->dump(-1, ' ', false, Documento::error_handler_t::replace);
 }
 
 void _intestazione(Csv& csv, std::initializer_list<const char*> colonne) {
@@ -101,15 +109,15 @@ std::string csv_sessioni(const Documento& documento) {
             for (const char* c :
                  {"id", "surebet_id", "creata_il", "stato", "match", "sport", "mercato",
                   "mercato_etichetta", "commence_time", "liquidata_il"}) {
-                csv.cella(_testo(s, c));
+                _cella(csv, s, c);
             }
-            csv.cella(_testo(s, "pnl_realizzato", true));
+            _cella(csv, s, "pnl_realizzato", true);
             for (const char* c : {"id", "esito", "bookmaker", "quota_alert", "quota_giocata"}) {
-                csv.cella(_testo(*g, c));
+                _cella(csv, *g, c);
             }
-            csv.cella(_testo(*g, "stake", true));
+            _cella(csv, *g, "stake", true);
             for (const char* c : {"stato", "segnata_il", "vinta", "rimborsata"}) {
-                csv.cella(_testo(*g, c));
+                _cella(csv, *g, c);
             }
             csv.fine_riga();
         }
@@ -130,11 +138,11 @@ std::string csv_movimenti(const Documento& documento) {
             continue;
         }
         for (const char* c : {"id", "ts", "tipo", "bookmaker"}) {
-            csv.cella(_testo(m, c));
+            _cella(csv, m, c);
         }
-        csv.cella(_testo(m, "importo", true));
+        _cella(csv, m, "importo", true);
         for (const char* c : {"sessione_id", "gamba_id", "note"}) {
-            csv.cella(_testo(m, c));
+            _cella(csv, m, c);
         }
         csv.fine_riga();
     }

@@ -14,6 +14,7 @@
 #else
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -61,11 +62,25 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
     const int fd = ::_wopen(temporaneo.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
                             _S_IREAD | _S_IWRITE);
 #else
-    const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
 #endif
     if (fd < 0) {
         throw std::runtime_error(_errore_sistema("impossibile creare", temporaneo));
     }
+#ifndef _WIN32
+    // The file holds a person's money records: a new one is the user's alone, an existing one
+    // keeps the mode it was given.
+    struct stat esistente {};
+    const mode_t modo =
+        ::stat(percorso.c_str(), &esistente) == 0 ? (esistente.st_mode & 07777) : mode_t{0600};
+    if (::fchmod(fd, modo) != 0) {
+        const std::string messaggio =
+            _errore_sistema("impossibile impostare i permessi di", temporaneo);
+        ::close(fd);
+        _rimuovi(temporaneo);
+        throw std::runtime_error(messaggio);
+    }
+#endif
     std::size_t scritti = 0;
     while (scritti < contenuto.size()) {
         const std::size_t blocco = std::min<std::size_t>(contenuto.size() - scritti, 1 << 20);
@@ -110,34 +125,41 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
     }
 }
 
-bool FilePortafoglio::blocca(const std::filesystem::path& file_lock) {
+bool FilePortafoglio::blocca(const std::filesystem::path& file_lock, std::string* motivo) {
     if (bloccato()) {
         return true;
     }
+    const auto fallito = [&] {
+        if (motivo) {
+            *motivo = _errore_sistema("impossibile bloccare", file_lock);
+        }
+        return false;
+    };
 #ifdef _WIN32
     HANDLE h = ::CreateFileW(file_lock.c_str(), GENERIC_READ | GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
-        return false;
+        return fallito();
     }
     OVERLAPPED ov{};
     if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) {
         ::CloseHandle(h);
-        return false;
+        return fallito();
     }
     handle_ = h;
     descrittore_ = 0;
     return true;
 #else
-    const int fd = ::open(file_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = ::open(file_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return false;
+        return fallito();
     }
     while (::flock(fd, LOCK_EX) != 0) {
         if (errno != EINTR) {
+            const bool esito = fallito();
             ::close(fd);
-            return false;
+            return esito;
         }
     }
     descrittore_ = fd;

@@ -14,15 +14,16 @@ public:
     static std::string leggi(const std::filesystem::path& percorso);
 
     // Writes `contenuto` to `temporaneo`, flushes it to disk and renames it over `percorso`,
-    // so a crash leaves the old file or the new one, never a mix. Throws on failure; the target
-    // then keeps its previous content.
+    // so a crash leaves the old file or the new one, never a mix. The new file keeps the mode of
+    // the old one, or is the user's alone (0600). Throws on failure; the target then keeps its
+    // previous content.
     static void scrivi_atomico(const std::filesystem::path& percorso,
                                const std::filesystem::path& temporaneo, std::string_view contenuto);
 
     // Takes the lock file next to the portfolio file, waiting for another process to release it.
-    // Returns false when the lock file cannot be opened (a folder not writable): nothing could
-    // be written there anyway.
-    bool blocca(const std::filesystem::path& file_lock);
+    // False, with the reason in `motivo`, when the lock file cannot be opened or locked (a folder
+    // not writable, a folder in its place, a file of another user).
+    bool blocca(const std::filesystem::path& file_lock, std::string* motivo = nullptr);
     void sblocca();
     bool bloccato() const { return descrittore_ >= 0; }
 

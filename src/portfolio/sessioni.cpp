@@ -114,6 +114,9 @@ void _controlla_stake_quota(double stake, double quota) {
     if (!std::isfinite(stake) || !(arrotonda(stake, 2) > 0.0)) {
         throw ErrorePortafoglio("stake deve essere > 0");
     }
+    if (!_importo_valido(stake)) {
+        throw ErrorePortafoglio("importo non valido");
+    }
     if (!std::isfinite(quota) || !(quota >= 1.01)) {
         throw ErrorePortafoglio("quota non valida");
     }

@@ -1,6 +1,8 @@
 #include "support/cartella_portafoglio_test.h"
 #include "support/surebet_prova.h"
 
+#include <memory>
+
 #include <QProcess>
 
 using namespace quillmere::portfolio;
@@ -170,5 +172,104 @@ TEST_F(CliPortafoglioTest, FileIlleggibileUscitaJsonPulita) {
     ASSERT_EQ(e.codice, 0) << e.err;
     EXPECT_NO_THROW(Documento::parse(e.out)) << e.out;
     EXPECT_NE(e.err.find("[vornic_portafoglio] file illeggibile ("), std::string::npos) << e.err;
-    EXPECT_EQ(altri_file().size(), 1u);
+    // A read-only command renames nothing and writes nothing.
+    EXPECT_EQ(altri_file().size(), 0u);
+    EXPECT_EQ(leggi(percorso_), "{ non json");
+}
+
+// A file that exists but cannot be read is not damage: every command stops with an error and
+// the folder is left as it was.
+TEST_F(CliPortafoglioTest, FileNonLeggibileFermaOgniComando) {
+    std::filesystem::create_directory(percorso_);
+    for (const QStringList& comando :
+         {QStringList{"riepilogo"}, QStringList{"riepilogo", "--json"},
+          QStringList{"esporta-csv", "movimenti"}, QStringList{"movimento", "snai", "5"}}) {
+        const Esito e = esegui(comando);
+        EXPECT_EQ(e.codice, 1) << comando.join(' ').toStdString();
+        EXPECT_NE(e.err.find("vornic_portafoglio_lab.json"), std::string::npos) << e.err;
+        EXPECT_EQ(e.out, "");
+        EXPECT_TRUE(std::filesystem::is_directory(percorso_));
+        EXPECT_TRUE(altri_file().empty());
+    }
+}
+
+// Text cells that a spreadsheet would run as formulas are neutralised; amounts stay numbers.
+TEST_F(CliPortafoglioTest, EsportazioneCsvNeutralizzaLeFormule) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 10, "=HYPERLINK(\"http://x\")", "deposito");
+    regola_disponibile(d, "snai", -2, "+1", "prelievo");
+    regola_disponibile(d, "snai", 1, "@SUM(A1)", "deposito");
+    regola_disponibile(d, "snai", 1, "-2+3", "deposito");
+    regola_disponibile(d, "snai", 1, "\tTab", "deposito");
+    const Documento sb = {{"id", "sb"},
+                          {"match", "=cmd|' /C calc'!A0 - Beta"},
+                          {"gambe", {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}}}}};
+    segna_giocata(
+        d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 5});
+    salva(d);
+    Esito e = esegui({"esporta-csv", "movimenti"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    auto r = righe(e.out);
+    ASSERT_EQ(r.size(), 7u);
+    EXPECT_NE(r[1].find(",10.00,,,\"'=HYPERLINK(\"\"http://x\"\")\""), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find(",-2.00,,,'+1"), std::string::npos) << r[2];
+    EXPECT_NE(r[3].find(",'@SUM(A1)"), std::string::npos) << r[3];
+    EXPECT_NE(r[4].find(",'-2+3"), std::string::npos) << r[4];
+    EXPECT_NE(r[5].find(",'\tTab"), std::string::npos) << r[5];
+    EXPECT_NE(r[6].find(",-5.00,"), std::string::npos) << r[6];
+    EXPECT_NE(r[6].find(",'=cmd|' /C calc'!A0 - Beta [1]"), std::string::npos) << r[6];
+    e = esegui({"esporta-csv", "sessioni"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    r = righe(e.out);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NE(r[1].find(",'=cmd|' /C calc'!A0 - Beta,"), std::string::npos) << r[1];
+    EXPECT_NE(r[1].find(",1,snai,2.1,2.1,5.00,piazzata,"), std::string::npos) << r[1];
+}
+
+// Ten command-line processes at once: with the lock every deposit reaches the file; with a lock
+// that cannot be taken every one of them fails and the file stays as it was.
+TEST_F(CliPortafoglioTest, ProcessiConcorrentiEBloccoInutilizzabile) {
+    constexpr int PROCESSI = 10;
+    const auto lancia_tutti = [&] {
+        std::vector<std::unique_ptr<QProcess>> processi;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCALAPPDATA"), temporanea_.path());
+        for (int i = 0; i < PROCESSI; ++i) {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->start(QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-cli"),
+                     {QStringLiteral("portafoglio"), QStringLiteral("movimento"),
+                      QStringLiteral("snai"), QString::number(i + 1)});
+            processi.push_back(std::move(p));
+        }
+        std::vector<Esito> esiti;
+        for (auto& p : processi) {
+            EXPECT_TRUE(p->waitForFinished(60000));
+            esiti.push_back({p->exitCode(), p->readAllStandardOutput().toStdString(),
+                             p->readAllStandardError().toStdString()});
+        }
+        return esiti;
+    };
+    for (const auto& e : lancia_tutti()) {
+        EXPECT_EQ(e.codice, 0) << e.err;
+    }
+    Documento d = carica();
+    EXPECT_EQ(d["movimenti"].size(), static_cast<std::size_t>(PROCESSI));
+    EXPECT_EQ(d["conti"]["snai"]["disponibile"], PROCESSI * (PROCESSI + 1) / 2.0);
+
+    const std::string prima = leggi(percorso_);
+    const auto lock = cartella_ / "vornic_portafoglio_lab.lock";
+    std::filesystem::remove(lock);
+    std::filesystem::create_directory(lock);
+    for (const auto& e : lancia_tutti()) {
+        EXPECT_EQ(e.codice, 1);
+        EXPECT_EQ(e.out, "");
+        EXPECT_NE(e.err.find("portafoglio non modificato"), std::string::npos) << e.err;
+        EXPECT_NE(e.err.find("vornic_portafoglio_lab.lock"), std::string::npos) << e.err;
+    }
+    EXPECT_EQ(leggi(percorso_), prima);
+    EXPECT_TRUE(altri_file().empty());
+    // Reading still works without the lock.
+    const Esito e = esegui({"riepilogo", "--json"});
+    EXPECT_EQ(e.codice, 0) << e.err;
 }

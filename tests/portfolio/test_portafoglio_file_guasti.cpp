@@ -1,3 +1,4 @@
+#include "base/numeri.h"
 #include "support/cartella_portafoglio_test.h"
 
 #include <random>
@@ -31,11 +32,23 @@ Documento documento_di_prova() {
 // What carica must keep from a file it can read: the accounts and movements as they are and
 // every session (migration may fill ids and states).
 void confronta_con_letto(const Documento& caricato, const Documento& letto) {
-    for (const char* chiave : {"conti", "movimenti"}) {
-        const auto it = letto.find(chiave);
-        if (it != letto.end() && (it->is_object() || it->is_array())) {
-            EXPECT_EQ(caricato[chiave], *it) << chiave;
+    const auto conti = letto.find("conti");
+    if (conti != letto.end() && conti->is_object()) {
+        ASSERT_EQ(caricato["conti"].size(), conti->size());
+        for (const auto& [chiave, conto] : conti->items()) {
+            // An account stored as a bare amount becomes a record with that amount.
+            if (const auto importo = conto.is_object() ? std::nullopt : _valore_numero(conto)) {
+                EXPECT_EQ(caricato["conti"][chiave]["disponibile"],
+                          quillmere::arrotonda(*importo, 2))
+                    << chiave;
+            } else {
+                EXPECT_EQ(caricato["conti"][chiave], conto) << chiave;
+            }
         }
+    }
+    const auto movimenti = letto.find("movimenti");
+    if (movimenti != letto.end() && movimenti->is_array()) {
+        EXPECT_EQ(caricato["movimenti"], *movimenti);
     }
     const auto it = letto.find("sessioni");
     if (it != letto.end() && it->is_array()) {

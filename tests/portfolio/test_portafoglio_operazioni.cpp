@@ -1,9 +1,12 @@
+#include "base/numeri.h"
 #include "portfolio/vornic_portafoglio.h"
 #include "support/surebet_prova.h"
 
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 using namespace quillmere::portfolio;
 
@@ -87,6 +90,68 @@ TEST(Conti, DepositiPrelieviERifiuti) {
     atteso_rifiuto(d, "importo non valido", [](Documento& x) {
         regola_disponibile(x, "snai", std::nan(""), "", "deposito");
     });
+}
+
+// Amounts whose sum or size leaves the money range are refused before anything changes, and
+// so is a mark whose stake would.
+TEST(Conti, ImportiNonValidi) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 1e12, "", "deposito");
+    for (const double importo :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), 1e300,
+          1e12 + 1, 0.01, 5e11 + 5e11}) {
+        SCOPED_TRACE(importo);
+        atteso_rifiuto(d, "importo non valido", [&](Documento& x) {
+            regola_disponibile(x, "snai", importo, "", "deposito");
+        });
+    }
+    Documento vuoto = documento_vuoto();
+    regola_disponibile(vuoto, "snai", 1, "", "deposito");
+    atteso_rifiuto(vuoto, "importo non valido",
+                   [](Documento& x) { regola_disponibile(x, "snai", 1e13, "", "deposito"); });
+    atteso_rifiuto(vuoto, "importo non valido",
+                   [](Documento& x) { segna(x, surebet_due_vie(), "1", "snai", 2.0, 2e12); });
+    // What is saved reads back as it was written: never null, never 0 for a huge amount.
+    EXPECT_EQ(Documento::parse(testo_documento(d))["conti"]["snai"]["disponibile"], 1e12);
+}
+
+// A movement always equals the balance change: amounts are rounded to cents before they apply.
+TEST(Conti, CentesimiMovimentoUgualeAlCambioDelSaldo) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "A", 0.03, "", "deposito");
+    regola_disponibile(d, "A", -0.005, "", "prelievo");
+    EXPECT_EQ(d["movimenti"][1]["importo"], -0.01);
+    EXPECT_EQ(disponibile(d, "A"), 0.02);
+
+    std::mt19937 caso(7);
+    std::uniform_int_distribution<int> millesimi(-9999, 20000);
+    for (int i = 0; i < 2000; ++i) {
+        const double importo = millesimi(caso) / 1000.0;
+        if (disponibile(d, "A") + importo > 0.01) {
+            regola_disponibile(d, "A", importo, "", "rettifica");
+        }
+    }
+    double somma = 0.0;
+    for (const auto& m : d["movimenti"]) {
+        somma += m["importo"].get<double>();
+    }
+    EXPECT_EQ(quillmere::arrotonda(somma, 2), disponibile(d, "A"));
+}
+
+// An account stored as a bare amount reads as that amount in the summary, in a deposit and
+// after a load.
+TEST(Conti, ContoSalvatoComeValoreNudo) {
+    for (const Documento& nudo : {Documento("12.5"), Documento(12.5)}) {
+        Documento d = documento_vuoto();
+        d["conti"]["A"] = nudo;
+        EXPECT_EQ(riepilogo_conti(d)["disponibile"], 12.5);
+        EXPECT_EQ(elenco_conti(d)[0]["disponibile"], 12.5);
+        Documento migrato = d;
+        EXPECT_TRUE(_migra_documento(migrato));
+        EXPECT_EQ(migrato["conti"]["A"]["disponibile"], 12.5);
+        EXPECT_FALSE(_migra_documento(migrato));
+        EXPECT_EQ(regola_disponibile(d, "A", 1, "", "deposito")["disponibile"], 13.5);
+    }
 }
 
 TEST(Conti, ImpegnatoElencoEliminazione) {

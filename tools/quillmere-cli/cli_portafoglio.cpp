@@ -143,6 +143,17 @@ std::string _allinea(const std::string& testo, std::size_t larghezza, bool a_des
     return a_destra ? spazi + testo : testo + spazi;
 }
 
+// Read-only commands change nothing on disk; a file that cannot be read stops them.
+std::optional<pf::Documento> _carica_in_lettura() {
+    try {
+        const LogSuStderr log;
+        return pf::carica_in_lettura();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return std::nullopt;
+    }
+}
+
 int _riepilogo(const Opzioni& o) {
     std::optional<pf::Istante> inizio;
     std::optional<pf::Istante> fine;
@@ -152,14 +163,13 @@ int _riepilogo(const Opzioni& o) {
     if (o.a && !(fine = _giorno(*o.a, true))) {
         return _errore_uso("data non valida per --a: " + *o.a + " (AAAA-MM-GG)");
     }
-    pf::Documento documento;
-    {
-        const LogSuStderr log;
-        documento = pf::carica();
+    const auto documento = _carica_in_lettura();
+    if (!documento) {
+        return 1;
     }
-    const auto conti = pf::elenco_conti(documento);
-    const auto totali = pf::riepilogo_conti(documento);
-    auto pnl = pf::pnl_nel_periodo(documento, inizio, fine);
+    const auto conti = pf::elenco_conti(*documento);
+    const auto totali = pf::riepilogo_conti(*documento);
+    auto pnl = pf::pnl_nel_periodo(*documento, inizio, fine);
 
     if (o.json) {
         pf::Documento uscita = pf::Documento::object();
@@ -255,13 +265,12 @@ int _esporta_csv(const Opzioni& o) {
         (o.posizionali[1] != "sessioni" && o.posizionali[1] != "movimenti")) {
         return _errore_uso("esporta-csv vuole sessioni oppure movimenti");
     }
-    pf::Documento documento;
-    {
-        const LogSuStderr log;
-        documento = pf::carica();
+    const auto documento = _carica_in_lettura();
+    if (!documento) {
+        return 1;
     }
-    const std::string testo =
-        o.posizionali[1] == "sessioni" ? pf::csv_sessioni(documento) : pf::csv_movimenti(documento);
+    const std::string testo = o.posizionali[1] == "sessioni" ? pf::csv_sessioni(*documento)
+                                                             : pf::csv_movimenti(*documento);
     std::fwrite(testo.data(), 1, testo.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

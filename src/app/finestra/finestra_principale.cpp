@@ -139,7 +139,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         portfolio::imposta_percorso_per_account(std::nullopt);
     }
     ponte_ = std::make_unique<PontePortafoglio>(
-        [] { return std::optional<board::json>(portfolio::carica()); },
+        [] { return portfolio::carica_o_niente(); },
         [](const board::json& doc) -> std::optional<board::json> {
             try {
                 return portfolio::riepilogo_conti(doc);

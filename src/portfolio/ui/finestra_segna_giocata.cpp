@@ -50,9 +50,10 @@ std::string testo_match(const Documento& surebet) {
     return _testo_o(surebet, "match", "");
 }
 
-// The account snapshot from a fresh load, without creating the account.
+// The account snapshot from a fresh load, without creating the account; zeros when the file
+// cannot be read (saving then reports why).
 Documento snapshot_attuale(const std::string& bookmaker) {
-    Documento documento = carica();
+    Documento documento = carica_o_niente().value_or(documento_vuoto());
     return snapshot_conto(documento, bookmaker, false);
 }
 

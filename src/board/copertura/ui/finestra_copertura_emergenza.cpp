@@ -293,8 +293,9 @@ void FinestraCoperturaEmergenza::_segna_riga(int riga) {
 
 bool apri_finestra_copertura(QWidget* parent, const RichiestaCopertura& richiesta,
                              const std::function<void()>& registrata, AzioniCopertura azioni) {
-    const AperturaCopertura apertura =
-        prepara_copertura(richiesta, richiesta.su_scoperta ? portfolio::carica() : json::object());
+    const AperturaCopertura apertura = prepara_copertura(
+        richiesta, richiesta.su_scoperta ? portfolio::carica_o_niente().value_or(json::object())
+                                         : json::object());
     if (!apertura.dati) {
         if (!apertura.messaggio.empty()) {
             const QString titolo = QString::fromUtf8(TITOLO_COPERTURA);

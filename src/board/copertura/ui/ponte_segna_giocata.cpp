@@ -169,8 +169,11 @@ void PonteSegnaGiocata::dopo_segna(const std::string& bookmaker) {
     if (dip_.tabellone != nullptr) {
         dip_.tabellone->_ricalcola_e_rifiltra_tutto();
     }
-    portfolio::Documento documento = portfolio::carica();
-    const portfolio::Documento snap = portfolio::snapshot_conto(documento, bookmaker, false);
+    auto documento = portfolio::carica_o_niente();
+    if (!documento) {
+        return;
+    }
+    const portfolio::Documento snap = portfolio::snapshot_conto(*documento, bookmaker, false);
     const QString testo =
         QStringLiteral("Portafoglio: giocata segnata su ") + QString::fromStdString(bookmaker) +
         QStringLiteral(". Disponibile ") +
@@ -260,7 +263,8 @@ PonteSegnaGiocata::esiti_da_coprire_per_riga(const std::string& chiave) const {
     if (record == nullptr) {
         return {};
     }
-    return esiti_da_coprire_riga(record->surebet, chiave, portfolio::carica());
+    return esiti_da_coprire_riga(record->surebet, chiave,
+                                 portfolio::carica_o_niente().value_or(json::object()));
 }
 
 std::optional<PonteSegnaGiocata::PosizioneItem>
