@@ -60,7 +60,7 @@ std::string variante(std::mt19937& g, std::string nome) {
     case 0:
         return "FC " + nome;
     case 1:
-        return nome + " II";
+        return nome + " FC";
     case 2:
         // Drops the last letter when it is plain ASCII.
         return nome.size() > 4 && static_cast<unsigned char>(nome.back()) < 0x80

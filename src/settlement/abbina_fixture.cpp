@@ -4,6 +4,7 @@
 #include "base/tempo_iso.h"
 #include "base/testo.h"
 #include "settlement/confronto_nomi.h"
+#include "settlement/marcatori_squadra.h"
 #include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"
 
@@ -103,6 +104,8 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
     }
     const NomeConfronto casa(normalizza_nome(squadre->first));
     const NomeConfronto trasferta(normalizza_nome(squadre->second));
+    const auto m_casa = MarcatoriSquadra::di(squadre->first);
+    const auto m_trasferta = MarcatoriSquadra::di(squadre->second);
     // A row whose best possible score stays below the threshold can never be the answer:
     // it could only ever be replaced by a row that reaches the threshold.
     const double minimo_utile = soglia - 0.001;
@@ -131,10 +134,18 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
         if (limite + (bonus ? BONUS_ORARIO : 0.0) < minimo_utile) {
             continue;
         }
+        // Different sides of one club (women, youth, reserves, City and United) never match:
+        // an orientation that pairs them scores nothing.
+        const auto m_home = MarcatoriSquadra::di(riga.home);
+        const auto m_away = MarcatoriSquadra::di(riga.away);
         const double diretta =
-            (similarita_confronto(casa, rh) + similarita_confronto(trasferta, ra)) / 2;
+            m_casa.compatibili(m_home) && m_trasferta.compatibili(m_away)
+                ? (similarita_confronto(casa, rh) + similarita_confronto(trasferta, ra)) / 2
+                : 0.0;
         const double incrociata =
-            (similarita_confronto(casa, ra) + similarita_confronto(trasferta, rh)) / 2;
+            m_casa.compatibili(m_away) && m_trasferta.compatibili(m_home)
+                ? (similarita_confronto(casa, ra) + similarita_confronto(trasferta, rh)) / 2
+                : 0.0;
         double punteggio = std::max(diretta, incrociata);
         if (bonus) {
             punteggio += BONUS_ORARIO;

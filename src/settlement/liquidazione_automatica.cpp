@@ -139,7 +139,7 @@ prova_liquidazione_automatica(const nlohmann::ordered_json& sessione, std::strin
         }
         // The first match ends the search, even when its score decides nothing.
         const auto esito =
-            esito_sessione_da_punteggio(abbinata->home_goals, abbinata->away_goals, sessione);
+            esito_sessione_automatico(abbinata->home_goals, abbinata->away_goals, sessione);
         RisultatoLiquidazione r;
         r.esiti_vincenti = esito.esiti_vincenti;
         r.esiti_rimborsati = esito.esiti_rimborsati;

@@ -27,7 +27,8 @@ double similarita(std::string_view a, std::string_view b);
 // Similarity of two names already normalised with `normalizza_nome`.
 double similarita_normalizzati(std::string_view na, std::string_view nb);
 
-// First number of a market text ("1T U/O 1.5" gives 1), or nothing.
+// First number of a market text, a period token ("1T", "2T", "1H", "2H", "1st", "2nd") left
+// out: "1T U/O 1.5" gives 1.5. Nothing when there is none.
 std::optional<double> parse_linea_uo(std::string_view testo);
 
 // Winners among descriptive Over/Under labels ("Under 2.5"), each judged on its own line;
@@ -69,5 +70,16 @@ EsitoSessione esito_sessione_da_punteggio(long long home, long long away, std::s
 // Same, reading the market and the labels from a session record.
 EsitoSessione esito_sessione_da_punteggio(long long home, long long away,
                                           const nlohmann::ordered_json& sessione);
+
+// True when a full-time score cannot settle the market: a part of the match (a half, "1T",
+// "HT", a set, a period), a handicap ("AH", "handicap", "hcp", a signed line in brackets) or a
+// quarter line (.25, .75), in the market texts or in a leg's label.
+bool mercato_solo_manuale(std::string_view mercato, std::string_view mercato_etichetta,
+                          const InsiemeEtichette& etichette);
+
+// What a full-time score from a result source decides for a session: nothing for the markets
+// above, which wait for manual settlement; otherwise as `esito_sessione_da_punteggio`.
+EsitoSessione esito_sessione_automatico(long long home, long long away,
+                                        const nlohmann::ordered_json& sessione);
 
 } // namespace quillmere::settlement

@@ -101,6 +101,25 @@ bool contiene_parola(std::string_view testo, std::string_view parola) {
     return false;
 }
 
+bool alfanumerico_ascii(char c) {
+    return cifra(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// Length of a period token ("1T", "2T", "1H", "2H", "1st", "2nd", any letter case) standing as a
+// word at `pos`, 0 when there is none.
+size_t lunghezza_periodo(std::string_view t, size_t pos) {
+    if (pos > 0 && alfanumerico_ascii(t[pos - 1])) {
+        return 0;
+    }
+    for (const std::string_view token : {"1t", "2t", "1h", "2h", "1st", "2nd"}) {
+        const size_t fine = pos + token.size();
+        if (inizia_con(t, pos, token) && (fine == t.size() || !alfanumerico_ascii(t[fine]))) {
+            return token.size();
+        }
+    }
+    return 0;
+}
+
 struct LineeIncrociate {
     std::string_view testo_under;
     std::string_view testo_over;
@@ -166,9 +185,15 @@ constexpr std::array<AliasEsito, 6> ALIAS_ESITI = {{
 
 std::optional<double> parse_linea_uo(std::string_view testo) {
     for (size_t i = 0; i < testo.size(); ++i) {
-        if (cifra(testo[i])) {
-            return valore_numero(testo.substr(i, lunghezza_numero(testo, i)));
+        if (!cifra(testo[i])) {
+            continue;
         }
+        // "1T U/O 1.5": the period is not the line, the first number after it is.
+        if (const size_t periodo = lunghezza_periodo(testo, i)) {
+            i += periodo - 1;
+            continue;
+        }
+        return valore_numero(testo.substr(i, lunghezza_numero(testo, i)));
     }
     return std::nullopt;
 }

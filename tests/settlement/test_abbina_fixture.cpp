@@ -1,4 +1,5 @@
 #include "settlement/abbina_fixture.h"
+#include "settlement/vornic_esiti.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +110,73 @@ TEST(AbbinaFixture, OrientamentoRegolaOrariaEOrdine) {
     EXPECT_FALSE(abbina_fixture("Roma - Lazio", ora, {}));
     EXPECT_FALSE(abbina_fixture("Roma - Lazio", ora, {riga("Napoli", "Torino", 1, 0)}));
     EXPECT_FALSE(abbina_fixture("Roma - Lazio", ora, {riga("Roma", "Lazio", 1, 0)}, 1.01));
+}
+
+// Pairs that must and must not match. The first group matches by the name rules alone and
+// keeps matching; in the second the names are close but the sides differ: women, youth,
+// reserves, City against United or Town.
+TEST(AbbinaFixture, VetoSuSquadreDiverseDelloStessoClub) {
+    struct Coppia {
+        const char* match;
+        const char* home;
+        const char* away;
+    };
+    const Coppia devono[] = {
+        {"Stara Lubovna vs Sabinov", "Sabinov", "Stara Lubovna"},
+        {"Paris Saint-Germain - Lyon", "PSG", "Lyon"},
+        {"FC Vaajakoski/2 - Kuopio", "Vaajakoski II", "Kuopio"},
+        {"Vaajakoski B - Kuopio", "Vaajakoski II", "Kuopio"},
+        {"Inter - Juventus", "Internazionale", "Juventus"},
+        {"AS Roma - SS Lazio", "Roma", "Lazio"},
+        {"Manchester City - Arsenal", "Man City", "Arsenal"},
+        {"Manchester United - Arsenal", "Manchester Utd", "Arsenal"},
+        {"Leicester City - Arsenal", "Leicester", "Arsenal"},
+        {"Malmö FF - AIK", "Malmo FF", "AIK"},
+        {"Juventus Women - Inter Women", "Juventus W", "Inter W"},
+        {"Juventus Femminile - Inter Femminile", "Juventus Women", "Inter Women"},
+        {"Juventus U19 - Inter U19", "Juventus Primavera", "Inter Primavera"},
+        {"Juventus U19 - Inter U19", "Juventus U-19", "Inter U-19"},
+        {"Bayern München II - 1860 München", "Bayern Munich II", "1860 Munich"},
+        {"Manchester City - Manchester United", "Manchester City", "Manchester United"},
+    };
+    const Coppia non_devono[] = {
+        {"Manchester City vs Arsenal", "Manchester United", "Arsenal"},
+        {"Manchester City vs Arsenal", "Manchester Utd", "Arsenal"},
+        {"Juventus Women vs Inter Women", "Juventus", "Inter"},
+        {"Juventus vs Inter", "Juventus Femminile", "Inter Femminile"},
+        {"Arsenal - Chelsea", "Arsenal Ladies", "Chelsea Ladies"},
+        {"Juventus U19 vs Inter U19", "Juventus", "Inter"},
+        {"Juventus U19 vs Inter U19", "Juventus U21", "Inter U21"},
+        {"Roma Primavera - Lazio Primavera", "Roma", "Lazio"},
+        {"Vaajakoski - Kuopio", "Vaajakoski II", "Kuopio"},
+        {"Bayern Munich - Augsburg", "Bayern Munich II", "Augsburg II"},
+        {"Real Madrid - Barcelona", "Real Madrid Reserves", "Barcelona B"},
+        {"Ajax - PSV", "Jong Ajax", "Jong PSV"},
+        {"Huddersfield Town - Hull City", "Huddersfield City", "Hull City"},
+    };
+    for (const auto& c : devono) {
+        EXPECT_TRUE(abbina_fixture(c.match, "", {riga(c.home, c.away, 1, 0)}))
+            << c.match << " | " << c.home << " - " << c.away;
+    }
+    for (const auto& c : non_devono) {
+        EXPECT_FALSE(abbina_fixture(c.match, "", {riga(c.home, c.away, 1, 0)}, 0.5))
+            << c.match << " | " << c.home << " - " << c.away;
+    }
+    // The similarity itself is unchanged: only the matching refuses.
+    EXPECT_EQ(similarita("Manchester City", "Manchester United"), 1.0);
+
+    // Among rows of both sides the right one wins, and a derby against the reversed row gives
+    // the goals to the right teams.
+    const auto m = abbina_fixture("Juventus Women - Inter Women", "",
+                                  {riga("Juventus", "Inter", 3, 0, std::nullopt, 1),
+                                   riga("Juventus W", "Inter W", 0, 2, std::nullopt, 2)});
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->fixture_id, 2);
+    const auto derby = abbina_fixture("Manchester City vs Manchester United", "",
+                                      {riga("Manchester United", "Manchester City", 1, 3)});
+    ASSERT_TRUE(derby);
+    EXPECT_EQ(derby->home, "Manchester City");
+    EXPECT_EQ(derby->home_goals, 3);
+    EXPECT_EQ(derby->away, "Manchester United");
+    EXPECT_EQ(derby->away_goals, 1);
 }

@@ -177,6 +177,22 @@ TEST_F(Cascata, SottoSogliaPassaOltreMaUnAbbinamentoIndecisoFermaLaRicerca) {
     EXPECT_EQ(chieste(), (std::vector<std::string>{"diretta", "livescore"}));
 }
 
+// The sources give the full-time score only: a first-half or handicap session that matches a
+// fixture is left open, counted as not decided.
+TEST_F(Cascata, MercatiParzialiOHandicapRestanoAperti) {
+    fonti["diretta"]->risposta = [](const RichiestaFonte&) {
+        return std::vector{riga("Roma", "Lazio", 2, 1)};
+    };
+    for (const auto& mercato : {"1T 1X2", "AH1(-1)", "U/O 2.25"}) {
+        const auto r = prova_liquidazione_automatica(
+            sessione("Calcio", mercato, {"1", "2", "Over", "Under"}), "", registro, "diretta");
+        ASSERT_TRUE(r) << mercato;
+        EXPECT_TRUE(r->esiti_vincenti.empty()) << mercato;
+        EXPECT_TRUE(r->esiti_rimborsati.empty()) << mercato;
+        EXPECT_EQ(r->risultato_match["home_goals"], 2) << mercato;
+    }
+}
+
 TEST_F(Cascata, RigaIncrociataEFonteDiRiserva) {
     // Diretta rows come without a source name: the dispatcher names them.
     fonti["diretta"]->risposta = [](const RichiestaFonte& r) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <tuple>
 
 #include <QList>
 #include <QString>
@@ -82,7 +83,14 @@ TEST(NomiSquadre, RegoleDiSimilarita) {
 TEST(Mercati, LineaECategoria) {
     EXPECT_EQ(parse_linea_uo("U/O 2.5"), 2.5);
     EXPECT_EQ(parse_linea_uo("U/O 2,5"), 2.5);
-    EXPECT_EQ(parse_linea_uo("1T U/O 1.5"), 1.0);
+    // A period token is not the line: the first number after it is.
+    EXPECT_EQ(parse_linea_uo("1T U/O 1.5"), 1.5);
+    EXPECT_EQ(parse_linea_uo("U/O 2T 0,5"), 0.5);
+    EXPECT_EQ(parse_linea_uo("1st Half Over/Under 1.5"), 1.5);
+    EXPECT_EQ(parse_linea_uo("2nd U/O 2"), 2.0);
+    EXPECT_EQ(parse_linea_uo("1H"), std::nullopt);
+    EXPECT_EQ(parse_linea_uo("U/O 1.5 1T"), 1.5);
+    EXPECT_EQ(parse_linea_uo("21T U/O 3"), 21.0); // not a token of its own
     EXPECT_EQ(parse_linea_uo("Over 3."), 3.0);
     EXPECT_EQ(parse_linea_uo("Under/Over"), std::nullopt);
     EXPECT_EQ(parse_linea_uo(""), std::nullopt);
@@ -203,6 +211,77 @@ TEST(Mercati, EsitoDiUnaSessione) {
                   {"esito": ""}, {"stato": "non_fatta"}, {"esito": null}]})");
     EXPECT_EQ(etichette_sessione(sessione), (S{"Over", "Under"}));
     EXPECT_EQ(esito_sessione_da_punteggio(0, 2, sessione).esiti_rimborsati, (S{"Over", "Under"}));
+}
+
+// A typed half-time score settles a first-half Over/Under on its own line.
+TEST(Mercati, LineaDelPrimoTempoConPunteggioDigitato) {
+    EXPECT_EQ(esiti_vincenti_da_punteggio(1, 0, "1T U/O 1.5"), (S{"U", "Under", "under"}));
+    EXPECT_FALSE(push_over_under(1, 0, "1T U/O 1.5"));
+    EXPECT_EQ(esiti_vincenti_da_punteggio(1, 1, "1T U/O 1.5"), (S{"O", "Over", "over"}));
+}
+
+// Markets that a full-time score cannot settle: automatic settlement decides nothing for
+// them, while the score mapping keeps working for a score the user types.
+TEST(Mercati, MercatiCheIlFinaleNonDecide) {
+    struct Caso {
+        const char* mercato;
+        const char* etichetta;
+        S etichette;
+        bool solo_manuale;
+    };
+    const Caso casi[] = {
+        {"1T 1X2", "", {"1", "X", "2"}, true},
+        {"2T U/O 0.5", "", {"Over", "Under"}, true},
+        {"HT", "Esito primo tempo", {"1", "X", "2"}, true},
+        {"1X2 1° Tempo", "", {"1", "X", "2"}, true},
+        {"Esito 2 tempo", "", {"1", "X", "2"}, true},
+        {"1st Half Result", "", {"1", "X", "2"}, true},
+        {"Vincente 1° set", "", {"1", "2"}, true},
+        {"Set 2 Vincente", "", {"1", "2"}, true},
+        {"1X2 3° periodo", "", {"1", "X", "2"}, true},
+        {"Parziale/Finale", "", {"1/1", "X/2"}, true},
+        {"AH1(-1)", "", {"AH1(-1)", "AH2(+1)"}, true},
+        {"Handicap Asiatico", "", {"1", "2"}, true},
+        {"1X2", "Hcp", {"1", "X", "2"}, true},
+        {"1X2", "", {"1 (-1)", "X (-1)", "2 (+1)"}, true},
+        {"EH 1X2", "", {"1", "X", "2"}, true},
+        {"U/O 2.25", "", {"Over", "Under"}, true},
+        {"U/O 2,75", "", {"Over", "Under"}, true},
+        {"Totale", "", {"Under 3.25", "Over 3.25"}, true},
+        {"1X2", "", {"1", "X", "2"}, false},
+        {"U/O 2.5", "", {"Over", "Under"}, false},
+        {"U/O 2", "", {"Over", "Under"}, false},
+        {"Testa a testa", "Vincente incontro (set)", {"1", "2"}, false},
+        {"U/O set 3.5", "", {"Over", "Under"}, false},
+        {"Doppia Chance", "tempo regolamentare", {"1X", "X2", "12"}, false},
+        {"U/O Incrociato 2.5/1.5", "", {"Under 2.5", "Over 1.5"}, false},
+        {"GG/NG", "", {"GG", "NG"}, false},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(mercato_solo_manuale(c.mercato, c.etichetta, c.etichette), c.solo_manuale)
+            << c.mercato << " | " << c.etichetta;
+    }
+
+    // `1T 1X2` at 2-1, `AH1(-1)` at 2-1 and `U/O 2.25` at 1-1 decide nothing automatically.
+    const auto sessione = [](const char* mercato, std::vector<const char*> etichette) {
+        nlohmann::ordered_json s = {{"mercato", mercato}, {"mercato_etichetta", ""}};
+        for (const char* e : etichette) {
+            s["gambe"].push_back({{"esito", e}, {"stato", "piazzata"}});
+        }
+        return s;
+    };
+    for (const auto& [s, h, a] : {std::tuple{sessione("1T 1X2", {"1", "X", "2"}), 2, 1},
+                                  std::tuple{sessione("AH1(-1)", {"1", "2"}), 2, 1},
+                                  std::tuple{sessione("Asian Handicap", {"1", "2"}), 2, 1},
+                                  std::tuple{sessione("U/O 2.25", {"Over", "Under"}), 1, 1},
+                                  std::tuple{sessione("1T U/O 1.5", {"Over", "Under"}), 1, 0}}) {
+        const auto r = esito_sessione_automatico(h, a, s);
+        EXPECT_TRUE(r.esiti_vincenti.empty()) << s.dump();
+        EXPECT_TRUE(r.esiti_rimborsati.empty()) << s.dump();
+        EXPECT_FALSE(esito_sessione_da_punteggio(h, a, s).esiti_vincenti.empty()) << s.dump();
+    }
+    const auto intera = sessione("1X2", {"1", "X", "2"});
+    EXPECT_EQ(esito_sessione_automatico(2, 1, intera).esiti_vincenti, S{"1"});
 }
 
 // The fast paths for ASCII and Latin letters must give what a decomposition of the whole
