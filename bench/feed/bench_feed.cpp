@@ -1,5 +1,8 @@
-// Delivery latency from XADD to the signal on the receiving thread, and a burst, each beside
-// the raw PING round trip of the same server. `--rapido` shortens the paced run.
+// Delivery latency from XADD to the signal on the receiving thread, and a burst, with the
+// cursor on disk while a parallel writer keeps the disk busy with fsyncs. Each goal is judged
+// against the raw PING round trip measured in the same run, under the same load. The receiving
+// thread confirms each entry, as the board does, so the cursor writes are real.
+// `--rapido` shortens the paced run. Exits 1 when a goal is missed.
 #include "feed/client_redis.h"
 #include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
@@ -10,8 +13,11 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include <QCoreApplication>
@@ -25,6 +31,47 @@ using namespace quillmere;
 using Orologio = std::chrono::steady_clock;
 
 int g_voci_ritmate = 10'000;
+bool g_mancato = false;
+
+// Keeps the disk busy while it lives: small writes, each forced to disk.
+class DiscoOccupato final {
+public:
+    explicit DiscoOccupato(const std::filesystem::path& cartella)
+        : file_(cartella / "disco_occupato.bin")
+        , thread_([this] { ciclo(); }) {}
+    ~DiscoOccupato() {
+        fine_ = true;
+        thread_.join();
+        std::error_code e;
+        std::filesystem::remove(file_, e);
+    }
+    long fsync_fatte() const { return fsync_.load(); }
+
+private:
+    void ciclo() {
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            return;
+        }
+        const std::string blocco(16 * 1024, 'x');
+        while (!fine_) {
+            if (::write(fd, blocco.data(), blocco.size()) < 0 || ::fsync(fd) != 0) {
+                break;
+            }
+            ++fsync_;
+            if (::lseek(fd, 0, SEEK_CUR) > 64 * 1024 * 1024) {
+                ::ftruncate(fd, 0);
+                ::lseek(fd, 0, SEEK_SET);
+            }
+        }
+        ::close(fd);
+    }
+
+    std::filesystem::path file_;
+    std::atomic<bool> fine_{false};
+    std::atomic<long> fsync_{0};
+    std::thread thread_;
+};
 
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) {
@@ -85,10 +132,11 @@ std::vector<Orologio::time_point> esegui(Banco& banco, int voci,
     std::vector<Orologio::time_point> arrivi(static_cast<std::size_t>(voci));
     int ricevute = 0;
     QObject::connect(&thread, &feed::ThreadAscoltoRedis::nuova_surebet,
-                     [&](const feed::Surebet& m, const QString&, bool) {
+                     [&](const feed::Surebet& m, const QString& id, bool) {
                          const auto adesso = Orologio::now();
                          const int n = m.at("n").get<int>();
                          arrivi[static_cast<std::size_t>(n)] = adesso;
+                         thread.conferma_gestita(id);
                          if (++ricevute == voci) {
                              thread.richiedi_arresto();
                              thread.forza_arresto();
@@ -122,7 +170,12 @@ std::string payload(int n) {
            R"(,"sport":"Calcio - Serie A","match":"Inter vs Milan","mercato":"1X2","gambe":[{"esito":"1","bookmaker":"snai","quota":2.6},{"esito":"X","bookmaker":"sisal","quota":3.5},{"esito":"2","bookmaker":"goldbet","quota":3.4}]})";
 }
 
-// range(0): 1 puts the cursor on a memory file system, to show what the disk's flushes cost.
+void giudica(benchmark::State& state, bool raggiunto, const std::string& obiettivo) {
+    g_mancato = g_mancato || !raggiunto;
+    state.SetLabel("obiettivo " + obiettivo + (raggiunto ? ": raggiunto" : ": MANCATO"));
+}
+
+// range(0): 1 puts the cursor on a memory file system, to show what the disk costs.
 void BM_LatenzaXaddSegnale(benchmark::State& state) {
     const bool in_memoria = state.range(0) == 1;
     if (in_memoria && !QDir(QStringLiteral("/dev/shm")).exists()) {
@@ -132,6 +185,8 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
     Banco banco(in_memoria ? QStringLiteral("/dev/shm") : QString());
     const int voci = g_voci_ritmate;
     for (auto _ : state) {
+        // The disk is busy for the whole run, PING included: both sides see the same machine.
+        DiscoOccupato disco(QDir::tempPath().toStdString());
         const auto [ping50, ping99] = banco.ping();
         std::vector<Orologio::time_point> inviati(static_cast<std::size_t>(voci));
         const auto arrivi = esegui(banco, voci, [&](feed::ClientRedis& c) {
@@ -154,9 +209,9 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
         state.counters["p99_us"] = p99;
         state.counters["ping_p50_us"] = ping50;
         state.counters["ping_p99_us"] = ping99;
-        state.counters["p99_oltre_ping_us"] = p99 - ping50;
-        state.SetLabel(p99 - ping50 <= 2000 ? "obiettivo p99 <= ping + 2 ms: raggiunto"
-                                            : "obiettivo p99 <= ping + 2 ms: MANCATO");
+        state.counters["p99_oltre_ping_p99_us"] = p99 - ping99;
+        state.counters["fsync_parallele"] = static_cast<double>(disco.fsync_fatte());
+        giudica(state, p99 - ping99 <= 2000, "p99 <= ping p99 + 2 ms");
     }
 }
 
@@ -164,6 +219,7 @@ void BM_RaffichaConCursore(benchmark::State& state) {
     Banco banco;
     const int voci = 10'000;
     for (auto _ : state) {
+        DiscoOccupato disco(QDir::tempPath().toStdString());
         const auto [ping50, ping99] = banco.ping();
         Orologio::time_point inizio;
         const auto arrivi = esegui(banco, voci, [&](feed::ClientRedis& c) {
@@ -183,8 +239,8 @@ void BM_RaffichaConCursore(benchmark::State& state) {
         state.counters["voci_al_s"] = al_secondo;
         state.counters["ping_p50_us"] = ping50;
         state.counters["ping_p99_us"] = ping99;
-        state.SetLabel(al_secondo >= 1000 ? "obiettivo >= 1000 voci/s: raggiunto"
-                                          : "obiettivo >= 1000 voci/s: MANCATO");
+        state.counters["fsync_parallele"] = static_cast<double>(disco.fsync_fatte());
+        giudica(state, al_secondo >= 5000, ">= 5000 voci/s");
     }
 }
 
@@ -213,5 +269,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, argomenti.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return g_mancato ? 1 : 0;
 }

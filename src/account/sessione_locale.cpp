@@ -81,8 +81,10 @@ fs::path _cartella_dati() {
     std::error_code err;
     fs::create_directories(cartella, err);
     if (err) {
-        cartella = platform::cartella_temporanea() / "Quillmere";
-        fs::create_directories(cartella, err);
+        // The session holds a token: never a temporary folder other users share.
+        if (const auto temp = platform::cartella_temporanea_utente()) {
+            cartella = *temp;
+        }
     }
     _migra_appdata_da_legacy(base / "Brackwell", cartella);
     return cartella;

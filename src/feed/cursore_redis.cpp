@@ -24,11 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string variabile(const char* nome) {
-    const char* v = std::getenv(nome);
-    return v ? std::string(v) : std::string();
-}
-
 // The program's own folder: the executable's, or the source tree of a development build.
 fs::path cartella_programma() {
     const fs::path cartella = platform::cartella_eseguibile();
@@ -102,6 +97,37 @@ bool scrivi_tutto(int fd, std::string_view dati) {
     return ::fsync(fd) == 0;
 }
 
+// The whole file, or the reason it cannot be read (a folder in its place included).
+std::optional<std::string> leggi_file(const fs::path& path, std::string& contenuto) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::string(std::strerror(errno));
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            return std::string(std::strerror(e));
+        }
+        if (n == 0) {
+            break;
+        }
+        // A cursor is a few dozen bytes: a huge file is not one.
+        if (contenuto.size() > 64 * 1024) {
+            ::close(fd);
+            return std::string("file troppo grande");
+        }
+        contenuto.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
 std::string nome_temporaneo() {
     static thread_local std::mt19937_64 gen{std::random_device{}()};
     std::ostringstream s;
@@ -116,9 +142,10 @@ PercorsiCursore percorsi_cursore_predefiniti() {
     const fs::path dati = platform::cartella_dati_utente();
     // Beside the program's other per-user files.
     p.primario = platform::cartella_quillmere().value_or(dati / "Quillmere") / NOME_FILE_CURSORE;
-    const std::string temp = variabile("TEMP");
-    p.alternato = (temp.empty() ? platform::cartella_temporanea() : fs::path(temp)) / "Quillmere" /
-                  NOME_FILE_CURSORE;
+    // A shared temporary folder would let another local user plant a cursor.
+    if (const auto temp = platform::cartella_temporanea_utente()) {
+        p.alternato = *temp / NOME_FILE_CURSORE;
+    }
     p.legacy = cartella_programma() / NOME_FILE_CURSORE;
     p.ex_marchio = dati / "Brackwell" / NOME_FILE_CURSORE;
     return p;
@@ -131,6 +158,7 @@ CursoreRedis::CursoreRedis(PercorsiCursore percorsi, Log log, TempiCursore tempi
     , corrente_(percorsi_.primario) {}
 
 void CursoreRedis::prepara_all_avvio() {
+    const std::lock_guard lock(mutex_);
     std::error_code err;
     fs::create_directories(percorsi_.primario.parent_path(), err);
     if (percorsi_.alternato) {
@@ -155,14 +183,9 @@ std::optional<std::string> CursoreRedis::leggi_da(const fs::path& path) const {
     if (!fs::exists(path, err)) {
         return std::nullopt;
     }
-    std::ifstream file(path, std::ios::binary);
     std::string contenuto;
-    if (file) {
-        contenuto.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    if (!file && !file.eof()) {
-        log_("[redis_subscriber] lettura " + path.string() + " fallita (" + std::strerror(errno) +
-             ").");
+    if (const auto errore = leggi_file(path, contenuto)) {
+        log_("[redis_subscriber] lettura " + path.string() + " fallita (" + *errore + ").");
         return std::nullopt;
     }
     if (!utf8_valido(contenuto)) {
@@ -182,6 +205,7 @@ std::optional<std::string> CursoreRedis::leggi_da(const fs::path& path) const {
 }
 
 std::string CursoreRedis::leggi() {
+    const std::lock_guard lock(mutex_);
     std::error_code err;
     if (percorsi_.legacy && !fs::exists(percorsi_.primario, err)) {
         if (const auto vecchio = leggi_da(*percorsi_.legacy); vecchio && *vecchio != "$") {
@@ -222,7 +246,23 @@ void CursoreRedis::pausa(int multiplo) const {
     std::this_thread::sleep_for(tempi_.backoff * multiplo);
 }
 
+fs::path CursoreRedis::file_corrente() const {
+    const std::lock_guard lock(mutex_);
+    return corrente_;
+}
+
+int CursoreRedis::fallimenti_consecutivi() const {
+    const std::lock_guard lock(mutex_);
+    return fallimenti_;
+}
+
+std::optional<std::chrono::steady_clock::time_point> CursoreRedis::ultimo_salvataggio() const {
+    const std::lock_guard lock(mutex_);
+    return ultimo_ok_;
+}
+
 bool CursoreRedis::salva(std::string_view id) {
+    const std::lock_guard lock(mutex_);
     if (!id_cursore_valido(id)) {
         log_("[redis_subscriber] rifiuto salvataggio id non valido: \"" + std::string(id) + "\"");
         return false;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,8 @@ struct PercorsiCursore {
     std::optional<std::filesystem::path> ex_marchio;
 };
 
-// The per-user data folder, the temporary folder, the program's folder and the former
-// brand's folder, each with the cursor file.
+// The per-user data folder, the per-user temporary folder (none when it cannot be trusted),
+// the program's folder and the former brand's folder, each with the cursor file.
 PercorsiCursore percorsi_cursore_predefiniti();
 
 struct TempiCursore {
@@ -33,7 +34,8 @@ inline constexpr int FALLIMENTI_PRIMA_ALTERNATO = 3;
 inline constexpr int SALVA_RETRY = 5;
 
 // The persisted cursor: reading it from the first location that holds a valid one, and
-// writing it by temporary file and rename, with retries and the alternate file.
+// writing it by temporary file and rename, with retries and the alternate file. Thread-safe:
+// the listener reads it, the cursor writer writes it.
 class CursoreRedis final {
 public:
     using Log = std::function<void(std::string_view)>;
@@ -52,12 +54,10 @@ public:
     // when every file failed (or the ID is not valid).
     bool salva(std::string_view id);
 
-    const std::filesystem::path& file_corrente() const { return corrente_; }
+    std::filesystem::path file_corrente() const;
     const PercorsiCursore& percorsi() const { return percorsi_; }
-    int fallimenti_consecutivi() const { return fallimenti_; }
-    std::optional<std::chrono::steady_clock::time_point> ultimo_salvataggio() const {
-        return ultimo_ok_;
-    }
+    int fallimenti_consecutivi() const;
+    std::optional<std::chrono::steady_clock::time_point> ultimo_salvataggio() const;
 
     // Writes one cursor file; the error text on failure, nothing on success.
     std::optional<std::string> salva_su_path(const std::filesystem::path& path,
@@ -69,6 +69,7 @@ private:
     void log_limitato(const std::string& testo);
     void pausa(int multiplo) const;
 
+    mutable std::mutex mutex_;
     PercorsiCursore percorsi_;
     Log log_;
     TempiCursore tempi_;

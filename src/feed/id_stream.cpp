@@ -24,11 +24,8 @@ bool id_cursore_valido(std::string_view testo) {
     if (testo == "$") {
         return true;
     }
-    const auto trattino = testo.find('-');
-    if (trattino == std::string_view::npos) {
-        return false;
-    }
-    return solo_cifre(testo.substr(0, trattino)) && solo_cifre(testo.substr(trattino + 1));
+    // Both halves must fit 64 bits: the server refuses anything longer, for ever.
+    return coppia_id(testo).has_value();
 }
 
 std::optional<std::pair<std::uint64_t, std::uint64_t>> coppia_id(std::string_view id) {
@@ -44,7 +41,8 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> coppia_id(std::string_vie
     std::pair<std::uint64_t, std::uint64_t> coppia;
     const auto a = std::from_chars(ms.data(), ms.data() + ms.size(), coppia.first);
     const auto b = std::from_chars(seq.data(), seq.data() + seq.size(), coppia.second);
-    if (a.ec != std::errc() || b.ec != std::errc()) {
+    if (a.ec != std::errc() || b.ec != std::errc() || a.ptr != ms.data() + ms.size() ||
+        b.ptr != seq.data() + seq.size()) {
         return std::nullopt;
     }
     return coppia;

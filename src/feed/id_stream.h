@@ -7,7 +7,8 @@
 
 namespace quillmere::feed {
 
-// A stream cursor is "$" (end of the stream), "0-0" or digits, a hyphen and digits.
+// A stream cursor is "$" (end of the stream), "0-0" or digits, a hyphen and digits, each
+// half a whole number of 64 bits.
 // `testo` is taken as it is: callers trim blanks and line ends first.
 bool id_cursore_valido(std::string_view testo);
 

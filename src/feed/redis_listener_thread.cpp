@@ -12,6 +12,7 @@ ThreadAscoltoRedis::ThreadAscoltoRedis(RedisSubscriber& subscriber, QObject* par
     , thread_(std::make_unique<QThread>())
     , lavoratore_(std::make_unique<LavoratoreAscoltoRedis>(subscriber, _deve_fermarsi, blocco_ms)) {
     registra_tipi_feed();
+    subscriber_.usa_conferme_esplicite(true);
     thread_->setObjectName(QStringLiteral("ascolto_redis"));
     lavoratore_->moveToThread(thread_.get());
     connect(thread_.get(), &QThread::started, lavoratore_.get(), &LavoratoreAscoltoRedis::run);
@@ -43,6 +44,11 @@ void ThreadAscoltoRedis::start() {
     }
     avviato_ = true;
     thread_->start();
+}
+
+void ThreadAscoltoRedis::conferma_gestita(const QString& id) {
+    // Cheap on the caller's thread: the write itself is queued to the cursor writer.
+    subscriber_.conferma(id.toStdString());
 }
 
 void ThreadAscoltoRedis::richiedi_arresto() {

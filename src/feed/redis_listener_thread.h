@@ -18,6 +18,8 @@ class LavoratoreAscoltoRedis;
 // Runs the stream consumer on a worker thread of its own and turns what it learns into
 // signals, delivered queued on the thread this object lives in (the user-interface thread).
 // Started once; a thread that has ended is not restarted. `subscriber` must outlive it.
+// Whoever handles `nuova_surebet` confirms each entry with `conferma_gestita` once it is
+// handled: the cursor never moves past an entry that was not.
 // Closing: richiedi_arresto(); if (!wait(6000)) { forza_arresto(); wait(2000); }
 class ThreadAscoltoRedis final : public QObject {
     Q_OBJECT
@@ -38,6 +40,10 @@ public:
     bool isRunning() const;
     bool isFinished() const;
     bool arresto_richiesto() const { return _deve_fermarsi.load(); }
+
+public slots:
+    // From any thread, also after the thread has ended: the entry `id` has been handled.
+    void conferma_gestita(const QString& id);
 
 signals:
     void nuova_surebet(const quillmere::feed::Surebet& messaggio, const QString& id, bool recupero);

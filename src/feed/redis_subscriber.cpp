@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/testo.h"
+#include "feed/accorciamento_stream.h"
 #include "feed/id_stream.h"
 
 #include <algorithm>
@@ -54,6 +55,12 @@ PayloadDecodificato payload_della_voce(const RispostaRedis& entry) {
     PayloadDecodificato d;
     d.errore = "campo payload assente";
     return d;
+}
+
+// The server refuses the ID itself: the same read would fail for ever.
+bool id_rifiutato(const ErroreRedis& e) {
+    return e.tipo() == ErroreRedis::Tipo::risposta &&
+           std::string_view(e.what()).find("Invalid stream ID") != std::string_view::npos;
 }
 
 } // namespace
@@ -262,6 +269,72 @@ bool RedisSubscriber::riconnetti(bool con_ping, const GestoreAuthFallita& on_aut
     return true;
 }
 
+void RedisSubscriber::confermata(const std::optional<std::string>& nuovo) {
+    if (nuovo && *nuovo != "$" && id_cursore_valido(*nuovo)) {
+        scrittore_.proponi(*nuovo);
+    }
+}
+
+void RedisSubscriber::conferma(const std::string& id) {
+    confermata(conferme_.conferma(id));
+}
+
+void RedisSubscriber::riallinea_se_oltre(std::string& cursore,
+                                         const std::optional<std::string>& tip,
+                                         const std::string& nuovo) {
+    // Nothing would ever arrive past a cursor ahead of the stream, and the stall watchdog
+    // would not see it.
+    const bool oltre = tip ? id_maggiore(cursore, *tip) : cursore != "0-0";
+    if (!oltre) {
+        return;
+    }
+    voci_al_cursore_.reset();
+    const char* motivo = "oltre l'ultima voce dello stream";
+    log_("[redis_subscriber] cursore " + cursore + " " + motivo + " (" +
+         (tip ? "ultima voce " + *tip : std::string("stream vuoto")) + "): riparto da " + nuovo +
+         ".");
+    cursore = nuovo;
+}
+
+void RedisSubscriber::controlla_accorciamento(const std::string& cursore) {
+    std::optional<InfoStream> info;
+    try {
+        info = leggi_info_stream(client().comando({"XINFO", "STREAM", NOME_STREAM}));
+    } catch (const ErroreRedis&) {
+        return; // no stream yet, or a server that cannot say: nothing to count
+    }
+    if (!info) {
+        return;
+    }
+    punto_conteggio_.emplace(info->ultimo_generato, info->voci_aggiunte);
+    if (cursore == info->ultimo_generato) {
+        voci_al_cursore_ = info->voci_aggiunte;
+    }
+    const auto perse = voci_perse(cursore, *info, voci_al_cursore_);
+    if (!perse) {
+        return;
+    }
+    const std::string quante = perse->almeno == perse->al_piu
+                                   ? std::to_string(perse->almeno) + " voci perse."
+                                   : "perse fino a " + std::to_string(perse->al_piu) +
+                                         " voci (il numero esatto non e' noto dopo un riavvio).";
+    log_("[redis_subscriber] stream accorciato oltre il cursore " + cursore + " (" +
+         (info->prima_voce ? "prima voce " + *info->prima_voce : std::string("stream vuoto")) +
+         "): " + quante);
+    // Reading resumes just before the first entry left.
+    const std::uint64_t tolte =
+        info->voci_aggiunte - std::min(info->voci_aggiunte, info->lunghezza);
+    voci_al_cursore_ = tolte;
+}
+
+void RedisSubscriber::conta_voce_letta(const std::string& id) {
+    if (voci_al_cursore_) {
+        ++*voci_al_cursore_;
+    } else if (punto_conteggio_ && punto_conteggio_->first == id) {
+        voci_al_cursore_ = punto_conteggio_->second;
+    }
+}
+
 std::optional<std::string>
 RedisSubscriber::cursore_di_partenza(const GestoreAuthFallita& on_auth_fallita) {
     const std::string cursore = cursore_.leggi();
@@ -281,10 +354,12 @@ RedisSubscriber::cursore_di_partenza(const GestoreAuthFallita& on_auth_fallita) 
     }
 }
 
-std::optional<std::string> RedisSubscriber::tip_alla_connessione(const std::string& cursore) {
+std::optional<std::string> RedisSubscriber::tip_alla_connessione(std::string& cursore) {
     std::optional<std::string> tip;
     try {
         tip = leggi_tip();
+        // A cursor from elsewhere (another server, a planted file): as for an unreadable one.
+        riallinea_se_oltre(cursore, tip, tip.value_or("0-0"));
     } catch (const ErroreRedis& e) {
         log_(std::string("[redis_subscriber] lettura tip stream fallita: ") + e.what());
     }
@@ -307,6 +382,7 @@ bool RedisSubscriber::dopo_riconnessione(Ascolto& a, bool riuscita) {
         pausa(tempi_.pausa_senza_client, a.deve_fermarsi);
         return true;
     }
+    controlla_accorciamento(a.cursore);
     a.progresso = Orologio::now();
     pausa(tempi_.pausa_dopo_riconnessione, a.deve_fermarsi);
     return true;
@@ -331,6 +407,19 @@ RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& 
                 return Passo::ricomincia; // woken up by a stop request
             }
             log_(std::string("[redis_subscriber] errore XREAD: ") + e.what());
+            if (id_rifiutato(e)) {
+                // Retrying the same ID would fail for ever: the tip is the best we have.
+                try {
+                    const std::string tip = leggi_tip().value_or("0-0");
+                    log_("[redis_subscriber] cursore " + a.cursore +
+                         " rifiutato dal server: riparto da " + tip + ".");
+                    a.cursore = tip;
+                    voci_al_cursore_.reset();
+                    return Passo::ricomincia;
+                } catch (const ErroreRedis&) {
+                    // Reconnect below, as for any failed read.
+                }
+            }
             if (e_errore_auth_redis(e)) {
                 segnala_auth(e, a.on_auth_fallita);
                 return Passo::fine;
@@ -345,36 +434,25 @@ RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& 
 
 std::size_t RedisSubscriber::consegna_voci(Ascolto& a, const RispostaRedis& risposta) {
     std::size_t ricevute = 0;
-    // The cursor is persisted once the entries of this read that were handled are done:
-    // a burst costs one write per read, and the disk is never ahead of the handler.
-    std::string da_salvare;
-    const auto salva_sospeso = [&] {
-        if (!da_salvare.empty()) {
-            cursore_.salva(da_salvare);
-            da_salvare.clear();
+    for (const RispostaRedis* entry : voci_della_lettura(risposta)) {
+        ++ricevute;
+        const std::string& id = entry->elementi[0].testo;
+        PayloadDecodificato d = payload_della_voce(*entry);
+        a.cursore = id;
+        conta_voce_letta(id);
+        if (!d) {
+            log_("[redis_subscriber] evento " + id + " scartato (payload non valido): " + d.errore);
+            confermata(conferme_.saltata(id));
+            continue;
         }
-    };
-    try {
-        for (const RispostaRedis* entry : voci_della_lettura(risposta)) {
-            ++ricevute;
-            const std::string& id = entry->elementi[0].testo;
-            PayloadDecodificato d = payload_della_voce(*entry);
-            if (!d) {
-                log_("[redis_subscriber] evento " + id +
-                     " scartato (payload non valido): " + d.errore);
-            } else {
-                const bool recupero = a.tip_connessione && !id_maggiore(id, *a.tip_connessione);
-                a.gestisci_evento(std::move(*d.messaggio), id, recupero);
-            }
-            a.cursore = id;
-            da_salvare = a.cursore;
+        const bool recupero = a.tip_connessione && !id_maggiore(id, *a.tip_connessione);
+        // Registered first: a confirmation may come back before the handler returns.
+        conferme_.consegnata(id);
+        a.gestisci_evento(std::move(*d.messaggio), id, recupero);
+        if (!conferme_esplicite_) {
+            conferma(id);
         }
-    } catch (...) {
-        // The entries handled before the failing one stay confirmed.
-        salva_sospeso();
-        throw;
     }
-    salva_sospeso();
     return ricevute;
 }
 
@@ -382,6 +460,9 @@ RedisSubscriber::Passo RedisSubscriber::controlla_stallo(Ascolto& a) {
     try {
         const auto tip = leggi_tip();
         if (!tip || !id_maggiore(*tip, a.cursore)) {
+            // Overtaken while reading: the stream was emptied or made anew, so what it holds
+            // now is all new to us.
+            riallinea_se_oltre(a.cursore, tip, "0-0");
             a.progresso = Orologio::now();
         } else if (Orologio::now() - a.progresso >= tempi_.stallo) {
             const double fermo =
@@ -401,13 +482,8 @@ RedisSubscriber::Passo RedisSubscriber::controlla_stallo(Ascolto& a) {
     return Passo::avanti;
 }
 
-void RedisSubscriber::battito_cursore(Ascolto& a) {
-    const auto ultimo = cursore_.ultimo_salvataggio();
-    if (a.cursore != "$" && id_cursore_valido(a.cursore) &&
-        (a.primo_passo || !ultimo || Orologio::now() - *ultimo >= tempi_.heartbeat)) {
-        cursore_.salva(a.cursore);
-    }
-    a.primo_passo = false;
+void RedisSubscriber::battito_cursore() {
+    scrittore_.ravviva(tempi_.heartbeat);
 }
 
 void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_ms,
@@ -417,12 +493,24 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
         log_("[redis_subscriber] Redis non configurato: ascolto non avviato.");
         return;
     }
+    // What an earlier listening confirmed late is on disk before the cursor is read again.
+    scrittore_.svuota(ATTESA_SCRITTURA_FINALE);
     std::optional<std::string> partenza = cursore_di_partenza(on_auth_fallita);
     if (!partenza) {
         return;
     }
     Ascolto a{gestisci_evento, deve_fermarsi, on_auth_fallita, blocco_ms, std::move(*partenza)};
     a.tip_connessione = tip_alla_connessione(a.cursore);
+    voci_al_cursore_.reset();
+    punto_conteggio_.reset();
+    controlla_accorciamento(a.cursore);
+    conferme_.riparti(a.cursore);
+    // The first turn always writes the cursor; the end writes the newest confirmed one.
+    confermata(a.cursore);
+    struct ScritturaFinale {
+        ScrittoreCursore& scrittore;
+        ~ScritturaFinale() { scrittore.svuota(ATTESA_SCRITTURA_FINALE); }
+    } scrittura_finale{scrittore_};
     log_(std::string("[redis_subscriber] in ascolto su '") + NOME_STREAM + "' a partire da id=" +
          a.cursore + " (cursore=" + cursore_.file_corrente().string() + ")...");
     a.progresso = Orologio::now();
@@ -449,7 +537,7 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
             }
             continue;
         }
-        battito_cursore(a);
+        battito_cursore();
     }
 }
 

@@ -9,6 +9,10 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace quillmere::platform {
@@ -55,7 +59,48 @@ bool crea_cartella(const std::filesystem::path& cartella) {
     return !err && std::filesystem::is_directory(cartella, err);
 }
 
+#ifndef _WIN32
+// A folder only its owner can reach: ours, a real folder (not a link), closed to the others.
+bool cartella_privata(const std::filesystem::path& cartella, bool crea) {
+    if (crea && ::mkdir(cartella.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(cartella.c_str(), &info) != 0) {
+        return false;
+    }
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 022) == 0;
+}
+#endif
+
 } // namespace
+
+std::optional<std::filesystem::path> cartella_temporanea_utente() {
+#ifdef _WIN32
+    const std::string temp = variabile("TEMP");
+    const auto cartella =
+        (temp.empty() ? cartella_temporanea() : std::filesystem::path(temp)) / "Quillmere";
+    if (crea_cartella(cartella)) {
+        return cartella;
+    }
+    return std::nullopt;
+#else
+    if (const std::string runtime = variabile("XDG_RUNTIME_DIR");
+        !runtime.empty() && std::filesystem::path(runtime).is_absolute() &&
+        cartella_privata(runtime, false)) {
+        const auto cartella = std::filesystem::path(runtime) / "Quillmere";
+        if (cartella_privata(cartella, true)) {
+            return cartella;
+        }
+    }
+    const auto cartella =
+        cartella_temporanea() / ("Quillmere-" + std::to_string(static_cast<long>(::getuid())));
+    if (cartella_privata(cartella, true)) {
+        return cartella;
+    }
+    return std::nullopt;
+#endif
+}
 
 std::filesystem::path cartella_dati_utente() {
     if (const std::string locale = variabile("LOCALAPPDATA"); !locale.empty()) {
@@ -107,10 +152,7 @@ std::optional<std::filesystem::path> cartella_quillmere() {
                crea_cartella(cartella)) {
         return cartella;
     }
-    if (const auto riserva = cartella_temporanea() / "Quillmere"; crea_cartella(riserva)) {
-        return riserva;
-    }
-    return std::nullopt;
+    return cartella_temporanea_utente();
 }
 
 } // namespace quillmere::platform

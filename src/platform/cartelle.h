@@ -12,6 +12,13 @@ std::filesystem::path cartella_dati_utente();
 // The system's temporary folder.
 std::filesystem::path cartella_temporanea();
 
+// The per-user temporary folder `Quillmere` for the fallbacks (the alternate cursor, the
+// log when the data folder is missing), created when missing. Windows: `%TEMP%\Quillmere`
+// (the system's temporary folder when TEMP is unset). Elsewhere `$XDG_RUNTIME_DIR/Quillmere`,
+// else `<tmp>/Quillmere-{uid}` with mode 0700. Nothing when the folder cannot be created or
+// cannot be trusted: not ours, not a folder, or open to others.
+std::optional<std::filesystem::path> cartella_temporanea_utente();
+
 // The folder of the running executable (resolved once), unless a folder was set with
 // `imposta_cartella_eseguibile`.
 std::filesystem::path cartella_eseguibile();

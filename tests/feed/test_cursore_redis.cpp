@@ -1,5 +1,7 @@
+#include "feed/conferme_in_ordine.h"
 #include "feed/cursore_redis.h"
 #include "feed/id_stream.h"
+#include "feed/scrittore_cursore.h"
 #include "feed/url_redis.h"
 
 #include <fstream>
@@ -54,10 +56,14 @@ protected:
 };
 
 TEST(IdStream, ValiditaEConfronto) {
-    for (const char* buono : {"$", "0-0", "1700000000000-0", "12-345"}) {
+    for (const char* buono :
+         {"$", "0-0", "1700000000000-0", "12-345", "18446744073709551615-18446744073709551615"}) {
         EXPECT_TRUE(id_cursore_valido(buono)) << buono;
     }
-    for (const char* cattivo : {"", "abc", "1-", "-1", "1-2-3", "+", "1 -2", "١-٢"}) {
+    // Each half must fit 64 bits: the server refuses longer ones on every read.
+    for (const char* cattivo :
+         {"", "abc", "1-", "-1", "1-2-3", "+", "1 -2", "١-٢", "18446744073709551616-0",
+          "1-18446744073709551616", "99999999999999999999-0", "+1-2", "1-+2"}) {
         EXPECT_FALSE(id_cursore_valido(cattivo)) << cattivo;
     }
     EXPECT_TRUE(id_maggiore("10-0", "9-99"));
@@ -102,17 +108,19 @@ TEST(UrlRedis, Parti) {
 
 TEST(PercorsiCursore, PosizioniPredefinite) {
     QTemporaryDir locale;
-    QTemporaryDir temp;
+    QTemporaryDir runtime; // created 0700, as a runtime folder is
     const QByteArray vecchio_locale = qgetenv("LOCALAPPDATA");
-    const QByteArray vecchio_temp = qgetenv("TEMP");
+    const QByteArray vecchio_runtime = qgetenv("XDG_RUNTIME_DIR");
     qputenv("LOCALAPPDATA", locale.path().toUtf8());
-    qputenv("TEMP", temp.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     const PercorsiCursore p = percorsi_cursore_predefiniti();
     qputenv("LOCALAPPDATA", vecchio_locale);
-    qputenv("TEMP", vecchio_temp);
+    qputenv("XDG_RUNTIME_DIR", vecchio_runtime);
     const fs::path base_locale(locale.path().toStdString());
     EXPECT_EQ(p.primario, base_locale / "Quillmere" / NOME_FILE_CURSORE);
-    EXPECT_EQ(*p.alternato, fs::path(temp.path().toStdString()) / "Quillmere" / NOME_FILE_CURSORE);
+    // Per user: another local user cannot plant a cursor there.
+    EXPECT_EQ(*p.alternato,
+              fs::path(runtime.path().toStdString()) / "Quillmere" / NOME_FILE_CURSORE);
     EXPECT_EQ(*p.ex_marchio, base_locale / "Brackwell" / NOME_FILE_CURSORE);
     EXPECT_EQ(p.legacy->filename(), NOME_FILE_CURSORE);
 }
@@ -140,6 +148,68 @@ TEST_F(CursoreTest, LetturaDallaPrimaPosizioneValida) {
     EXPECT_EQ(c.leggi(), "$");
     EXPECT_TRUE(registro.contiene("[redis_subscriber] lettura " + percorsi.alternato->string() +
                                   " fallita ("));
+
+    // A number the server would refuse for ever is no cursor either.
+    scrivi_file(percorsi.primario, "123456789012345678901-0");
+    scrivi_file(*percorsi.alternato, "7-7");
+    EXPECT_EQ(c.leggi(), "7-7");
+    EXPECT_TRUE(registro.contiene("non valido (\"123456789012345678901-0\")."));
+
+    // A folder in place of a cursor file is logged and skipped, never thrown.
+    fs::remove(percorsi.primario);
+    fs::create_directories(percorsi.primario);
+    EXPECT_EQ(c.leggi(), "7-7");
+    EXPECT_TRUE(registro.contiene("[redis_subscriber] lettura " + percorsi.primario.string() +
+                                  " fallita ("));
+}
+
+TEST(ConfermeInOrdine, IlCursoreNonPassaUnaVoceNonGestita) {
+    ConfermeInOrdine c;
+    c.riparti("1-0");
+    for (const char* id : {"2-0", "3-0", "4-0"}) {
+        c.consegnata(id);
+    }
+    struct Passo {
+        const char* azione; // "c" confirm, "s" skipped
+        const char* id;
+        std::optional<std::string> nuovo;
+    };
+    const Passo passi[] = {
+        {"c", "3-0", std::nullopt}, // 2-0 still waits
+        {"s", "5-0", std::nullopt}, // skipped, but after 2-0 and 4-0
+        {"c", "9-9", std::nullopt}, // never delivered: ignored
+        {"c", "2-0", "3-0"},        {"c", "4-0", "5-0"},
+        {"s", "6-0", "6-0"},        {"c", "4-0", std::nullopt}, // twice: nothing more
+    };
+    for (const auto& p : passi) {
+        SCOPED_TRACE(std::string(p.azione) + " " + p.id);
+        const auto nuovo = std::string(p.azione) == "c" ? c.conferma(p.id) : c.saltata(p.id);
+        EXPECT_EQ(nuovo, p.nuovo);
+    }
+    EXPECT_EQ(c.confermato(), "6-0");
+    EXPECT_EQ(c.in_volo(), 0u);
+}
+
+TEST_F(CursoreTest, LoScrittoreRaccoglieGliIdArrivatiDuranteUnaScrittura) {
+    CursoreRedis c(percorsi, registro.log(), tempi);
+    ScrittoreCursore scrittore(c);
+    for (int i = 1; i <= 2000; ++i) {
+        scrittore.proponi(std::to_string(i) + "-0");
+    }
+    EXPECT_TRUE(scrittore.svuota());
+    EXPECT_EQ(leggi_file(percorsi.primario), "2000-0");
+    // Coalesced: far fewer writes than proposals, the newest always last.
+    EXPECT_LT(scrittore.scritture(), 2000u);
+    EXPECT_GE(scrittore.scritture(), 1u);
+
+    // The heartbeat writes the newest ID again once the interval has passed.
+    fs::remove(percorsi.primario);
+    scrittore.ravviva(std::chrono::hours(1));
+    EXPECT_TRUE(scrittore.svuota());
+    EXPECT_FALSE(fs::exists(percorsi.primario));
+    scrittore.ravviva(std::chrono::milliseconds(0));
+    EXPECT_TRUE(scrittore.svuota());
+    EXPECT_EQ(leggi_file(percorsi.primario), "2000-0");
 }
 
 TEST_F(CursoreTest, MigrazioneDaPosizioniVecchie) {

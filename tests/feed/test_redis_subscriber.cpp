@@ -313,6 +313,120 @@ TEST_F(SubscriberTest, HeartbeatRiscriveIlCursore) {
     EXPECT_EQ(test::leggi_file(primario()), "0-0");
 }
 
+TEST_F(SubscriberTest, CursoreOltreLoStreamSostituitoDallaTip) {
+    struct Caso {
+        const char* nome;
+        int voci;
+    };
+    for (const Caso caso : {Caso{"stream con voci", 3}, Caso{"stream vuoto", 0}}) {
+        SCOPED_TRACE(caso.nome);
+        server.cli({"DEL", NOME_STREAM});
+        const auto ids = pubblica_n(caso.voci);
+        const std::string tip = ids.empty() ? "0-0" : ids.back();
+        std::filesystem::create_directories(primario().parent_path());
+        // Valid, but nothing would ever arrive after it.
+        std::ofstream(primario()) << "99999999999999-0";
+        auto s = nuovo_subscriber(server.url());
+        std::vector<std::string> nuovi;
+        const auto ricevuti = ascolta(*s, [&](int n) {
+            if (nuovi.empty()) {
+                nuovi = pubblica_n(1, 10);
+            }
+            return n >= 1;
+        });
+        ASSERT_EQ(ricevuti.size(), 1u);
+        EXPECT_EQ(ricevuti[0].id, nuovi[0]);
+        EXPECT_FALSE(ricevuti[0].recupero);
+        EXPECT_TRUE(registro.contiene(
+            "[redis_subscriber] cursore 99999999999999-0 oltre l'ultima voce dello stream (" +
+            (ids.empty() ? std::string("stream vuoto") : "ultima voce " + tip) + "): riparto da " +
+            tip + "."));
+        EXPECT_EQ(test::leggi_file(primario()), nuovi[0]);
+    }
+}
+
+TEST_F(SubscriberTest, VociTolteDaUnAccorciamentoContate) {
+    // After a restart the count up to the cursor is unknown: the log gives the bounds.
+    struct Caso {
+        int cursore;
+        const char* atteso; // nothing: no line
+    };
+    for (const Caso caso : {Caso{2, "perse fino a 7 voci"}, Caso{7, nullptr}}) {
+        SCOPED_TRACE(caso.cursore);
+        server.cli({"DEL", NOME_STREAM});
+        const auto ids = pubblica_n(10);
+        server.cli({"XTRIM", NOME_STREAM, "MAXLEN", "3"});
+        std::filesystem::create_directories(primario().parent_path());
+        std::ofstream(primario()) << ids[static_cast<std::size_t>(caso.cursore)];
+        RegistroLog locale;
+        RedisSubscriber s(test::impostazioni_veloci(cartella(), locale));
+        s.configura_redis_url(server.url());
+        int controlli = 0;
+        ascolta(s, [&](int) { return ++controlli > 1; });
+        const std::string riga = "[redis_subscriber] stream accorciato oltre il cursore " +
+                                 ids[static_cast<std::size_t>(caso.cursore)] + " (prima voce " +
+                                 ids[7] + "): ";
+        if (caso.atteso != nullptr) {
+            EXPECT_TRUE(locale.contiene(riga + caso.atteso));
+        } else {
+            EXPECT_FALSE(locale.contiene("stream accorciato"));
+        }
+    }
+
+    // Trimmed while the listener was cut off: it knows where it stood, so the count is exact.
+    server.cli({"DEL", NOME_STREAM});
+    pubblica_n(10);
+    std::filesystem::remove(primario());
+    auto s = nuovo_subscriber(server.url());
+    auto c = test::apri_client(server.url());
+    std::vector<std::string> dopo;
+    const auto ricevuti = ascolta(*s, [&](int n) {
+        if (dopo.empty() && registro.contiene("in ascolto")) {
+            dopo = pubblica_n(5, 10);
+            c->comando({"XTRIM", NOME_STREAM, "MAXLEN", "1"});
+            c->comando({"CLIENT", "KILL", "TYPE", "normal", "SKIPME", "yes"});
+        }
+        return n >= 1;
+    });
+    ASSERT_EQ(ricevuti.size(), 1u);
+    EXPECT_EQ(ricevuti[0].id, dopo.back());
+    EXPECT_TRUE(registro.contiene("[redis_subscriber] stream accorciato oltre il cursore ") &&
+                registro.contiene("): 4 voci perse."));
+}
+
+TEST_F(SubscriberTest, CursoreNonScrivibileNonRallentaLaConsegna) {
+    // Both locations blocked by a folder in place of the file: every write fails only after
+    // its retries and pauses, on the writer's thread.
+    for (const char* dove : {"primario", "alternato"}) {
+        std::filesystem::create_directories(cartella() / dove / NOME_FILE_CURSORE / "pieno");
+    }
+    auto i = test::impostazioni_veloci(cartella(), registro);
+    i.tempi_cursore.backoff = 50ms;
+    RedisSubscriber s(std::move(i));
+    s.configura_redis_url(server.url());
+    std::size_t scritture_alla_fine = 99;
+    int consegnate = 0;
+    bool pubblicate = false;
+    s.ascolta(
+        [&](Surebet, const std::string&, bool) {
+            if (++consegnate == 200) {
+                scritture_alla_fine = s.scrittore_cursore().scritture();
+            }
+        },
+        100,
+        [&] {
+            if (consegnate == 0 && !pubblicate) {
+                pubblicate = true;
+                pubblica_n(200);
+            }
+            return consegnate >= 200;
+        });
+    // One write cycle of retries lasts seconds; the 200 entries came long before its end.
+    EXPECT_EQ(consegnate, 200);
+    EXPECT_LE(scritture_alla_fine, 1u);
+    EXPECT_TRUE(registro.contiene("salvataggio ultimo id fallito dopo retry/fallback: "));
+}
+
 TEST(ErroreAuthRedis, TestiRiconosciuti) {
     using T = ErroreRedis::Tipo;
     EXPECT_TRUE(e_errore_auth_redis(ErroreRedis(T::risposta, "NOAUTH Authentication required.")));

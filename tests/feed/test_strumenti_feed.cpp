@@ -1,10 +1,12 @@
 // drussel-sim feeding `quillmere-cli ascolta`, end to end against a real server.
+#include "cicli_uccisione.h"
 #include "feed/messaggio_surebet.h"
 #include "feed/redis_subscriber.h"
 #include "support/server_redis_test.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <set>
 
 #include <QFile>
@@ -169,6 +171,29 @@ riga rotta
         "redis://:sbagliata@127.0.0.1:" + std::to_string(server.porta()) + "/0";
     ascolta(rifiutato, cursore(), 1, &codice);
     EXPECT_EQ(codice, 3);
+}
+
+TEST_F(StrumentiFeedTest, UccisoDuranteUnaRaffichaNonPerdeNulla) {
+    // Each line leaves the buffer before its entry counts as handled: a SIGKILL at any moment
+    // loses nothing, and what is shown twice comes back as catch-up only.
+    const QStringList argomenti{"ascolta",   "--redis-url", QString::fromStdString(server.url()),
+                                "--cursore", cursore(),     "--blocco-ms",
+                                "100"};
+    const auto esito = test::esegui_cicli_uccisione(server, BIN + "/quillmere-cli", argomenti,
+                                                    test::cicli_richiesti(10), 300);
+    RecordProperty("cicli", esito.cicli);
+    RecordProperty("pubblicate", static_cast<int>(esito.pubblicate));
+    RecordProperty("doppie", static_cast<int>(esito.doppie));
+    std::cout << "[cicli] " << esito.cicli << " uccisioni, " << esito.pubblicate << " pubblicate, "
+              << esito.perse << " perse, " << esito.doppie << " doppie\n";
+    EXPECT_GT(esito.pubblicate, 300u);
+    EXPECT_EQ(esito.perse, 0u);
+    EXPECT_EQ(esito.doppie_non_recupero, 0u);
+    // The clean stop of the last run wrote the last entry it showed.
+    EXPECT_EQ(esito.codice_finale, 0);
+    QFile f(cursore());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), esito.ultima_pubblicata);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "platform/tipo_build.h"
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTemporaryDir>
 
@@ -37,6 +39,7 @@ protected:
         fs::create_directories(radice_ / "tmp");
         qputenv("LOCALAPPDATA", (radice_ / "dati").string().c_str());
         qputenv("TMPDIR", (radice_ / "tmp").string().c_str());
+        qunsetenv("XDG_RUNTIME_DIR");
         imposta_cartella_eseguibile(radice_ / "exe");
         imposta_deposito_chiave(DepositoChiave::file);
     }
@@ -48,7 +51,90 @@ protected:
     fs::path radice_;
 };
 
+std::string privata_in_tmp() {
+    return "Quillmere-" + std::to_string(::getuid());
+}
+
+mode_t permessi(const fs::path& p) {
+    struct stat info {};
+    ::lstat(p.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
 } // namespace
+
+TEST_F(Piattaforma, CartellaTemporaneaPerUtenteSoloSeFidata) {
+    const fs::path runtime = radice_ / "runtime";
+    const fs::path in_tmp = radice_ / "tmp" / privata_in_tmp();
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        std::optional<fs::path> attesa;
+    };
+    const std::vector<Caso> casi{
+        {"runtime privato",
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::owner_all);
+             qputenv("XDG_RUNTIME_DIR", runtime.c_str());
+         },
+         runtime / "Quillmere"},
+        {"senza runtime", [] {}, in_tmp},
+        {"runtime aperto a tutti",
+         [&] {
+             fs::create_directory(runtime);
+             fs::permissions(runtime, fs::perms::all);
+             qputenv("XDG_RUNTIME_DIR", runtime.c_str());
+         },
+         in_tmp},
+        {"runtime relativo", [] { qputenv("XDG_RUNTIME_DIR", "relativo"); }, in_tmp},
+        {"scrivibile da altri",
+         [&] {
+             fs::create_directory(in_tmp);
+             fs::permissions(in_tmp, fs::perms::all);
+         },
+         std::nullopt},
+        {"scrivibile dal gruppo",
+         [&] {
+             fs::create_directory(in_tmp);
+             ::chmod(in_tmp.c_str(), 0770);
+         },
+         std::nullopt},
+        {"collegamento",
+         [&] {
+             fs::create_directory(radice_ / "altrove");
+             ::chmod((radice_ / "altrove").c_str(), 0700);
+             fs::create_directory_symlink(radice_ / "altrove", in_tmp);
+         },
+         std::nullopt},
+        {"un file", [&] { scrivi(in_tmp, "x"); }, std::nullopt},
+        {"di un altro utente",
+         [&] {
+             fs::create_directory(in_tmp);
+             ::chmod(in_tmp.c_str(), 0700);
+             if (::getuid() != 0 || ::chown(in_tmp.c_str(), 65534, 65534) != 0) {
+                 fs::remove(in_tmp);
+             }
+         },
+         ::getuid() == 0 ? std::nullopt : std::optional<fs::path>(in_tmp)},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        qunsetenv("XDG_RUNTIME_DIR");
+        std::error_code err;
+        fs::remove_all(runtime, err);
+        fs::remove(in_tmp, err);
+        fs::remove_all(in_tmp, err);
+        caso.prepara();
+        const auto cartella = cartella_temporanea_utente();
+        EXPECT_EQ(cartella, caso.attesa);
+        if (cartella) {
+            EXPECT_TRUE(fs::is_directory(*cartella));
+            EXPECT_EQ(permessi(*cartella), 0700u);
+        }
+    }
+    qunsetenv("XDG_RUNTIME_DIR");
+}
 
 TEST_F(Piattaforma, CartellaDatiSecondoIlTipoDiBuild) {
     EXPECT_EQ(tipo_build(), TipoBuild::installata);
@@ -59,7 +145,7 @@ TEST_F(Piattaforma, CartellaDatiSecondoIlTipoDiBuild) {
     // A folder that cannot be created falls back to the temporary folder.
     scrivi(radice_ / "file", "x");
     qputenv("LOCALAPPDATA", (radice_ / "file" / "sotto").string().c_str());
-    EXPECT_EQ(cartella_quillmere(), radice_ / "tmp" / "Quillmere");
+    EXPECT_EQ(cartella_quillmere(), radice_ / "tmp" / privata_in_tmp());
 
     // Development tree: the marker names the source tree; data beside the program
     // unless LOCALAPPDATA points elsewhere.

@@ -23,11 +23,12 @@ void su_segnale(int) {
     g_arresto = 1;
 }
 
-void riga_json(const nlohmann::ordered_json& j) {
-    const std::string testo = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    std::fwrite(testo.data(), 1, testo.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+// True once the line has left the program's buffer.
+bool riga_json(const nlohmann::ordered_json& j) {
+    const std::string testo =
+        j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    const bool scritta = std::fwrite(testo.data(), 1, testo.size(), stdout) == testo.size();
+    return std::fflush(stdout) == 0 && scritta;
 }
 
 RigaComando riga_comando() {
@@ -91,7 +92,7 @@ int comando_ascolta(int argc, char** argv) {
     feed::ThreadAscoltoRedis thread(subscriber, nullptr, static_cast<int>(blocco_ms));
     bool auth_revocata = false;
     QObject::connect(&thread, &feed::ThreadAscoltoRedis::nuova_surebet,
-                     [](const feed::Surebet& m, const QString& id, bool recupero) {
+                     [&thread](const feed::Surebet& m, const QString& id, bool recupero) {
                          nlohmann::ordered_json riga;
                          riga["id"] = id.toStdString();
                          riga["recupero"] = recupero;
@@ -99,7 +100,14 @@ int comando_ascolta(int argc, char** argv) {
                          riga["tipo"] = tipo ? nlohmann::ordered_json(std::string(*tipo))
                                              : nlohmann::ordered_json(nullptr);
                          riga["chiave"] = feed::chiave_riga(m, id.toStdString());
-                         riga_json(riga);
+                         // A line still in a buffer is lost with the process: the entry counts
+                         // as handled only once it is out.
+                         if (riga_json(riga)) {
+                             thread.conferma_gestita(id);
+                         } else if (!thread.arresto_richiesto()) {
+                             std::fprintf(stderr, "ascolta: uscita non scrivibile, mi fermo\n");
+                             thread.forza_arresto();
+                         }
                      });
     QObject::connect(&thread, &feed::ThreadAscoltoRedis::stato_connessione,
                      [](bool connesso, const QString& messaggio) {
@@ -129,6 +137,8 @@ int comando_ascolta(int argc, char** argv) {
     thread.start();
     app.exec();
     thread.wait(-1);
+    // The lines confirmed after the listening ended are on disk too.
+    subscriber.svuota_cursore();
     if (auth_revocata || subscriber.credenziali_rifiutate()) {
         return 3;
     }

@@ -610,6 +610,9 @@ void FinestraPrincipale::_avvia_ascolto_redis() {
             [this](const feed::Surebet& m, const QString& id, bool recupero) {
                 _on_nuova_surebet(m, id, recupero);
             });
+    // The board confirms each entry once handled; only then may the cursor pass it.
+    connect(tabellone_, &board::TabelloneSurebet::voce_gestita, t,
+            &feed::ThreadAscoltoRedis::conferma_gestita);
     connect(t, &feed::ThreadAscoltoRedis::surebet_ripristinate, this,
             [this](const feed::ListaSurebet& lista) {
                 board::json arr = board::json::array();

@@ -111,6 +111,14 @@ std::optional<DatiDettaglio> TabelloneSurebet::dati_dettaglio_selezionata() cons
 
 void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_entry,
                                          bool catch_up) {
+    _gestisci_messaggio(surebet, id_entry, catch_up);
+    if (id_entry != QLatin1String("ripristino")) {
+        emit voce_gestita(id_entry);
+    }
+}
+
+void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& id_entry,
+                                           bool catch_up) {
     // The snapshot already gave the current state; replaying old messages would notify
     // surebets that are gone.
     if (catch_up || !surebet.is_object()) {
@@ -193,7 +201,7 @@ void TabelloneSurebet::_on_surebet_ripristinate(const json& lista) {
         }
         feed::SnapshotDiviso diviso = feed::dividi_snapshot(elemento);
         const std::string chiave = feed::chiave_riga(diviso.surebet);
-        _on_nuova_surebet(diviso.surebet, QStringLiteral("ripristino"), false);
+        _gestisci_messaggio(diviso.surebet, QStringLiteral("ripristino"), false);
         if (diviso.a_rischio) {
             const json& m = *diviso.a_rischio;
             _imposta_rischio_rimozione(chiave, true, campo_o(m, "gambe_tolte", false),

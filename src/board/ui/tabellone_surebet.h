@@ -41,6 +41,7 @@ public:
 
     QTreeWidget* albero() const { return albero_; }
 
+    // Dispatches one message; a stream entry is then acknowledged with `voce_gestita`.
     void _on_nuova_surebet(const json& surebet, const QString& id_entry, bool catch_up);
     void _on_surebet_ripristinate(const json& lista);
     void _imposta_rischio_rimozione(const std::string& chiave, bool a_rischio,
@@ -91,8 +92,12 @@ Q_SIGNALS:
     // The detail panel must show the selected row again, or nothing.
     void dettaglio_da_aggiornare(const QString& chiave);
     void dettaglio_da_svuotare();
+    // The stream entry `id_entry` has been handled (shown, applied or dropped): the feed may
+    // move its cursor past it. Not emitted for the snapshot restore.
+    void voce_gestita(const QString& id_entry);
 
 private:
+    void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
     // Rows are drawn before they enter the tree: a detached item costs the view nothing.
     void inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove);

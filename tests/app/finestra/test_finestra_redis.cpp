@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,11 +62,15 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     EXPECT_TRUE(finestra.tabellone()->record("s1")->ultima_azione > 0.0);
 
     // Live entries arrive after the connection; publish until one gets through.
+    std::string ultima;
     ASSERT_TRUE(aspetta([&] {
-        server.cli({"XADD", "surebet:eventi", "*", "payload",
-                    R"({"id":"s2","sport":"Calcio","match":"C vs D","mercato":"1X2",
+        ultima = server
+                     .cli({"XADD", "surebet:eventi", "*", "payload",
+                           R"({"id":"s2","sport":"Calcio","match":"C vs D","mercato":"1X2",
                         "gambe":[{"esito":"1","bookmaker":"goldbet","quota":2.2},
-                                 {"esito":"2","bookmaker":"betflag","quota":2.2}]})"});
+                                 {"esito":"2","bookmaker":"betflag","quota":2.2}]})"})
+                     .trimmed()
+                     .toStdString();
         return aspetta([&] { return finestra.tabellone()->righe().count("s2") == 1; }, 500);
     }));
     EXPECT_EQ(finestra.badge()->text(), "2");
@@ -78,6 +83,10 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     EXPECT_TRUE(finestra.riapri_login());
     EXPECT_EQ(finestra.thread_redis(), nullptr);
     EXPECT_FALSE(subscriber.redis_attivo());
+    // The board confirmed the entry it showed; the stop wrote it as the cursor.
+    QFile cursore(dir.path() + "/Quillmere/" + feed::NOME_FILE_CURSORE);
+    ASSERT_TRUE(cursore.open(QIODevice::ReadOnly));
+    EXPECT_EQ(cursore.readAll().toStdString(), ultima);
     EXPECT_FALSE(finestra.isVisible());
 }
 
