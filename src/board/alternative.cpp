@@ -285,6 +285,175 @@ void _aggiorna_quote_disponibili_da_linea(json& gamba, const json& linea) {
     gamba["quote_disponibili"] = json(elenco);
 }
 
+namespace {
+
+std::set<std::string> insieme_tolte(const json& gambe_tolte) {
+    std::set<std::string> tolte;
+    for (const auto& v : gambe_tolte) {
+        if (v.is_string()) {
+            tolte.insert(v.get<std::string>());
+        }
+    }
+    return tolte;
+}
+
+// The main bookmaker's price from the line, or else from the message's current prices. With a
+// list of dropped legs (`tolte`), a price found takes the bookmaker off it; a line entry
+// without a price puts it on.
+void rinfresca_quota_principale(json& gamba, const json& linea, const json& quote_attuali,
+                                std::set<std::string>* tolte) {
+    const std::string principale = testo_campo(gamba, "bookmaker");
+    const bool in_linea = linea.contains(principale);
+    const json q = in_linea ? campo(linea[principale], "quota") : campo(quote_attuali, principale);
+    if (prezzo(q)) {
+        gamba["quota"] = q;
+        if (tolte != nullptr) {
+            tolte->erase(principale);
+        }
+    } else if (in_linea && tolte != nullptr) {
+        tolte->insert(principale);
+    }
+}
+
+// The leg's alternatives with the line's prices and pages, or their own, all live again.
+json alternative_rinfrescate(const json& gamba, const json& linea) {
+    const json quota_gamba = campo(gamba, "quota");
+    json rinfrescate = json::array();
+    for (const auto& alt : array_campo(gamba, "alternative")) {
+        const std::string bk = testo_campo(alt, "bookmaker");
+        json nuova = json::object();
+        nuova["bookmaker"] = campo(alt, "bookmaker");
+        const json voce = linea.contains(bk) ? linea[bk] : json(nullptr);
+        const json q_linea = campo(voce, "quota");
+        const json q_propria = campo(alt, "quota");
+        if (prezzo(q_linea)) {
+            nuova["quota"] = q_linea;
+        } else if (!q_propria.is_null()) {
+            nuova["quota"] = q_propria;
+        } else {
+            nuova["quota"] = quota_gamba;
+        }
+        const json url_linea = campo(voce, "url");
+        const json url_propria = campo(alt, "url");
+        if (!url_linea.is_null()) {
+            nuova["url"] = url_linea;
+        } else if (!url_propria.is_null()) {
+            nuova["url"] = url_propria;
+        }
+        nuova["tolta"] = false;
+        rinfrescate.push_back(std::move(nuova));
+    }
+    return rinfrescate;
+}
+
+struct Candidato {
+    std::size_t indice;
+    std::string bookmaker;
+    double quota;
+};
+
+// Alternatives with a price whose bookmaker is not the main one of another leg, best odds
+// first; equal odds put the accounts first when one of them is an account.
+std::vector<Candidato> candidati_promozione(const json& rinfrescate,
+                                            const std::vector<std::string>& principali,
+                                            std::size_t gamba, const MappaSaldi& saldi,
+                                            bool preferenza) {
+    std::vector<Candidato> candidati;
+    for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
+        const json& alt = rinfrescate[k];
+        const auto q = prezzo(campo(alt, "quota"));
+        const std::string bk = testo_campo(alt, "bookmaker");
+        if (!q) {
+            continue;
+        }
+        bool di_altra_gamba = false;
+        for (std::size_t j = 0; j < principali.size(); ++j) {
+            if (j != gamba && principali[j] == bk) {
+                di_altra_gamba = true;
+            }
+        }
+        if (!di_altra_gamba) {
+            candidati.push_back({k, bk, *q});
+        }
+    }
+    std::stable_sort(candidati.begin(), candidati.end(),
+                     [](const auto& a, const auto& b) { return a.quota > b.quota; });
+    for (std::size_t inizio = 0; inizio < candidati.size();) {
+        std::size_t fine = inizio;
+        while (fine < candidati.size() && candidati[fine].quota == candidati[inizio].quota) {
+            ++fine;
+        }
+        const double q = candidati[inizio].quota;
+        const bool usa_conti =
+            preferenza && std::any_of(candidati.begin(), candidati.end(), [&](const auto& c) {
+                return _quote_equivalenti(c.quota, q) && in_conti(c.bookmaker, saldi);
+            });
+        std::stable_sort(candidati.begin() + static_cast<std::ptrdiff_t>(inizio),
+                         candidati.begin() + static_cast<std::ptrdiff_t>(fine),
+                         [&](const auto& a, const auto& b) {
+                             return prima_per_conti(a.bookmaker, b.bookmaker, saldi, usa_conti);
+                         });
+        inizio = fine;
+    }
+    return candidati;
+}
+
+// The best alternative replaces the main bookmaker when that one dropped, when it pays more,
+// or, with the preference on, at equal odds when it is a better-placed account.
+bool va_promosso(const Candidato& best, const std::string& principale, bool principale_tolta,
+                 const json& quota_principale, const MappaSaldi& saldi, bool preferenza) {
+    if (principale_tolta) {
+        return true;
+    }
+    const auto q_princ = numero(quota_principale);
+    if (!q_princ) {
+        return false;
+    }
+    if (best.quota > *q_princ) {
+        return true;
+    }
+    return preferenza && _quote_equivalenti(best.quota, *q_princ) && best.bookmaker != principale &&
+           in_conti(best.bookmaker, saldi) &&
+           (!in_conti(principale, saldi) ||
+            _chiave_ordinamento_book_conti(principale, saldi) >
+                _chiave_ordinamento_book_conti(best.bookmaker, saldi));
+}
+
+// The best alternative becomes the leg's bookmaker; the former main one joins the
+// alternatives, dropped when it was.
+void promuovi(json& gamba, const Candidato& best, const json& rinfrescate, bool principale_tolta,
+              const MappaSaldi& saldi, bool preferenza) {
+    const json quota_gamba = campo(gamba, "quota");
+    const json alt_best = rinfrescate[best.indice];
+    json ex = json::object();
+    ex["bookmaker"] = campo(gamba, "bookmaker");
+    const json url_principale = campo(gamba, "url");
+    if (!url_principale.is_null()) {
+        ex["url"] = url_principale;
+    }
+    ex["quota"] = principale_tolta ? json(nullptr) : quota_gamba;
+    ex["tolta"] = principale_tolta;
+
+    gamba["bookmaker"] = best.bookmaker;
+    gamba["quota"] = campo(alt_best, "quota");
+    const json url_best = campo(alt_best, "url");
+    if (!url_best.is_null()) {
+        gamba["url"] = url_best;
+    }
+
+    json nuove = json::array();
+    nuove.push_back(std::move(ex));
+    for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
+        if (k != best.indice) {
+            nuove.push_back(rinfrescate[k]);
+        }
+    }
+    gamba["alternative"] =
+        _ordina_alternative_per_conti(nuove, campo(gamba, "quota"), saldi, preferenza);
+}
+
+} // namespace
+
 json _promuovi_alternative_se_serve(json& surebet, const json& gambe_tolte,
                                     const json& quote_attuali, const json& stato_linee,
                                     const MappaSaldi& saldi, bool preferenza) {
@@ -297,14 +466,8 @@ json _promuovi_alternative_se_serve(json& surebet, const json& gambe_tolte,
     }
     json& gambe = *it_gambe;
     const bool con_lista = gambe_tolte.is_array();
-    std::set<std::string> ancora_tolte;
-    if (con_lista) {
-        for (const auto& v : gambe_tolte) {
-            if (v.is_string()) {
-                ancora_tolte.insert(v.get<std::string>());
-            }
-        }
-    }
+    std::set<std::string> ancora_tolte =
+        con_lista ? insieme_tolte(gambe_tolte) : std::set<std::string>();
     std::vector<std::string> principali;
     for (const auto& g : gambe) {
         principali.push_back(testo_campo(g, "bookmaker"));
@@ -317,55 +480,10 @@ json _promuovi_alternative_se_serve(json& surebet, const json& gambe_tolte,
         }
         const json linea = _lookup_stato_linea(stato_linee, testo_campo(gamba, "esito"));
         _aggiorna_quote_disponibili_da_linea(gamba, linea);
+        rinfresca_quota_principale(gamba, linea, quote_attuali,
+                                   con_lista ? &ancora_tolte : nullptr);
 
-        const std::string principale = testo_campo(gamba, "bookmaker");
-        if (linea.contains(principale)) {
-            const json q = campo(linea[principale], "quota");
-            if (prezzo(q)) {
-                gamba["quota"] = q;
-                if (con_lista) {
-                    ancora_tolte.erase(principale);
-                }
-            } else if (con_lista) {
-                ancora_tolte.insert(principale);
-            }
-        } else {
-            const json q = campo(quote_attuali, principale);
-            if (prezzo(q)) {
-                gamba["quota"] = q;
-                if (con_lista) {
-                    ancora_tolte.erase(principale);
-                }
-            }
-        }
-
-        const json quota_gamba = campo(gamba, "quota");
-        json rinfrescate = json::array();
-        for (const auto& alt : array_campo(gamba, "alternative")) {
-            const std::string bk = testo_campo(alt, "bookmaker");
-            json nuova = json::object();
-            nuova["bookmaker"] = campo(alt, "bookmaker");
-            const json voce = linea.contains(bk) ? linea[bk] : json(nullptr);
-            const json q_linea = campo(voce, "quota");
-            const json q_propria = campo(alt, "quota");
-            if (prezzo(q_linea)) {
-                nuova["quota"] = q_linea;
-            } else if (!q_propria.is_null()) {
-                nuova["quota"] = q_propria;
-            } else {
-                nuova["quota"] = quota_gamba;
-            }
-            const json url_linea = campo(voce, "url");
-            const json url_propria = campo(alt, "url");
-            if (!url_linea.is_null()) {
-                nuova["url"] = url_linea;
-            } else if (!url_propria.is_null()) {
-                nuova["url"] = url_propria;
-            }
-            nuova["tolta"] = false;
-            rinfrescate.push_back(std::move(nuova));
-        }
-
+        json rinfrescate = alternative_rinfrescate(gamba, linea);
         if (rinfrescate.empty() || !con_lista) {
             if (gamba.contains("alternative")) {
                 gamba["alternative"] = std::move(rinfrescate);
@@ -373,102 +491,21 @@ json _promuovi_alternative_se_serve(json& surebet, const json& gambe_tolte,
             continue;
         }
 
+        const std::string principale = testo_campo(gamba, "bookmaker");
+        const json quota_gamba = campo(gamba, "quota");
         const bool principale_tolta = ancora_tolte.count(principale) != 0;
         const json quota_principale = principale_tolta ? json(nullptr) : quota_gamba;
-
-        struct Candidato {
-            std::size_t indice;
-            std::string bookmaker;
-            double quota;
-        };
-        std::vector<Candidato> candidati;
-        for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
-            const json& alt = rinfrescate[k];
-            const auto q = prezzo(campo(alt, "quota"));
-            const std::string bk = testo_campo(alt, "bookmaker");
-            if (!q) {
-                continue;
-            }
-            bool di_altra_gamba = false;
-            for (std::size_t j = 0; j < principali.size(); ++j) {
-                if (j != i && principali[j] == bk) {
-                    di_altra_gamba = true;
-                }
-            }
-            if (!di_altra_gamba) {
-                candidati.push_back({k, bk, *q});
-            }
-        }
-        std::stable_sort(candidati.begin(), candidati.end(),
-                         [](const auto& a, const auto& b) { return a.quota > b.quota; });
-        for (std::size_t inizio = 0; inizio < candidati.size();) {
-            std::size_t fine = inizio;
-            while (fine < candidati.size() && candidati[fine].quota == candidati[inizio].quota) {
-                ++fine;
-            }
-            const double q = candidati[inizio].quota;
-            const bool usa_conti =
-                preferenza && std::any_of(candidati.begin(), candidati.end(), [&](const auto& c) {
-                    return _quote_equivalenti(c.quota, q) && in_conti(c.bookmaker, saldi);
-                });
-            std::stable_sort(candidati.begin() + static_cast<std::ptrdiff_t>(inizio),
-                             candidati.begin() + static_cast<std::ptrdiff_t>(fine),
-                             [&](const auto& a, const auto& b) {
-                                 return prima_per_conti(a.bookmaker, b.bookmaker, saldi, usa_conti);
-                             });
-            inizio = fine;
-        }
-
-        bool promuovi = false;
-        if (!candidati.empty()) {
-            const Candidato& best = candidati.front();
-            const auto q_princ = numero(quota_principale);
-            if (principale_tolta) {
-                promuovi = true;
-            } else if (q_princ && best.quota > *q_princ) {
-                promuovi = true;
-            } else if (preferenza && q_princ && _quote_equivalenti(best.quota, *q_princ) &&
-                       best.bookmaker != principale && in_conti(best.bookmaker, saldi) &&
-                       (!in_conti(principale, saldi) ||
-                        _chiave_ordinamento_book_conti(principale, saldi) >
-                            _chiave_ordinamento_book_conti(best.bookmaker, saldi))) {
-                promuovi = true;
-            }
-        }
-        if (!promuovi) {
+        const std::vector<Candidato> candidati =
+            candidati_promozione(rinfrescate, principali, i, saldi, preferenza);
+        if (candidati.empty() || !va_promosso(candidati.front(), principale, principale_tolta,
+                                              quota_principale, saldi, preferenza)) {
             gamba["alternative"] =
                 _ordina_alternative_per_conti(rinfrescate, quota_gamba, saldi, preferenza);
             continue;
         }
-
-        const Candidato best = candidati.front();
-        const json alt_best = rinfrescate[best.indice];
-        json ex = json::object();
-        ex["bookmaker"] = campo(gamba, "bookmaker");
-        const json url_principale = campo(gamba, "url");
-        if (!url_principale.is_null()) {
-            ex["url"] = url_principale;
-        }
-        ex["quota"] = principale_tolta ? json(nullptr) : quota_gamba;
-        ex["tolta"] = principale_tolta;
-
-        gamba["bookmaker"] = best.bookmaker;
-        gamba["quota"] = campo(alt_best, "quota");
-        const json url_best = campo(alt_best, "url");
-        if (!url_best.is_null()) {
-            gamba["url"] = url_best;
-        }
+        const Candidato& best = candidati.front();
+        promuovi(gamba, best, rinfrescate, principale_tolta, saldi, preferenza);
         ancora_tolte.erase(best.bookmaker);
-
-        json nuove = json::array();
-        nuove.push_back(std::move(ex));
-        for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
-            if (k != best.indice) {
-                nuove.push_back(rinfrescate[k]);
-            }
-        }
-        gamba["alternative"] =
-            _ordina_alternative_per_conti(nuove, campo(gamba, "quota"), saldi, preferenza);
         principali[i] = best.bookmaker;
     }
 
