@@ -83,7 +83,16 @@ std::filesystem::path _percorso_lock() {
 // with the reason, when it cannot be taken.
 bool _blocca_file(std::string* motivo = nullptr) {
     StatoArchivio& s = _stato();
-    return s.file_lock.bloccato() || s.file_lock.blocca(_percorso_lock(), motivo);
+    if (s.file_lock.bloccato()) {
+        return true;
+    }
+    // The first save into a new folder creates it, lock file first.
+    const std::filesystem::path lock = _percorso_lock();
+    std::error_code err;
+    if (!lock.parent_path().empty()) {
+        std::filesystem::create_directories(lock.parent_path(), err);
+    }
+    return s.file_lock.blocca(lock, motivo);
 }
 
 // Writers never go on without the lock: another process could be writing the same file.

@@ -282,6 +282,10 @@ TEST_F(LabAuthRete, SessionFileNeverHoldsTheTokenInTheClear) {
     EXPECT_EQ(testo.find("redis://"), std::string::npos);
     EXPECT_NE(testo.find("\n  \"email\": \"josé@esempio.it\""), std::string::npos) << testo;
     EXPECT_FALSE(fs::exists(percorso_sessione().parent_path() / "sessione_lab.tmp"));
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(percorso_sessione()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+#endif
     EXPECT_EQ((*carica_sessione_locale())["token"], "tok-segreto-123");
 
     // An older file with the token in the clear is read; the next save protects it.

@@ -3,6 +3,7 @@
 #include "platform/cartelle.h"
 #include "platform/deposito_chiave.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -91,6 +92,11 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
     const Config riletta = carica();
     EXPECT_EQ(riletta["chiave_futura"]["a"].dump(), "[1,2.0]");
     EXPECT_EQ(riletta, c);
+#ifndef _WIN32
+    // The user's settings are readable by the user alone.
+    EXPECT_EQ(std::filesystem::status(file_config()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+#endif
 }
 
 TEST_F(Configurazione, FileIlleggibileDaIDefaultUnaRigaDiLogEResta) {

@@ -63,6 +63,14 @@ TEST_F(DiscoTest, NomiTemporaneoEBloccoMaiUgualiAlFile) {
     }
 }
 
+// The first save into a folder not yet there creates it.
+TEST_F(DiscoTest, PrimoSalvataggioInUnaCartellaNuova) {
+    const auto file = cartella_ / "nuova" / "sotto" / "conti.json";
+    imposta_percorso_file(file);
+    deposito(3);
+    EXPECT_EQ(Documento::parse(leggi(file))["conti"]["snai"]["disponibile"], 3.0);
+}
+
 // A write that fails half-way leaves the file as it was, also when its name ends in ".tmp".
 TEST_F(DiscoTest, ScritturaInterrottaNonToccaIlFile) {
     const auto file = cartella_ / "conti.tmp";
