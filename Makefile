@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test test-asan bench demo format clean
+.PHONY: deps configure build test test-asan bench demo package format clean
 
 deps:
 	@./scripts/install-deps
@@ -29,6 +29,10 @@ bench: configure
 
 demo: build
 	./scripts/demo build
+
+# The update package build/pacchetto/Quillmere.zip (the installed tree beside it) and its SHA-256.
+package: build
+	./scripts/pacchetto build build/pacchetto
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

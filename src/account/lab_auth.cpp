@@ -51,6 +51,16 @@ EsitoAuth fallimento(std::string errore, std::string messaggio, std::string url_
     return esito;
 }
 
+// A refused build: the service's download address comes with the package's digest.
+EsitoAuth fallimento_servizio(const json& payload, const char* errore_predefinito,
+                              const char* messaggio_predefinito) {
+    EsitoAuth esito = fallimento(oppure(testo_campo(payload, "errore"), errore_predefinito),
+                                 oppure(testo_campo(payload, "messaggio"), messaggio_predefinito),
+                                 testo_campo(payload, "url_download"));
+    esito.sha256 = std::string(senza_spazi(testo_campo(payload, "sha256")));
+    return esito;
+}
+
 } // namespace
 
 std::string indirizzo_servizio(std::string_view auth_api_url) {
@@ -103,9 +113,7 @@ EsitoAuth login(std::string_view identificativo, std::string_view password,
         return esito;
     }
     EsitoAuth esito =
-        fallimento(oppure(testo_campo(risposta.payload, "errore"), "login_fallito"),
-                   oppure(testo_campo(risposta.payload, "messaggio"), "Accesso non riuscito."),
-                   testo_campo(risposta.payload, "url_download"));
+        fallimento_servizio(risposta.payload, "login_fallito", "Accesso non riuscito.");
     log_riga("[lab_auth] Login non riuscito (" + esito.errore + ", HTTP " +
              std::to_string(risposta.stato) + ").");
     return esito;
@@ -140,10 +148,10 @@ EsitoAuth ripristina_sessione(std::string_view api_url) {
     }
     log_riga("[lab_auth] Ripristino della sessione non riuscito (" + errore + ", HTTP " +
              std::to_string(risposta.stato) + ").");
-    return fallimento(
-        errore,
-        oppure(testo_campo(risposta.payload, "messaggio"), "Sessione scaduta. Accedi di nuovo."),
-        testo_campo(risposta.payload, "url_download"));
+    EsitoAuth esito = fallimento_servizio(risposta.payload, "sessione_non_valida",
+                                          "Sessione scaduta. Accedi di nuovo.");
+    esito.errore = errore;
+    return esito;
 }
 
 void logout(std::string_view api_url, const std::optional<std::string>& token) {

@@ -23,6 +23,7 @@ struct EsitoAuth {
     std::string errore;
     std::string messaggio;
     std::string url_download;
+    std::string sha256; // digest of the package at url_download, as the service published it
 };
 
 // The service address from the configured `auth_api_url`: trimmed, the local service when empty.

@@ -22,8 +22,12 @@ QString cartella_assets() {
             .filePath(QStringLiteral("assets"));
     }
     const QDir exe(testo_percorso(platform::cartella_eseguibile()));
+    const QString runtime = exe.filePath(QStringLiteral("_internal/assets"));
     const QString risorse = exe.filePath(QStringLiteral("resources/assets"));
     const QString accanto = exe.filePath(QStringLiteral("assets"));
+    if (QFileInfo(runtime).isDir()) {
+        return runtime;
+    }
     if (QFileInfo(risorse).isDir()) {
         return risorse;
     }

@@ -1,5 +1,6 @@
 #include "account/ui/finestra_login.h"
 
+#include "account/auto_update.h"
 #include "account/ui/login_dialog.h"
 #include "base/lavoro_senza_bloccare.h"
 #include "base/log.h"
@@ -294,6 +295,25 @@ void FinestraLogin::_applica_esito(const EsitoAuth& esito) {
                                : link(QStringLiteral("Scarica l'aggiornamento")));
     suggerimento_->show();
     log_riga("[login_dialog] Aggiornamento obbligatorio richiesto dal server.");
+    if (!url_aggiornamento_.empty() && app_e_compilata()) {
+        avvia_aggiornamento(esito);
+    }
+}
+
+void FinestraLogin::avvia_aggiornamento(const EsitoAuth& esito) {
+    if (aggiornamento_ && aggiornamento_->in_corso()) {
+        return;
+    }
+    aggiornamento_ = std::make_unique<AvvioAggiornamento>(this, azioni_);
+    connect(aggiornamento_.get(), &AvvioAggiornamento::fallito, this,
+            &FinestraLogin::aggiungi_errore);
+    aggiornamento_->avvia(esito.url_download, esito.sha256);
+}
+
+void FinestraLogin::aggiungi_errore(const QString& riga) {
+    const QString testo = errore_->text();
+    errore_->setText(testo.isEmpty() ? riga : testo + QLatin1Char('\n') + riga);
+    errore_->show();
 }
 
 void FinestraLogin::_apri_link_suggerimento() {

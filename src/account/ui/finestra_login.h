@@ -1,7 +1,9 @@
 #pragma once
 
 #include "account/lab_auth.h"
+#include "account/ui/avvio_aggiornamento.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -46,6 +48,11 @@ public:
     QPushButton* pulsante_esci() const { return esci_; }
     QPushButton* link_password_dimenticata() const { return dimenticata_; }
 
+    // The automatic update of a refused build, once started (else nothing).
+    AvvioAggiornamento* aggiornamento() const { return aggiornamento_.get(); }
+    // What follows a verified download (tests record it instead of restarting).
+    void imposta_azioni_aggiornamento(AzioniAggiornamento azioni) { azioni_ = std::move(azioni); }
+
 protected:
     void closeEvent(QCloseEvent* evento) override;
 
@@ -53,6 +60,8 @@ private:
     QWidget* crea_pannello_marchio();
     QWidget* crea_modulo();
     void mostra_errore(const QString& testo);
+    void avvia_aggiornamento(const EsitoAuth& esito);
+    void aggiungi_errore(const QString& riga);
     EsitoAuth login_senza_bloccare(const std::string& identificativo, const std::string& password);
 
     std::string api_url_;
@@ -72,6 +81,9 @@ private:
     QPushButton* accedi_ = nullptr;
     QPushButton* esci_ = nullptr;
     QPushButton* dimenticata_ = nullptr;
+
+    AzioniAggiornamento azioni_ = azioni_aggiornamento_predefinite();
+    std::unique_ptr<AvvioAggiornamento> aggiornamento_;
 };
 
 } // namespace quillmere::account

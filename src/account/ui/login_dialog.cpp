@@ -1,5 +1,6 @@
 #include "account/ui/login_dialog.h"
 
+#include "account/auto_update.h"
 #include "account/lab_auth.h"
 #include "account/ui/finestra_login.h"
 
@@ -48,6 +49,8 @@ std::string _url_pagina_download(const std::string& api_url) {
 }
 
 std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget* parent) {
+    // A package downloaded by the previous run is installed first; on success this ends.
+    riprendi_aggiornamento_pendente_e_esci();
     std::string email;
     std::optional<EsitoAuth> aggiornamento;
     if (const auto locale = carica_sessione_locale()) {

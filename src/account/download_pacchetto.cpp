@@ -1,0 +1,193 @@
+#include "account/download_pacchetto.h"
+
+#include "account/errore_aggiornamento.h"
+
+#include <curl/curl.h>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <system_error>
+
+namespace quillmere::account {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ChiudiCurl {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct LiberaLista {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+// State of one transfer, shared with libcurl's callbacks.
+struct Trasferimento {
+    CURL* curl = nullptr;
+    std::ofstream file;
+    std::string blocco;
+    EsitoDownload esito;
+    const CallbackProgresso* progresso = nullptr;
+    const RichiestaAnnullo* annulla = nullptr;
+    bool intestazioni_viste = false;
+    bool annullato = false;
+    std::string errore;
+
+    bool chiesto_annullo() {
+        if (!annullato && *annulla && (*annulla)()) {
+            annullato = true;
+        }
+        return annullato;
+    }
+
+    bool scrivi_blocco(std::size_t quanti) {
+        file.write(blocco.data(), static_cast<std::streamsize>(quanti));
+        if (!file) {
+            errore = "scrittura del file non riuscita";
+            return false;
+        }
+        esito.scritti += quanti;
+        blocco.erase(0, quanti);
+        if (*progresso) {
+            (*progresso)(ProgressoDownload{esito.scritti, esito.totale});
+        }
+        return true;
+    }
+
+    bool leggi_intestazioni() {
+        intestazioni_viste = true;
+        long stato = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &stato);
+        if (stato < 200 || stato > 299) {
+            errore = "HTTP " + std::to_string(stato);
+            return false;
+        }
+        curl_off_t lunghezza = -1;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &lunghezza);
+        esito.totale = lunghezza > 0 ? static_cast<std::uint64_t>(lunghezza) : 0;
+        return true;
+    }
+};
+
+size_t ricevi(char* dati, size_t dimensione, size_t quanti, void* stato) {
+    auto* t = static_cast<Trasferimento*>(stato);
+    const size_t n = dimensione * quanti;
+    if (!t->intestazioni_viste && !t->leggi_intestazioni()) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    // A new block begins: the user may have asked to stop.
+    if (t->blocco.empty() && t->chiesto_annullo()) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    t->blocco.append(dati, n);
+    while (t->blocco.size() >= DIMENSIONE_BLOCCO_BYTES) {
+        if (!t->scrivi_blocco(DIMENSIONE_BLOCCO_BYTES)) {
+            return CURL_WRITEFUNC_ERROR;
+        }
+        if (t->chiesto_annullo()) {
+            return CURL_WRITEFUNC_ERROR;
+        }
+    }
+    return n;
+}
+
+// Also while no data arrives, so that a stalled server does not delay a cancel.
+int avanzamento(void* stato, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<Trasferimento*>(stato)->chiesto_annullo() ? 1 : 0;
+}
+
+void inizializza_curl() {
+    static std::once_flag una_volta;
+    std::call_once(una_volta, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+[[noreturn]] void fallisci(const fs::path& destinazione, const std::string& testo) {
+    std::error_code err;
+    fs::remove(destinazione, err);
+    throw ErroreAggiornamento(testo);
+}
+
+} // namespace
+
+EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazione,
+                              const CallbackProgresso& progresso, const RichiestaAnnullo& annulla) {
+    inizializza_curl();
+    std::error_code err;
+    fs::remove(destinazione, err);
+    Trasferimento t;
+    t.progresso = &progresso;
+    t.annulla = &annulla;
+    if (t.chiesto_annullo()) {
+        throw ErroreAggiornamento("Aggiornamento annullato.");
+    }
+    t.file.open(destinazione, std::ios::binary | std::ios::trunc);
+    if (!t.file) {
+        fallisci(destinazione, "Scaricamento non riuscito: impossibile creare " +
+                                   destinazione.filename().string());
+    }
+    std::unique_ptr<CURL, ChiudiCurl> curl(curl_easy_init());
+    if (!curl) {
+        t.file.close();
+        fallisci(destinazione, "Scaricamento non riuscito: libcurl non disponibile");
+    }
+    t.curl = curl.get();
+    curl_slist* grezza = nullptr;
+    for (const char* riga :
+         {"User-Agent: Quillmere-AutoUpdate", "Cache-Control: no-cache", "Pragma: no-cache"}) {
+        if (curl_slist* nuova = curl_slist_append(grezza, riga)) {
+            grezza = nuova;
+        }
+    }
+    std::unique_ptr<curl_slist, LiberaLista> intestazioni(grezza);
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    CURL* c = curl.get();
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(TIMEOUT_CONNESSIONE_S));
+    // Each read: less than one byte a second for the whole time-out ends the transfer.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(TIMEOUT_CONNESSIONE_S));
+    curl_easy_setopt(c, CURLOPT_BUFFERSIZE, static_cast<long>(DIMENSIONE_BLOCCO_BYTES));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, intestazioni.get());
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &ricevi);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &avanzamento);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+
+    const CURLcode esito = curl_easy_perform(c);
+    const bool fine_anticipata = esito == CURLE_PARTIAL_FILE;
+    if ((esito == CURLE_OK || fine_anticipata) && !t.intestazioni_viste &&
+        !t.leggi_intestazioni()) {
+        t.file.close();
+        fallisci(destinazione, "Scaricamento non riuscito: " + t.errore);
+    }
+    if ((esito == CURLE_OK || fine_anticipata) && !t.blocco.empty()) {
+        t.scrivi_blocco(t.blocco.size());
+    }
+    t.file.close();
+    if (t.annullato) {
+        fallisci(destinazione, "Aggiornamento annullato.");
+    }
+    if (!t.errore.empty()) {
+        fallisci(destinazione, "Scaricamento non riuscito: " + t.errore);
+    }
+    if (esito != CURLE_OK && !fine_anticipata) {
+        fallisci(destinazione, "Scaricamento non riuscito: " +
+                                   std::string(errbuf[0] ? errbuf : curl_easy_strerror(esito)));
+    }
+    if (!t.file) {
+        fallisci(destinazione, "Scaricamento non riuscito: scrittura del file non riuscita");
+    }
+    return t.esito;
+}
+
+} // namespace quillmere::account

@@ -1,0 +1,77 @@
+#include "account/percorsi_aggiornamento.h"
+
+#include <fstream>
+#include <system_error>
+
+namespace quillmere::account {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifdef _WIN32
+constexpr const char* ESTENSIONE_SCRIPT = ".bat";
+#else
+constexpr const char* ESTENSIONE_SCRIPT = ".sh";
+#endif
+
+} // namespace
+
+bool cartella_scrivibile(const fs::path& cartella, const char* nome_prova) {
+    std::error_code err;
+    fs::create_directories(cartella, err);
+    if (!fs::is_directory(cartella, err)) {
+        return false;
+    }
+    const fs::path prova = cartella / nome_prova;
+    {
+        std::ofstream f(prova, std::ios::binary | std::ios::trunc);
+        f << "ok";
+        if (!f.flush()) {
+            fs::remove(prova, err);
+            return false;
+        }
+    }
+    return fs::remove(prova, err) && !err;
+}
+
+std::string testo_percorso(const fs::path& percorso) {
+    const std::u8string u8 = percorso.u8string();
+    return std::string(u8.begin(), u8.end());
+}
+
+fs::path percorso_digest(const fs::path& pacchetto) {
+    fs::path digest = pacchetto;
+    digest += ".sha256";
+    return digest;
+}
+
+PercorsiAggiornamento calcola_percorsi_aggiornamento(const fs::path& launcher,
+                                                     const std::optional<fs::path>& cartella_dati) {
+    PercorsiAggiornamento p;
+    p.launcher = launcher;
+    p.app = launcher.parent_path();
+    p.stem = launcher.stem().string();
+    if (p.stem.empty()) {
+        p.stem = "Quillmere";
+    }
+    p.cartella_download = p.app;
+    if (cartella_dati) {
+        const fs::path updates = *cartella_dati / "updates";
+        if (cartella_scrivibile(updates, ".write_test")) {
+            p.cartella_download = updates;
+        }
+    }
+    p.pacchetto = p.cartella_download / (p.stem + "_nuovo.zip");
+    p.lavoro = cartella_scrivibile(p.app, ".quillmere_write_test") ? p.app : p.cartella_download;
+    p.script = p.lavoro / (p.stem + "_update" + ESTENSIONE_SCRIPT);
+    p.lock = p.lavoro / (p.stem + "_update.lockdir");
+    p.staging = p.lavoro / (p.stem + "_update_staging");
+    p.log_fallimento = p.lavoro / "Quillmere_aggiornamento_bloccato.txt";
+    p.script_vecchio = p.app / ("." + p.stem + "_update.bat");
+    p.candidati_pendenti = {p.pacchetto, p.app / (p.stem + "_nuovo.zip"),
+                            p.app / (p.stem + "_nuovo.tmp"), p.app / ("." + p.stem + "_nuovo.tmp")};
+    return p;
+}
+
+} // namespace quillmere::account

@@ -1,0 +1,73 @@
+#include "pacchetti_test.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <zip.h>
+
+#include <QCryptographicHash>
+#include <QTemporaryDir>
+
+namespace quillmere::test {
+
+std::string byte_casuali(std::size_t n, unsigned seme) {
+    std::mt19937 generatore(seme);
+    std::string dati(n, '\0');
+    for (char& c : dati) {
+        c = static_cast<char>(generatore() & 0xff);
+    }
+    return dati;
+}
+
+bool scrivi_zip(const std::filesystem::path& percorso, const std::vector<VoceZip>& voci) {
+    int errore = 0;
+    zip_t* z = zip_open(percorso.string().c_str(), ZIP_CREATE | ZIP_TRUNCATE, &errore);
+    if (!z) {
+        return false;
+    }
+    for (const VoceZip& v : voci) {
+        zip_source_t* sorgente = zip_source_buffer(z, v.contenuto.data(), v.contenuto.size(), 0);
+        const zip_int64_t indice =
+            sorgente ? zip_file_add(z, v.nome.c_str(), sorgente, ZIP_FL_ENC_RAW) : -1;
+        if (indice < 0) {
+            zip_source_free(sorgente);
+            zip_discard(z);
+            return false;
+        }
+        const auto i = static_cast<zip_uint64_t>(indice);
+        zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
+        const zip_uint32_t modo = v.collegamento ? 0120777 : (v.eseguibile ? 0100755 : 0100644);
+        zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, modo << 16);
+    }
+    return zip_close(z) == 0;
+}
+
+std::string zip_in_memoria(std::vector<VoceZip> voci, std::size_t riempitivo) {
+    if (riempitivo > 0) {
+        voci.push_back({"_internal/dati.bin", byte_casuali(riempitivo)});
+    }
+    QTemporaryDir cartella;
+    const std::filesystem::path file = cartella.filePath(QStringLiteral("p.zip")).toStdString();
+    return scrivi_zip(file, voci) ? leggi_file(file) : std::string();
+}
+
+std::string leggi_file(const std::filesystem::path& percorso) {
+    std::ifstream in(percorso, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void scrivi_file(const std::filesystem::path& percorso, const std::string& contenuto) {
+    std::filesystem::create_directories(percorso.parent_path());
+    std::ofstream out(percorso, std::ios::binary | std::ios::trunc);
+    out << contenuto;
+}
+
+std::string sha256_di(const std::string& dati) {
+    return QCryptographicHash::hash(QByteArray::fromStdString(dati), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+} // namespace quillmere::test

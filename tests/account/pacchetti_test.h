@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillmere::test {
+
+// One entry of a test archive.
+struct VoceZip {
+    std::string nome;
+    std::string contenuto;
+    bool collegamento = false; // a Unix symbolic link to `contenuto`
+    bool eseguibile = false;
+};
+
+// `n` bytes that do not compress (the same for the same seed).
+std::string byte_casuali(std::size_t n, unsigned seme = 1);
+
+// Writes a zip of stored entries to `percorso`; false when libzip fails.
+bool scrivi_zip(const std::filesystem::path& percorso, const std::vector<VoceZip>& voci);
+
+// The bytes of a zip with these entries plus `riempitivo` bytes in `_internal/dati.bin`, so
+// that it passes the minimum size.
+std::string zip_in_memoria(std::vector<VoceZip> voci, std::size_t riempitivo = 5500000);
+
+std::string leggi_file(const std::filesystem::path& percorso);
+void scrivi_file(const std::filesystem::path& percorso, const std::string& contenuto);
+std::string sha256_di(const std::string& dati);
+
+} // namespace quillmere::test

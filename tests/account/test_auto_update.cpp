@@ -1,0 +1,272 @@
+// Download and checks of an update package against a real HTTP server on 127.0.0.1.
+
+#include "account/auto_update.h"
+#include "pacchetti_test.h"
+#include "server_finto.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace fs = std::filesystem;
+using namespace quillmere::account;
+using namespace quillmere::test;
+
+namespace {
+
+ServerFinto::Gestore serve(std::string corpo) {
+    return [corpo](const httplib::Request&, httplib::Response& res) {
+        res.set_content(corpo, "application/zip");
+    };
+}
+
+// Announces `annunciati` bytes and closes the connection after `inviati`.
+ServerFinto::Gestore tronca(std::size_t annunciati, std::size_t inviati) {
+    return [=](const httplib::Request&, httplib::Response& res) {
+        auto dati = std::make_shared<std::string>(byte_casuali(inviati));
+        res.set_content_provider(
+            annunciati, "application/zip",
+            [dati](std::size_t offset, std::size_t lunghezza, httplib::DataSink& sink) {
+                if (offset >= dati->size()) {
+                    return false;
+                }
+                const std::size_t n = std::min(lunghezza, dati->size() - offset);
+                sink.write(dati->data() + offset, n);
+                return true;
+            });
+    };
+}
+
+const VoceZip LAUNCHER{NOME_LAUNCHER, "#!/bin/sh\n", false, true};
+
+struct CasoRifiuto {
+    const char* nome;
+    std::function<ServerFinto::Gestore()> server;
+    // The digest the service publishes for the body (empty: the body's own).
+    std::function<std::string(const std::string& corpo)> digest;
+    std::string atteso; // part of the message
+    bool digest_corrotto = false;
+};
+
+std::string corpo_zip(std::vector<VoceZip> voci) {
+    return zip_in_memoria(std::move(voci));
+}
+
+class AutoUpdateTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(cartella_.isValid()); }
+    fs::path pacchetto() const { return fs::path(cartella_.path().toStdString()) / "p.zip"; }
+
+    // Runs the download; the error text, empty on success.
+    std::string scarica(const ServerFinto& server, ControlliPacchetto controlli,
+                        const RichiestaAnnullo& annulla = {}, int* blocchi = nullptr) {
+        try {
+            _scarica_e_verifica(
+                server.url() + "/Quillmere.zip", pacchetto(), controlli,
+                [blocchi](const ProgressoDownload&) {
+                    if (blocchi) {
+                        ++*blocchi;
+                    }
+                },
+                annulla);
+        } catch (const ErroreAggiornamento& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir cartella_;
+};
+
+} // namespace
+
+TEST(CacheBust, RemovesUnderscoreAndCbKeepsTheRestAndAddsTheTime) {
+    const auto prima = QDateTime::currentSecsSinceEpoch();
+    const QUrl url(QString::fromStdString(
+        _url_con_cache_bust("https://h.example:8443/d/Quillmere.zip?_=123&a=1&cb=x&vuoto=&"
+                            "spazio=a%20b#frammento")));
+    const auto dopo = QDateTime::currentSecsSinceEpoch();
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_EQ(url.host(), "h.example");
+    EXPECT_EQ(url.port(), 8443);
+    EXPECT_EQ(url.path(), "/d/Quillmere.zip");
+    EXPECT_EQ(url.fragment(), "frammento");
+    EXPECT_TRUE(url.query(QUrl::FullyEncoded).startsWith("a=1&vuoto=&spazio=a+b&_="))
+        << url.query(QUrl::FullyEncoded).toStdString();
+    const QUrlQuery query(url);
+    EXPECT_FALSE(query.hasQueryItem("cb"));
+    ASSERT_EQ(query.allQueryItemValues("_").size(), 1);
+    const auto tempo = query.queryItemValue("_").toLongLong();
+    EXPECT_GE(tempo, prima);
+    EXPECT_LE(tempo, dopo);
+
+    const QUrl semplice(QString::fromStdString(_url_con_cache_bust("http://127.0.0.1:9/p.zip")));
+    EXPECT_TRUE(QUrlQuery(semplice).hasQueryItem("_"));
+    EXPECT_EQ(semplice.path(), "/p.zip");
+}
+
+TEST(NomiVoci, OnlyNamesThatStayInsideTheStagingFolder) {
+    const std::vector<std::pair<const char*, bool>> casi = {
+        {"Quillmere.exe", true},
+        {"_internal/a/b.dll", true},
+        {"Quillmere/_internal/", true},
+        {"a..b/c", true},
+        {"./x", true},
+        {"../x.dll", false},
+        {"..\\x.dll", false},
+        {"_internal/../../x", false},
+        {"a/..", false},
+        {"/etc/passwd", false},
+        {"\\x.dll", false},
+        {"C:/x.dll", false},
+        {"C:x.dll", false},
+        {"file.txt:flusso", false},
+        {"", false},
+    };
+    for (const auto& [nome, sicuro] : casi) {
+        EXPECT_EQ(_nome_voce_sicuro(nome), sicuro) << nome;
+    }
+}
+
+TEST_F(AutoUpdateTest, EveryRefusalHasItsTextAndDeletesThePackage) {
+    const std::string buono = corpo_zip({LAUNCHER});
+    const std::vector<CasoRifiuto> casi = {
+        {"troppo piccolo", [] { return serve(byte_casuali(4 * 1024 * 1024)); }, nullptr,
+         "Il file scaricato risulta troppo piccolo (4194304 byte): probabile errore del server, "
+         "non e' stato applicato nulla."},
+        {"incompleto", [] { return tronca(10000000, 9000000); }, nullptr,
+         "Download incompleto: ricevuti 9000000 byte su 10000000 attesi. Aggiornamento non "
+         "applicato; riprova."},
+        {"noto corrotto", [&] { return serve(buono); }, nullptr,
+         "Il file sul server e' una build nota come corrotta. Ricarica Quillmere.zip completo "
+         "dal pannello admin.",
+         true},
+        {"digest diverso", [&] { return serve(buono); },
+         [](const std::string&) { return std::string(64, 'a'); },
+         "Verifica del pacchetto non riuscita: l'impronta SHA-256 non corrisponde"},
+        {"digest mancante", [&] { return serve(buono); },
+         [](const std::string&) { return std::string(); }, "Verifica del pacchetto non riuscita"},
+        {"non zip", [] { return serve(byte_casuali(5500000)); }, nullptr,
+         "Il file scaricato non e' un pacchetto zip valido. L'amministratore deve caricare sul "
+         "sito il pacchetto cartella Quillmere.zip"},
+        {"risale",
+         [] {
+             return serve(corpo_zip({LAUNCHER, {"../x.dll", "x"}}));
+         },
+         nullptr, "\"../x.dll\" finirebbe fuori dalla cartella di installazione"},
+        {"risale con barre rovesce",
+         [] {
+             return serve(corpo_zip({LAUNCHER, {"_internal\\..\\..\\x.dll", "x"}}));
+         },
+         nullptr, "finirebbe fuori dalla cartella di installazione"},
+        {"assoluto",
+         [] {
+             return serve(corpo_zip({LAUNCHER, {"/tmp/x.dll", "x"}}));
+         },
+         nullptr, "\"/tmp/x.dll\" finirebbe fuori"},
+        {"lettera di unita'",
+         [] {
+             return serve(corpo_zip({LAUNCHER, {"C:/x.dll", "x"}}));
+         },
+         nullptr, "\"C:/x.dll\" finirebbe fuori"},
+        {"collegamento",
+         [] {
+             return serve(corpo_zip({LAUNCHER, {"_internal/link", "/etc/passwd", true}}));
+         },
+         nullptr, "\"_internal/link\" e' un collegamento simbolico"},
+        {"senza launcher",
+         [] {
+             return serve(corpo_zip({{"_internal/x.dll", "x"}}));
+         },
+         nullptr,
+         std::string("Lo zip di aggiornamento non contiene ") + NOME_LAUNCHER +
+             ": pacchetto non valido."},
+        {"launcher troppo in basso",
+         [] {
+             return serve(corpo_zip({{std::string("a/b/") + NOME_LAUNCHER, "x"}}));
+         },
+         nullptr, "non contiene"},
+        {"HTTP 404",
+         [] {
+             return [](const httplib::Request&, httplib::Response& res) {
+                 res.status = 404;
+                 res.set_content(byte_casuali(6000000), "text/html");
+             };
+         },
+         nullptr, "Scaricamento non riuscito: HTTP 404"},
+    };
+    for (const CasoRifiuto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        ServerFinto server(caso.server());
+        // The digest the service would publish: the one of what the server sends.
+        std::string corpo;
+        {
+            httplib::Request req;
+            httplib::Response res;
+            caso.server()(req, res);
+            corpo = res.body;
+        }
+        ControlliPacchetto controlli;
+        controlli.sha256_atteso = caso.digest ? caso.digest(corpo) : sha256_di(corpo);
+        if (caso.digest_corrotto) {
+            controlli.hash_corrotti.insert(sha256_di(corpo));
+        }
+        const std::string errore = scarica(server, controlli);
+        EXPECT_NE(errore.find(caso.atteso), std::string::npos) << errore;
+        EXPECT_FALSE(fs::exists(pacchetto()));
+    }
+}
+
+TEST_F(AutoUpdateTest, AcceptedPackagesWithTheLauncherAtTheRootOrInItsRootFolder) {
+    for (const std::string& launcher :
+         {std::string(NOME_LAUNCHER), std::string("Quillmere/") + NOME_LAUNCHER}) {
+        SCOPED_TRACE(launcher);
+        const std::string corpo = corpo_zip({{launcher, "x", false, true}});
+        ServerFinto server(serve(corpo));
+        ControlliPacchetto controlli;
+        controlli.sha256_atteso = sha256_di(corpo);
+        int blocchi = 0;
+        EXPECT_EQ(scarica(server, controlli, {}, &blocchi), "");
+        EXPECT_TRUE(leggi_file(pacchetto()) == corpo);
+        // Blocks of 256 KiB, each reported.
+        EXPECT_EQ(blocchi, static_cast<int>((corpo.size() + DIMENSIONE_BLOCCO_BYTES - 1) /
+                                            DIMENSIONE_BLOCCO_BYTES));
+        const auto ricevute = server.ricevute();
+        ASSERT_EQ(ricevute.size(), 1u);
+        const auto& intestazioni = ricevute[0].intestazioni;
+        EXPECT_EQ(intestazioni.find("User-Agent")->second, "Quillmere-AutoUpdate");
+        EXPECT_EQ(intestazioni.find("Cache-Control")->second, "no-cache");
+        EXPECT_EQ(intestazioni.find("Pragma")->second, "no-cache");
+    }
+}
+
+TEST_F(AutoUpdateTest, CancelBetweenBlocksDeletesThePartialFile) {
+    const std::string corpo = corpo_zip({LAUNCHER});
+    ServerFinto server(serve(corpo));
+    ControlliPacchetto controlli;
+    controlli.sha256_atteso = sha256_di(corpo);
+    int blocchi = 0;
+    const std::string errore = scarica(
+        server, controlli, [&blocchi] { return blocchi >= 2; }, &blocchi);
+    EXPECT_EQ(errore, "Aggiornamento annullato.");
+    EXPECT_EQ(blocchi, 2);
+    EXPECT_FALSE(fs::exists(pacchetto()));
+}
+
+TEST(AutoUpdateSviluppo, OutsideAnInstalledBuildNothingIsDownloaded) {
+    EXPECT_FALSE(app_e_compilata());
+    EXPECT_FALSE(percorso_exe_corrente().has_value());
+    EXPECT_FALSE(percorso_aggiornamento_pendente().has_value());
+    EXPECT_FALSE(riprendi_aggiornamento_pendente_e_esci());
+    try {
+        scarica_nuova_versione("http://127.0.0.1:9/p.zip", std::string(64, 'a'));
+        FAIL() << "scaricato fuori da una build installata";
+    } catch (const ErroreAggiornamento& e) {
+        EXPECT_STREQ(e.what(),
+                     "L'aggiornamento automatico e' disponibile solo per l'app compilata.");
+    }
+}
