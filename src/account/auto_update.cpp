@@ -2,6 +2,7 @@
 
 #include "account/script_riavvio.h"
 #include "base/log.h"
+#include "base/testo.h"
 #include "platform/avvio_staccato.h"
 #include "platform/cartelle.h"
 #include "platform/file_atomico.h"
@@ -35,10 +36,7 @@ std::string digest_conservato(const fs::path& pacchetto) {
     std::ifstream in(percorso_digest(pacchetto));
     std::string riga;
     std::getline(in, riga);
-    while (!riga.empty() && (riga.back() == '\r' || riga.back() == ' ')) {
-        riga.pop_back();
-    }
-    return riga;
+    return std::string(rifila(riga));
 }
 
 fs::path nome_launcher_corrente() {

@@ -57,7 +57,7 @@ EsitoAuth fallimento_servizio(const json& payload, const char* errore_predefinit
     EsitoAuth esito = fallimento(oppure(testo_campo(payload, "errore"), errore_predefinito),
                                  oppure(testo_campo(payload, "messaggio"), messaggio_predefinito),
                                  testo_campo(payload, "url_download"));
-    esito.sha256 = std::string(senza_spazi(testo_campo(payload, "sha256")));
+    esito.sha256 = std::string(rifila(testo_campo(payload, "sha256")));
     return esito;
 }
 

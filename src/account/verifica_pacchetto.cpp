@@ -2,6 +2,7 @@
 
 #include "account/errore_aggiornamento.h"
 #include "account/impostazioni_aggiornamento.h"
+#include "base/testo.h"
 
 #include <cctype>
 #include <memory>
@@ -178,10 +179,7 @@ void verifica_contenuto_pacchetto(const fs::path& pacchetto, const ControlliPacc
         throw ErroreAggiornamento("Il file sul server e' una build nota come corrotta. Ricarica "
                                   "Quillmere.zip completo dal pannello admin.");
     }
-    std::string atteso = controlli.sha256_atteso;
-    for (char& c : atteso) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string atteso = minuscolo_ascii(rifila(controlli.sha256_atteso));
     if (!digest_valido(atteso)) {
         throw ErroreAggiornamento(
             "Verifica del pacchetto non riuscita: il servizio non ha indicato un'impronta "

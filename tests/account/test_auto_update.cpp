@@ -45,11 +45,13 @@ const VoceZip LAUNCHER{NOME_LAUNCHER, "#!/bin/sh\n", false, true};
 
 struct CasoRifiuto {
     const char* nome;
-    std::function<ServerFinto::Gestore()> server;
+    // Built once: archives carry the time they were written.
+    std::string corpo;
     // The digest the service publishes for the body (empty: the body's own).
     std::function<std::string(const std::string& corpo)> digest;
     std::string atteso; // part of the message
     bool digest_corrotto = false;
+    ServerFinto::Gestore gestore = {}; // instead of serving `corpo`
 };
 
 std::string corpo_zip(std::vector<VoceZip> voci) {
@@ -135,85 +137,53 @@ TEST(NomiVoci, OnlyNamesThatStayInsideTheStagingFolder) {
 TEST_F(AutoUpdateTest, EveryRefusalHasItsTextAndDeletesThePackage) {
     const std::string buono = corpo_zip({LAUNCHER});
     const std::vector<CasoRifiuto> casi = {
-        {"troppo piccolo", [] { return serve(byte_casuali(4 * 1024 * 1024)); }, nullptr,
+        {"troppo piccolo", byte_casuali(4 * 1024 * 1024), nullptr,
          "Il file scaricato risulta troppo piccolo (4194304 byte): probabile errore del server, "
          "non e' stato applicato nulla."},
-        {"incompleto", [] { return tronca(10000000, 9000000); }, nullptr,
+        {"incompleto", "", nullptr,
          "Download incompleto: ricevuti 9000000 byte su 10000000 attesi. Aggiornamento non "
-         "applicato; riprova."},
-        {"noto corrotto", [&] { return serve(buono); }, nullptr,
+         "applicato; riprova.",
+         false, tronca(10000000, 9000000)},
+        {"noto corrotto", buono, nullptr,
          "Il file sul server e' una build nota come corrotta. Ricarica Quillmere.zip completo "
          "dal pannello admin.",
          true},
-        {"digest diverso", [&] { return serve(buono); },
-         [](const std::string&) { return std::string(64, 'a'); },
+        {"digest diverso", buono, [](const std::string&) { return std::string(64, 'a'); },
          "Verifica del pacchetto non riuscita: l'impronta SHA-256 non corrisponde"},
-        {"digest mancante", [&] { return serve(buono); },
-         [](const std::string&) { return std::string(); }, "Verifica del pacchetto non riuscita"},
-        {"non zip", [] { return serve(byte_casuali(5500000)); }, nullptr,
+        {"digest mancante", buono, [](const std::string&) { return std::string(); },
+         "Verifica del pacchetto non riuscita"},
+        {"non zip", byte_casuali(5500000), nullptr,
          "Il file scaricato non e' un pacchetto zip valido. L'amministratore deve caricare sul "
          "sito il pacchetto cartella Quillmere.zip"},
-        {"risale",
-         [] {
-             return serve(corpo_zip({LAUNCHER, {"../x.dll", "x"}}));
-         },
-         nullptr, "\"../x.dll\" finirebbe fuori dalla cartella di installazione"},
-        {"risale con barre rovesce",
-         [] {
-             return serve(corpo_zip({LAUNCHER, {"_internal\\..\\..\\x.dll", "x"}}));
-         },
+        {"risale", corpo_zip({LAUNCHER, {"../x.dll", "x"}}), nullptr,
+         "\"../x.dll\" finirebbe fuori dalla cartella di installazione"},
+        {"risale con barre rovesce", corpo_zip({LAUNCHER, {"_internal\\..\\..\\x.dll", "x"}}),
          nullptr, "finirebbe fuori dalla cartella di installazione"},
-        {"assoluto",
-         [] {
-             return serve(corpo_zip({LAUNCHER, {"/tmp/x.dll", "x"}}));
-         },
-         nullptr, "\"/tmp/x.dll\" finirebbe fuori"},
-        {"lettera di unita'",
-         [] {
-             return serve(corpo_zip({LAUNCHER, {"C:/x.dll", "x"}}));
-         },
-         nullptr, "\"C:/x.dll\" finirebbe fuori"},
-        {"collegamento",
-         [] {
-             return serve(corpo_zip({LAUNCHER, {"_internal/link", "/etc/passwd", true}}));
-         },
-         nullptr, "\"_internal/link\" e' un collegamento simbolico"},
-        {"senza launcher",
-         [] {
-             return serve(corpo_zip({{"_internal/x.dll", "x"}}));
-         },
-         nullptr,
+        {"assoluto", corpo_zip({LAUNCHER, {"/tmp/x.dll", "x"}}), nullptr,
+         "\"/tmp/x.dll\" finirebbe fuori"},
+        {"lettera di unita'", corpo_zip({LAUNCHER, {"C:/x.dll", "x"}}), nullptr,
+         "\"C:/x.dll\" finirebbe fuori"},
+        {"collegamento", corpo_zip({LAUNCHER, {"_internal/link", "/etc/passwd", true}}), nullptr,
+         "\"_internal/link\" e' un collegamento simbolico"},
+        {"senza launcher", corpo_zip({{"_internal/x.dll", "x"}}), nullptr,
          std::string("Lo zip di aggiornamento non contiene ") + NOME_LAUNCHER +
              ": pacchetto non valido."},
-        {"launcher troppo in basso",
-         [] {
-             return serve(corpo_zip({{std::string("a/b/") + NOME_LAUNCHER, "x"}}));
-         },
+        {"launcher troppo in basso", corpo_zip({{std::string("a/b/") + NOME_LAUNCHER, "x"}}),
          nullptr, "non contiene"},
-        {"HTTP 404",
-         [] {
-             return [](const httplib::Request&, httplib::Response& res) {
-                 res.status = 404;
-                 res.set_content(byte_casuali(6000000), "text/html");
-             };
-         },
-         nullptr, "Scaricamento non riuscito: HTTP 404"},
+        {"HTTP 404", "", nullptr, "Scaricamento non riuscito: HTTP 404", false,
+         [](const httplib::Request&, httplib::Response& res) {
+             res.status = 404;
+             res.set_content(byte_casuali(6000000), "text/html");
+         }},
     };
     for (const CasoRifiuto& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        ServerFinto server(caso.server());
+        ServerFinto server(caso.gestore ? caso.gestore : serve(caso.corpo));
         // The digest the service would publish: the one of what the server sends.
-        std::string corpo;
-        {
-            httplib::Request req;
-            httplib::Response res;
-            caso.server()(req, res);
-            corpo = res.body;
-        }
         ControlliPacchetto controlli;
-        controlli.sha256_atteso = caso.digest ? caso.digest(corpo) : sha256_di(corpo);
+        controlli.sha256_atteso = caso.digest ? caso.digest(caso.corpo) : sha256_di(caso.corpo);
         if (caso.digest_corrotto) {
-            controlli.hash_corrotti.insert(sha256_di(corpo));
+            controlli.hash_corrotti.insert(sha256_di(caso.corpo));
         }
         const std::string errore = scarica(server, controlli);
         EXPECT_NE(errore.find(caso.atteso), std::string::npos) << errore;
