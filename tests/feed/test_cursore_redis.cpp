@@ -1,3 +1,4 @@
+#include "feed/accorciamento_stream.h"
 #include "feed/conferme_in_ordine.h"
 #include "feed/cursore_redis.h"
 #include "feed/id_stream.h"
@@ -161,6 +162,38 @@ TEST_F(CursoreTest, LetturaDallaPrimaPosizioneValida) {
     EXPECT_EQ(c.leggi(), "7-7");
     EXPECT_TRUE(registro.contiene("[redis_subscriber] lettura " + percorsi.primario.string() +
                                   " fallita ("));
+}
+
+TEST(VociPerse, ContateDaiNumeriDelloStream) {
+    // Stream: 20 entries ever added, 5 left, starting at 16-0.
+    const InfoStream info{"16-0", "20-0", 20, 5};
+    struct Caso {
+        const char* cursore;
+        std::optional<std::uint64_t> fino_al_cursore;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> attese;
+    };
+    const Caso casi[] = {
+        {"16-0", std::nullopt, std::nullopt},            // still in the stream
+        {"18-0", 18, std::nullopt},                      // after the first entry
+        {"3-0", 3, std::make_pair(12u, 12u)},            // count known: exact
+        {"15-0", 15, std::nullopt},                      // the last one trimmed
+        {"3-0", std::nullopt, std::make_pair(0u, 15u)},  // unknown after a restart
+        {"0-0", std::nullopt, std::make_pair(15u, 15u)}, // from the start: all of them
+        {"$", std::nullopt, std::nullopt},               // no position
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.cursore);
+        const auto perse = voci_perse(c.cursore, info, c.fino_al_cursore);
+        ASSERT_EQ(perse.has_value(), c.attese.has_value());
+        if (perse) {
+            EXPECT_EQ(perse->almeno, c.attese->first);
+            EXPECT_EQ(perse->al_piu, c.attese->second);
+        }
+    }
+    // An empty stream after a trim of everything.
+    EXPECT_EQ(voci_perse("3-0", InfoStream{std::nullopt, "20-0", 20, 0}, 3)->almeno, 17u);
+    // Nothing ever taken out: nothing lost, wherever the cursor is.
+    EXPECT_FALSE(voci_perse("3-0", InfoStream{"16-0", "20-0", 5, 5}, std::nullopt));
 }
 
 TEST(ConfermeInOrdine, IlCursoreNonPassaUnaVoceNonGestita) {
