@@ -280,39 +280,62 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
     const Json& r = dati.risultato;
     static const Json nessuna = Json::array();
     const Json& gambe = r.contains("gambe") && r["gambe"].is_array() ? r["gambe"] : nessuna;
+    mostra_avviso_regolamento(dati.sport, gambe);
+    mostra_avviso_roi(numero(r, "profitto_reale_pct"));
+    mostra_riepilogo(dati);
 
-    if (sport_con_rischio_ritiro(dati.sport)) {
-        bool tutte_escluse = !gambe.empty();
-        for (const auto& g : gambe) {
-            tutte_escluse =
-                tutte_escluse && g.is_object() && g.value("escluso_ritiro", false) == true;
-        }
-        if (tutte_escluse) {
-            stile_avviso(lbl_avviso_regolamento_, "info_bg", "info_fg", "info_border");
-            lbl_avviso_regolamento_->setText(TESTO_RITIRO_INFO);
-            lbl_avviso_regolamento_->setToolTip(TOOLTIP_RITIRO_INFO);
-        } else {
-            stile_avviso(lbl_avviso_regolamento_, "avviso_bg", "avviso_fg", "avviso_border");
-            lbl_avviso_regolamento_->setText(TESTO_RITIRO_AVVISO);
-            lbl_avviso_regolamento_->setToolTip(TOOLTIP_RITIRO_AVVISO);
-        }
-        lbl_avviso_regolamento_->show();
-    } else {
+    const double budget = numero(r, "budget_reale");
+    const double divisore = budget == 0.0 ? 1.0 : budget;
+    tabella_->clearContents();
+    tabella_->setRowCount(static_cast<int>(gambe.size()));
+    for (int i = 0; i < static_cast<int>(gambe.size()); ++i) {
+        static const Json vuota = Json::object();
+        const Json& g = gambe[static_cast<std::size_t>(i)].is_object()
+                            ? gambe[static_cast<std::size_t>(i)]
+                            : vuota;
+        riempi_riga(i, g, dati, divisore);
+    }
+    applica_stile_bottoni();
+    adatta_colonne();
+}
+
+void PannelloDettaglio::mostra_avviso_regolamento(const std::string& sport, const Json& gambe) {
+    if (!sport_con_rischio_ritiro(sport)) {
         lbl_avviso_regolamento_->hide();
+        return;
     }
-
-    const double pct = numero(r, "profitto_reale_pct");
-    if (pct >= SOGLIA_ROI_ANOMALO_PCT) {
-        stile_avviso(lbl_avviso_roi_, "danger_bg", "danger_fg", "danger_border");
-        lbl_avviso_roi_->setText(QStringLiteral("⚠ ROI ") + euro(pct, 1) +
-                                 QStringLiteral("% — margine anomalo: verifica la quota sulla "
-                                                "pagina del book (“Apri book”) prima di puntare, "
-                                                "potrebbe non essere piu' quella reale."));
-        lbl_avviso_roi_->show();
+    bool tutte_escluse = !gambe.empty();
+    for (const auto& g : gambe) {
+        tutte_escluse = tutte_escluse && g.is_object() && g.value("escluso_ritiro", false) == true;
+    }
+    if (tutte_escluse) {
+        stile_avviso(lbl_avviso_regolamento_, "info_bg", "info_fg", "info_border");
+        lbl_avviso_regolamento_->setText(TESTO_RITIRO_INFO);
+        lbl_avviso_regolamento_->setToolTip(TOOLTIP_RITIRO_INFO);
     } else {
-        lbl_avviso_roi_->hide();
+        stile_avviso(lbl_avviso_regolamento_, "avviso_bg", "avviso_fg", "avviso_border");
+        lbl_avviso_regolamento_->setText(TESTO_RITIRO_AVVISO);
+        lbl_avviso_regolamento_->setToolTip(TOOLTIP_RITIRO_AVVISO);
     }
+    lbl_avviso_regolamento_->show();
+}
 
+void PannelloDettaglio::mostra_avviso_roi(double pct) {
+    if (pct < SOGLIA_ROI_ANOMALO_PCT) {
+        lbl_avviso_roi_->hide();
+        return;
+    }
+    stile_avviso(lbl_avviso_roi_, "danger_bg", "danger_fg", "danger_border");
+    lbl_avviso_roi_->setText(QStringLiteral("⚠ ROI ") + euro(pct, 1) +
+                             QStringLiteral("% — margine anomalo: verifica la quota sulla "
+                                            "pagina del book (“Apri book”) prima di puntare, "
+                                            "potrebbe non essere piu' quella reale."));
+    lbl_avviso_roi_->show();
+}
+
+void PannelloDettaglio::mostra_riepilogo(const DatiDettaglio& dati) {
+    const Json& r = dati.risultato;
+    const double pct = numero(r, "profitto_reale_pct");
     const double budget = numero(r, "budget_reale");
     const double profitto = numero(r, "profitto_reale");
     const double ritorno = numero(r, "ritorno_garantito");
@@ -324,117 +347,127 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
     valori_card_[1]->setText(QStringLiteral("+") + euro(profitto) + QStringLiteral(" €"));
     valori_card_[2]->setText(euro(budget, decimali_) + QStringLiteral(" €"));
     valori_card_[3]->setText(euro(ritorno) + QStringLiteral(" €"));
+    lbl_footer_->setText(QStringLiteral("Stake totale ") + euro(budget, decimali_) +
+                         QStringLiteral(" €  ·  Profitto garantito ") + euro(profitto) +
+                         QStringLiteral(" €  ·  ROI ") + euro(pct) + QStringLiteral("%"));
+}
 
-    const QColor tolta(palette_["quota_tolta"]);
-    const QColor salita(palette_["quota_salita"]);
-    const QColor scesa(palette_["quota_scesa"]);
-    const QColor normale(palette_["table_fg"]);
-    const double divisore = budget == 0.0 ? 1.0 : budget;
+QColor PannelloDettaglio::colore(const char* ruolo) const {
+    const auto it = palette_.find(ruolo);
+    return it == palette_.end() ? QColor() : QColor(it->second);
+}
 
-    tabella_->clearContents();
-    tabella_->setRowCount(static_cast<int>(gambe.size()));
-    for (int i = 0; i < static_cast<int>(gambe.size()); ++i) {
-        static const Json vuota = Json::object();
-        const Json& g = gambe[static_cast<std::size_t>(i)].is_object()
-                            ? gambe[static_cast<std::size_t>(i)]
-                            : vuota;
-        const std::string esito = testo(g, "esito");
-        const std::string book = testo(g, "bookmaker");
-        const bool rimossa = i < static_cast<int>(dati.tolta_per_indice.size()) &&
-                             dati.tolta_per_indice[static_cast<std::size_t>(i)];
-        const bool manuale = dati.indici_quota_manuale.count(i) > 0;
-        const auto var_it = dati.variazioni_quota.find({esito, book});
-        const VariazioneQuota variazione =
-            var_it != dati.variazioni_quota.end() ? var_it->second : VariazioneQuota{};
-        const std::optional<QString> quota =
-            quota_presente(g) ? testo_quota(g["quota"]) : std::optional<QString>{};
-
-        auto* item_esito = new QTableWidgetItem(
-            QString::fromStdString(_etichetta_esito_mercato(esito, dati.mercato)));
-        item_esito->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        item_esito->setForeground(normale);
-
-        QString testo_q;
-        QColor colore_q = normale;
-        QString tooltip_q = TOOLTIP_QUOTA_DEFAULT;
-        const bool su = variazione.display.startsWith(QStringLiteral("▲"));
-        const bool giu = variazione.display.startsWith(QStringLiteral("▼"));
-        if (rimossa) {
-            std::optional<QString> era = quota;
-            if (!era && variazione.ultima_quota_vista) {
-                era = testo_quota(Json(*variazione.ultima_quota_vista));
-            }
-            testo_q = era ? QStringLiteral("Tolta (era %1)").arg(*era) : QStringLiteral("Tolta");
-            colore_q = tolta;
-            tooltip_q = QStringLiteral(
-                "Fuori surebet: quota non trovata nello scrape di questo giro. Il book puo' ancora "
-                "offrire lo stesso mercato con quote diverse.");
-        } else {
-            testo_q = !quota ? QStringLiteral("—")
-                      : su   ? *quota + QStringLiteral(" ▲")
-                      : giu  ? *quota + QStringLiteral(" ▼")
-                             : *quota;
-            if (manuale) {
-                testo_q += QStringLiteral(" (sito)");
-                colore_q = salita;
-                tooltip_q = QStringLiteral("Quota inserita a mano (vista sul sito del book).\n"
-                                           "Doppio click per modificarla di nuovo.");
-            } else if (su || giu) {
-                colore_q = su ? salita : scesa;
-                const QString precedente = rifila(variazione.display.mid(1));
-                tooltip_q = precedente.isEmpty()
-                                ? QStringLiteral("Doppio click: inserisci la quota che vedi sul "
-                                                 "sito e ricalcola gli stake.")
-                                : QStringLiteral("Quota precedente: ") + precedente;
-            }
+QTableWidgetItem* PannelloDettaglio::item_quota(const Json& g, bool rimossa, bool manuale,
+                                                const VariazioneQuota& variazione) const {
+    const QColor normale = colore("table_fg");
+    const QColor salita = colore("quota_salita");
+    const std::optional<QString> quota =
+        quota_presente(g) ? testo_quota(g["quota"]) : std::optional<QString>{};
+    QString testo_q;
+    QColor colore_q = normale;
+    QString tooltip_q = TOOLTIP_QUOTA_DEFAULT;
+    const bool su = variazione.display.startsWith(QStringLiteral("▲"));
+    const bool giu = variazione.display.startsWith(QStringLiteral("▼"));
+    if (rimossa) {
+        std::optional<QString> era = quota;
+        if (!era && variazione.ultima_quota_vista) {
+            era = testo_quota(Json(*variazione.ultima_quota_vista));
         }
-        auto* item_quota = new QTableWidgetItem(testo_q);
-        item_quota->setTextAlignment(Qt::AlignCenter);
-        item_quota->setForeground(colore_q);
-        item_quota->setToolTip(tooltip_q);
-
-        auto* item_book = new QTableWidgetItem;
-        item_book->setForeground(normale);
-        if (applica_book_) {
-            applica_book_(item_book, book);
-        } else {
-            item_book->setText(book.empty() ? QStringLiteral("?") : QString::fromStdString(book));
+        testo_q = era ? QStringLiteral("Tolta (era %1)").arg(*era) : QStringLiteral("Tolta");
+        colore_q = colore("quota_tolta");
+        tooltip_q = QStringLiteral(
+            "Fuori surebet: quota non trovata nello scrape di questo giro. Il book puo' ancora "
+            "offrire lo stesso mercato con quote diverse.");
+    } else {
+        testo_q = !quota ? QStringLiteral("—")
+                  : su   ? *quota + QStringLiteral(" ▲")
+                  : giu  ? *quota + QStringLiteral(" ▼")
+                         : *quota;
+        if (manuale) {
+            testo_q += QStringLiteral(" (sito)");
+            colore_q = salita;
+            tooltip_q = QStringLiteral("Quota inserita a mano (vista sul sito del book).\n"
+                                       "Doppio click per modificarla di nuovo.");
+        } else if (su || giu) {
+            colore_q = su ? salita : colore("quota_scesa");
+            const QString precedente = rifila(variazione.display.mid(1));
+            tooltip_q = precedente.isEmpty()
+                            ? QStringLiteral("Doppio click: inserisci la quota che vedi sul "
+                                             "sito e ricalcola gli stake.")
+                            : QStringLiteral("Quota precedente: ") + precedente;
         }
-
-        const double stake = numero(g, "stake");
-        auto* item_stake =
-            new QTableWidgetItem(euro(stake, decimali_) + QStringLiteral(" €  (") +
-                                 euro(100.0 * stake / divisore, 1) + QStringLiteral("%)"));
-        item_stake->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        item_stake->setForeground(normale);
-
-        QString consiglio;
-        if (!rimossa) {
-            if (const auto it = dati.consiglio.find(i); it != dati.consiglio.end()) {
-                consiglio = it->second;
-            }
-        }
-        auto* item_consiglio = new QTableWidgetItem(consiglio);
-        item_consiglio->setTextAlignment(Qt::AlignCenter);
-        item_consiglio->setForeground(consiglio == QLatin1String("Prima")     ? scesa
-                                      : consiglio == QLatin1String("Seconda") ? tolta
-                                      : consiglio == QLatin1String("Terza")   ? salita
-                                                                              : normale);
-        item_consiglio->setToolTip(TOOLTIP_CONSIGLIO_CELLA);
-
-        tabella_->setItem(i, COL_ESITO, item_esito);
-        tabella_->setItem(i, COL_QUOTA, item_quota);
-        tabella_->setItem(i, COL_BOOK, item_book);
-        tabella_->setItem(i, COL_STAKE, item_stake);
-        tabella_->setItem(i, COL_CONSIGLIO, item_consiglio);
-        const bool con_copertura = dati.copertura_su_scoperta
-                                       ? dati.esiti_da_coprire.count(std::string(rifila(esito))) > 0
-                                       : true;
-        tabella_->setCellWidget(i, COL_AZIONI, crea_azioni(i, rimossa, con_copertura));
-        tabella_->setRowHeight(i, 142);
     }
-    applica_stile_bottoni();
+    auto* item = new QTableWidgetItem(testo_q);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setForeground(colore_q);
+    item->setToolTip(tooltip_q);
+    return item;
+}
 
+QTableWidgetItem* PannelloDettaglio::item_consiglio(const QString& consiglio) const {
+    const QColor normale = colore("table_fg");
+    auto* item = new QTableWidgetItem(consiglio);
+    item->setTextAlignment(Qt::AlignCenter);
+    item->setForeground(consiglio == QLatin1String("Prima")     ? colore("quota_scesa")
+                        : consiglio == QLatin1String("Seconda") ? colore("quota_tolta")
+                        : consiglio == QLatin1String("Terza")   ? colore("quota_salita")
+                                                                : normale);
+    item->setToolTip(TOOLTIP_CONSIGLIO_CELLA);
+    return item;
+}
+
+void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& dati,
+                                    double divisore) {
+    const QColor normale = colore("table_fg");
+    const std::string esito = testo(g, "esito");
+    const std::string book = testo(g, "bookmaker");
+    const bool rimossa = i < static_cast<int>(dati.tolta_per_indice.size()) &&
+                         dati.tolta_per_indice[static_cast<std::size_t>(i)];
+    const bool manuale = dati.indici_quota_manuale.count(i) > 0;
+    const auto var_it = dati.variazioni_quota.find({esito, book});
+    const VariazioneQuota variazione =
+        var_it != dati.variazioni_quota.end() ? var_it->second : VariazioneQuota{};
+
+    auto* item_esito =
+        new QTableWidgetItem(QString::fromStdString(_etichetta_esito_mercato(esito, dati.mercato)));
+    item_esito->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    item_esito->setForeground(normale);
+
+    auto* item_book = new QTableWidgetItem;
+    item_book->setForeground(normale);
+    if (applica_book_) {
+        applica_book_(item_book, book);
+    } else {
+        item_book->setText(book.empty() ? QStringLiteral("?") : QString::fromStdString(book));
+    }
+
+    const double stake = numero(g, "stake");
+    auto* item_stake =
+        new QTableWidgetItem(euro(stake, decimali_) + QStringLiteral(" €  (") +
+                             euro(100.0 * stake / divisore, 1) + QStringLiteral("%)"));
+    item_stake->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    item_stake->setForeground(normale);
+
+    QString consiglio;
+    if (!rimossa) {
+        if (const auto it = dati.consiglio.find(i); it != dati.consiglio.end()) {
+            consiglio = it->second;
+        }
+    }
+
+    tabella_->setItem(i, COL_ESITO, item_esito);
+    tabella_->setItem(i, COL_QUOTA, item_quota(g, rimossa, manuale, variazione));
+    tabella_->setItem(i, COL_BOOK, item_book);
+    tabella_->setItem(i, COL_STAKE, item_stake);
+    tabella_->setItem(i, COL_CONSIGLIO, item_consiglio(consiglio));
+    const bool con_copertura = dati.copertura_su_scoperta
+                                   ? dati.esiti_da_coprire.count(std::string(rifila(esito))) > 0
+                                   : true;
+    tabella_->setCellWidget(i, COL_AZIONI, crea_azioni(i, rimossa, con_copertura));
+    tabella_->setRowHeight(i, 142);
+}
+
+void PannelloDettaglio::adatta_colonne() {
     for (const int col : {COL_ESITO, COL_QUOTA, COL_STAKE, COL_CONSIGLIO}) {
         tabella_->resizeColumnToContents(col);
     }
@@ -467,10 +500,6 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
     if (tabella_->columnWidth(COL_AZIONI) > libero) {
         tabella_->setColumnWidth(COL_AZIONI, std::max(libero, std::max(minimo_azioni, 44)));
     }
-
-    lbl_footer_->setText(QStringLiteral("Stake totale ") + euro(budget, decimali_) +
-                         QStringLiteral(" €  ·  Profitto garantito ") + euro(profitto) +
-                         QStringLiteral(" €  ·  ROI ") + euro(pct) + QStringLiteral("%"));
 }
 
 QWidget* PannelloDettaglio::crea_azioni(int indice, bool tolta, bool con_copertura) {

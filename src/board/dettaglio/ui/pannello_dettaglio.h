@@ -90,6 +90,18 @@ Q_SIGNALS:
 
 private:
     QWidget* crea_azioni(int indice, bool tolta, bool con_copertura);
+    // The pieces of `mostra`: the two warnings, title and figures, one row per leg, widths.
+    void mostra_avviso_regolamento(const std::string& sport, const nlohmann::ordered_json& gambe);
+    void mostra_avviso_roi(double pct);
+    void mostra_riepilogo(const DatiDettaglio& dati);
+    void riempi_riga(int indice, const nlohmann::ordered_json& gamba, const DatiDettaglio& dati,
+                     double divisore);
+    QTableWidgetItem* item_quota(const nlohmann::ordered_json& gamba, bool tolta, bool manuale,
+                                 const VariazioneQuota& variazione) const;
+    QTableWidgetItem* item_consiglio(const QString& consiglio) const;
+    void adatta_colonne();
+    // A colour of the theme's palette; invalid when the palette lacks it.
+    QColor colore(const char* ruolo) const;
     void stile_avviso(QLabel* label, const char* bg, const char* fg, const char* bordo);
     void applica_stile_bottoni();
 
