@@ -131,7 +131,12 @@ bool FilePortafoglio::blocca(const std::filesystem::path& file_lock, std::string
     }
     const auto fallito = [&] {
         if (motivo) {
+#ifdef _WIN32
+            *motivo = "impossibile bloccare " + file_lock.string() + ": " +
+                      std::system_category().message(static_cast<int>(::GetLastError()));
+#else
             *motivo = _errore_sistema("impossibile bloccare", file_lock);
+#endif
         }
         return false;
     };
