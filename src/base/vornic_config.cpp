@@ -55,6 +55,20 @@ Config crea_default() {
     c[CHIAVE_API] = "";
     c["risultati_api_provider"] = "auto";
     c["risultati_soglia_match"] = 0.78;
+    // Where each result source is asked; an empty base address leaves that source out.
+    c["risultati_url_diretta"] = "https://www.diretta.it";
+    c["risultati_referer_diretta"] = "https://www.diretta.it/";
+    c["risultati_token_diretta"] = "";
+    c["risultati_url_livescore"] = "https://prod-public-api.livescore.com";
+    c["risultati_referer_livescore"] = "https://www.livescore.com/";
+    c["risultati_url_fotmob"] = "https://www.fotmob.com";
+    c["risultati_referer_fotmob"] = "https://www.fotmob.com/";
+    c["risultati_url_sofascore"] = "https://api.sofascore.com";
+    c["risultati_referer_sofascore"] = "https://www.sofascore.com/";
+    c["risultati_origin_sofascore"] = "https://www.sofascore.com";
+    c["risultati_url_apisports"] = "https://v3.football.api-sports.io";
+    c["risultati_url_rapidapi"] = "https://api-football-v1.p.rapidapi.com";
+    c["risultati_host_rapidapi"] = "api-football-v1.p.rapidapi.com";
     c["portafoglio_chiedi_dopo_click"] = true;
     c["copertura_emergenza_su_scoperta"] = true;
     c["tema_ui"] = "notte";

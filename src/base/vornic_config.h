@@ -12,7 +12,7 @@ using Config = nlohmann::ordered_json;
 
 inline constexpr const char* NOME_FILE_CONFIG = "vornic_config_lab.json";
 
-// The record with the 26 keys and their defaults, in the order of the file.
+// The record with its 39 keys and their defaults, in the order of the file.
 const Config& valori_default();
 
 // The data folder, created when missing; in an installed build the one-time migration

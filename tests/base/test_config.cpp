@@ -54,7 +54,7 @@ protected:
 TEST_F(Configurazione, SenzaFileDaIDefaultInCopieSeparate) {
     EXPECT_EQ(PERCORSO_CONFIG(), file_config());
     Config a = carica();
-    ASSERT_EQ(a.size(), 26u);
+    ASSERT_EQ(a.size(), 39u);
     EXPECT_EQ(a, valori_default());
     EXPECT_EQ(a["budget"].dump(), "100.0");
     EXPECT_EQ(a["cooldown_locale_secondi"].dump(), "120");
@@ -81,7 +81,7 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
     EXPECT_EQ(c["sport_esclusi"], Config::array({"tennis"}));
     EXPECT_EQ(c["sport_etichette"], Config({{"calcio", "Calcio"}}));
     EXPECT_EQ(c["precisione_stake_euro"], 1.0);
-    EXPECT_EQ(c.size(), 27u);
+    EXPECT_EQ(c.size(), 40u);
 
     c["bookmaker_etichette"]["snai"] = "SNAI €";
     salva(c);

@@ -350,7 +350,15 @@ Evento GeneratoreDrussel::nuova(double adesso) {
     s["mercato"] = mercato.mercato;
     s["mercato_etichetta"] = mercato.etichetta;
     s["mercato_categoria_filtro"] = mercato.categoria;
-    const double inizio = std::floor((adesso + uniforme(1800, 72 * 3600)) / 900.0) * 900.0;
+    // One event in twelve is already in play, having started two and a quarter to three
+    // hours ago: a leg marked on it is due for settlement at once. The same draw decides
+    // both, so a seed keeps its sequence.
+    const double scarto = uniforme(1800, 72 * 3600);
+    const double frazione = (scarto - 1800) / (72 * 3600 - 1800);
+    const double inizio =
+        frazione < 1.0 / 12
+            ? std::floor((adesso - 2.25 * 3600 - frazione * 12 * 2700) / 900.0) * 900.0
+            : std::floor((adesso + scarto) / 900.0) * 900.0;
     s["commence_time"] = iso(inizio, uniforme(0, 1) < 0.5);
     s["trovata_il"] = std::floor(adesso * 1000.0) / 1000.0;
     s["timestamp"] = std::floor(adesso * 1000.0) / 1000.0;

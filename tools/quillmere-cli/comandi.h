@@ -9,5 +9,6 @@ int comando_esiti(int argc, char** argv);
 int comando_similarita(int argc, char** argv);
 int comando_abbina(int argc, char** argv);
 int comando_ascolta(int argc, char** argv);
+int comando_liquida(int argc, char** argv);
 
 } // namespace quillmere::cli

@@ -20,6 +20,8 @@ constexpr Comando COMANDI[] = {
     {"similarita", quillmere::cli::comando_similarita, "similarita' tra nomi di squadre"},
     {"abbina", quillmere::cli::comando_abbina, "abbina una sessione a una fixture"},
     {"ascolta", quillmere::cli::comando_ascolta, "consuma il flusso Redis senza interfaccia"},
+    {"liquida", quillmere::cli::comando_liquida,
+     "liquida il portafoglio dalle fonti dei risultati"},
 };
 
 quillmere::RigaComando riga_comando() {

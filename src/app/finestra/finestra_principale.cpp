@@ -35,6 +35,8 @@
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/ui/pannello_impostazioni_lab.h"
+#include "settlement/fonti_http.h"
+#include "settlement/liquidazione_silenziosa.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -163,6 +165,10 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     timer_tempo_->setInterval(REFRESH_TEMPO_TRASCORSO_MS);
     connect(timer_tempo_, &QTimer::timeout, this, [this] { _aggiorna_colonna_tempo(); });
     timer_tempo_->start();
+    liquidazione_ =
+        new settlement::LiquidazioneSilenziosa(settlement::crea_accesso_http_fonti(), this);
+    connect(liquidazione_, &settlement::LiquidazioneSilenziosa::liquidate, this,
+            &FinestraPrincipale::_on_liquidazione_portafoglio_completata);
     timer_liquidazione_ = new QTimer(this);
     timer_liquidazione_->setInterval(REFRESH_PORTAFOGLIO_ESITI_MS);
     connect(timer_liquidazione_, &QTimer::timeout, this,
@@ -724,6 +730,7 @@ void FinestraPrincipale::_ricarica_pannelli_portafoglio() {
 void FinestraPrincipale::closeEvent(QCloseEvent* evento) {
     sync_->ferma();
     _ferma_ascolto_redis();
+    liquidazione_->ferma(ATTESA_LIQUIDAZIONE_CHIUSURA_MS);
     evento->accept();
 }
 

@@ -36,6 +36,10 @@ namespace quillmere::portfolio {
 class PannelloImpostazioniLab;
 }
 
+namespace quillmere::settlement {
+class LiquidazioneSilenziosa;
+}
+
 namespace quillmere::app {
 
 class AzioniRiga;
@@ -46,6 +50,7 @@ class SyncFinestra;
 inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
 inline constexpr int REFRESH_PORTAFOGLIO_ESITI_MS = 900'000;
 inline constexpr int PRIMA_LIQUIDAZIONE_MS = 45'000;
+inline constexpr int ATTESA_LIQUIDAZIONE_CHIUSURA_MS = 3'000;
 inline constexpr int ATTESA_ARRESTO_FEED_MS = 6'000;
 inline constexpr int ATTESA_ARRESTO_FORZATO_MS = 2'000;
 
@@ -139,7 +144,8 @@ private:
     void _on_selezione_albero();
     void aggiorna_dettaglio();
     void _aggiorna_colonna_tempo();
-    void _prova_liquidazione_portafoglio_silenziosa() {}
+    void _prova_liquidazione_portafoglio_silenziosa();
+    void _on_liquidazione_portafoglio_completata(int n);
     void salva_config();
 
     board::json _config;
@@ -171,6 +177,7 @@ private:
     QTimer* timer_tempo_ = nullptr;
     QTimer* timer_liquidazione_ = nullptr;
     SyncFinestra* sync_ = nullptr;
+    settlement::LiquidazioneSilenziosa* liquidazione_ = nullptr;
 };
 
 } // namespace quillmere::app

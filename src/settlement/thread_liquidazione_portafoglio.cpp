@@ -1,0 +1,90 @@
+#include "settlement/thread_liquidazione_portafoglio.h"
+
+#include <exception>
+
+#include <QThread>
+
+namespace quillmere::settlement {
+
+// Lives on the worker thread; reports through queued signals.
+class ThreadLiquidazionePortafoglio::Lavoratore final : public QObject {
+    Q_OBJECT
+
+public:
+    Lavoratore(ParametriLiquidazione parametri, FabbricaFonti fabbrica,
+               std::shared_ptr<std::atomic<bool>> interrompi)
+        : parametri_(std::move(parametri))
+        , fabbrica_(std::move(fabbrica))
+        , interrompi_(std::move(interrompi)) {}
+
+    void esegui() {
+        try {
+            auto fonti = fabbrica_();
+            const auto esito =
+                esegui_liquidazione_portafoglio(parametri_, *fonti, interrompi_.get());
+            emit completato(esito.liquidate);
+        } catch (const std::exception& e) {
+            emit fallito(QString::fromUtf8(e.what()));
+        } catch (...) {
+            emit fallito(QStringLiteral("errore sconosciuto"));
+        }
+        emit terminato();
+    }
+
+signals:
+    void completato(int liquidate);
+    void fallito(const QString& errore);
+    void terminato();
+
+private:
+    ParametriLiquidazione parametri_;
+    FabbricaFonti fabbrica_;
+    std::shared_ptr<std::atomic<bool>> interrompi_;
+};
+
+ThreadLiquidazionePortafoglio::ThreadLiquidazionePortafoglio(ParametriLiquidazione parametri,
+                                                             FabbricaFonti fabbrica)
+    : parametri_(std::move(parametri))
+    , fabbrica_(std::move(fabbrica))
+    , interrompi_(std::make_shared<std::atomic<bool>>(false)) {}
+
+ThreadLiquidazionePortafoglio::~ThreadLiquidazionePortafoglio() {
+    if (thread_) {
+        interrompi_->store(true);
+        thread_->quit();
+        thread_->wait();
+    }
+}
+
+void ThreadLiquidazionePortafoglio::avvia() {
+    if (thread_) {
+        return;
+    }
+    thread_ = std::make_unique<QThread>();
+    thread_->setObjectName(QStringLiteral("liquidazione_portafoglio"));
+    lavoratore_ = std::make_unique<Lavoratore>(parametri_, fabbrica_, interrompi_);
+    lavoratore_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::started, lavoratore_.get(), &Lavoratore::esegui);
+    connect(lavoratore_.get(), &Lavoratore::completato, this,
+            &ThreadLiquidazionePortafoglio::completato);
+    connect(lavoratore_.get(), &Lavoratore::fallito, this, &ThreadLiquidazionePortafoglio::fallito);
+    connect(lavoratore_.get(), &Lavoratore::terminato, thread_.get(), &QThread::quit);
+    connect(thread_.get(), &QThread::finished, this, &ThreadLiquidazionePortafoglio::finito);
+    thread_->start();
+}
+
+bool ThreadLiquidazionePortafoglio::in_esecuzione() const {
+    return thread_ && thread_->isRunning();
+}
+
+bool ThreadLiquidazionePortafoglio::attendi(int ms) {
+    return !thread_ || thread_->wait(QDeadlineTimer(ms));
+}
+
+void ThreadLiquidazionePortafoglio::interrompi() {
+    interrompi_->store(true);
+}
+
+} // namespace quillmere::settlement
+
+#include "thread_liquidazione_portafoglio.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "settlement/fonti_risultati.h"
+#include "settlement/liquidazione_portafoglio.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QObject>
+#include <QString>
+
+class QThread;
+
+namespace quillmere::settlement {
+
+// Makes the sources of one run, on the worker thread.
+using FabbricaFonti = std::function<std::unique_ptr<FontiRisultati>()>;
+
+// One automatic settlement run on a thread of its own: the lookups never touch the
+// user-interface thread. Emits `completato` with the sessions settled, or `fallito` with
+// the error's text; then `finito` once its thread has stopped.
+class ThreadLiquidazionePortafoglio final : public QObject {
+    Q_OBJECT
+
+public:
+    ThreadLiquidazionePortafoglio(ParametriLiquidazione parametri, FabbricaFonti fabbrica);
+    // Asks the run to stop and waits for its thread.
+    ~ThreadLiquidazionePortafoglio() override;
+
+    void avvia();
+    bool in_esecuzione() const;
+    // Waits up to `ms` for the thread; true when it has stopped.
+    bool attendi(int ms);
+    // The run stops before its next session and saves nothing.
+    void interrompi();
+
+signals:
+    void completato(int liquidate);
+    void fallito(const QString& errore);
+    void finito();
+
+private:
+    class Lavoratore;
+
+    ParametriLiquidazione parametri_;
+    FabbricaFonti fabbrica_;
+    std::shared_ptr<std::atomic<bool>> interrompi_;
+    std::unique_ptr<QThread> thread_;
+    std::unique_ptr<Lavoratore> lavoratore_;
+};
+
+} // namespace quillmere::settlement
