@@ -1,0 +1,170 @@
+// `quillmere-cli liquida` end to end: a portfolio file, a configuration pointing at a real
+// risultati-sim, and the cascade falling through sources that fail.
+#include "support/cartella_portafoglio_test.h"
+#include "support/sim_risultati.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QProcess>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+using namespace quillmere;
+using portfolio::Documento;
+using test::SimRisultati;
+
+Documento surebet(const std::string& id, const std::string& match, const std::string& inizio) {
+    return {{"id", id},
+            {"match", match},
+            {"sport", "Calcio - Veikkausliiga"},
+            {"mercato", "1X2"},
+            {"mercato_etichetta", "1X2 Finale"},
+            {"commence_time", inizio},
+            {"gambe", json::array({{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.5}},
+                                   {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 2.5}}})}};
+}
+
+json partita(const std::string& home, const std::string& away, const std::string& inizio, int g1,
+             int g2, json fonti = nullptr) {
+    json p{{"home", home},     {"away", away},     {"kickoff", inizio},
+           {"home_goals", g1}, {"away_goals", g2}, {"sport_id", 1}};
+    if (!fonti.is_null()) {
+        p["fonti"] = std::move(fonti);
+    }
+    return p;
+}
+
+struct Uscita {
+    int codice = -1;
+    std::vector<json> righe;
+};
+
+class CliLiquida : public CartellaPortafoglioTest {
+protected:
+    void SetUp() override {
+        CartellaPortafoglioTest::SetUp();
+        inizio_ = test::ore_fa(3);
+        portfolio::aggiornamento_bloccato([&](Documento& d) {
+            for (const auto* book : {"snai", "sisal"}) {
+                portfolio::regola_disponibile(d, book, 100, "deposito", "deposito");
+            }
+            for (const auto& [id, match] :
+                 std::vector<std::pair<std::string, std::string>>{{"s1", "Ilves vs KuPS"},
+                                                                  {"s2", "HJK vs Inter Turku"},
+                                                                  {"s3", "Alfa vs Beta"}}) {
+                const Documento sb = surebet(id, match, inizio_);
+                portfolio::segna_giocata(d, {.surebet = sb,
+                                             .esito = "1",
+                                             .bookmaker = "snai",
+                                             .quota_giocata = 2.5,
+                                             .stake = 10});
+                portfolio::segna_giocata(d, {.surebet = sb,
+                                             .esito = "2",
+                                             .bookmaker = "sisal",
+                                             .quota_giocata = 2.5,
+                                             .stake = 10});
+            }
+        });
+    }
+
+    Uscita esegui(const std::vector<QString>& argomenti) {
+        QProcess p;
+        QStringList a{QStringLiteral("liquida")};
+        for (const auto& x : argomenti) {
+            a << x;
+        }
+        p.start(QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-cli"), a);
+        EXPECT_TRUE(p.waitForFinished(60000));
+        Uscita u;
+        u.codice = p.exitCode();
+        for (const auto& riga : p.readAllStandardOutput().split('\n')) {
+            if (!riga.trimmed().isEmpty()) {
+                u.righe.push_back(json::parse(riga.toStdString(), nullptr, false));
+            }
+        }
+        return u;
+    }
+
+    QString config_per(const SimRisultati& sim) {
+        const std::string file = (cartella_ / "config.json").string();
+        std::ofstream(file) << sim.config().dump(2);
+        return QString::fromStdString(file);
+    }
+
+    std::string id_sessione(const std::string& surebet_id) {
+        const Documento doc = portfolio::carica();
+        for (const auto& s : doc["sessioni"]) {
+            if (s["surebet_id"] == surebet_id) {
+                return s["id"].get<std::string>();
+            }
+        }
+        return {};
+    }
+
+    std::string inizio_;
+};
+
+TEST_F(CliLiquida, UnaRigaPerCandidataPoiIlRiepilogo) {
+    SimRisultati sim(
+        json::array({partita("Ilves", "KuPS", inizio_, 2, 0, json::array({"sofascore"})),
+                     partita("HJK", "Inter Turku", inizio_, 1, 1)}),
+        {"--fonte", "diretta=malformato", "--fonte", "livescore=errore:503", "--fonte",
+         "fotmob=lento:200"});
+    ASSERT_TRUE(sim.pronto());
+    const auto u = esegui({QStringLiteral("--file"), QString::fromStdString(percorso_.string()),
+                           QStringLiteral("--config"), config_per(sim)});
+    ASSERT_EQ(u.codice, 0);
+    ASSERT_EQ(u.righe.size(), 4u);
+    const std::vector<json> attese = {
+        {{"sessione", id_sessione("s1")},
+         {"esito", "liquidata"},
+         {"fonte", "sofascore"},
+         {"home_goals", 2},
+         {"away_goals", 0}},
+        {{"sessione", id_sessione("s2")},
+         {"esito", "non_decisa"},
+         {"fonte", nullptr},
+         {"home_goals", 1},
+         {"away_goals", 1}},
+        {{"sessione", id_sessione("s3")},
+         {"esito", "non_trovata"},
+         {"fonte", nullptr},
+         {"home_goals", nullptr},
+         {"away_goals", nullptr}},
+    };
+    for (size_t i = 0; i < attese.size(); ++i) {
+        json atteso = attese[i];
+        if (i == 1) {
+            atteso["fonte"] = u.righe[1]["fonte"]; // the first source that knows it
+            EXPECT_TRUE(u.righe[1]["fonte"].is_string());
+        }
+        EXPECT_EQ(u.righe[i], atteso) << i;
+    }
+    EXPECT_EQ(u.righe[3],
+              json({{"candidate", 3}, {"liquidate", 1}, {"non_decise", 1}, {"non_trovate", 1}}));
+    const Documento doc = portfolio::carica();
+    for (const auto& s : doc["sessioni"]) {
+        EXPECT_EQ(s["stato"] == "liquidata", s["surebet_id"] == "s1") << s.dump();
+    }
+    // A second run finds only what is still open.
+    const auto di_nuovo =
+        esegui({QStringLiteral("--file"), QString::fromStdString(percorso_.string()),
+                QStringLiteral("--config"), config_per(sim)});
+    EXPECT_EQ(di_nuovo.righe.back()["candidate"], 2);
+}
+
+TEST_F(CliLiquida, ErroriDiUsoEDiConfigurazione) {
+    const auto senza = esegui(
+        {QStringLiteral("--config"), QString::fromStdString((cartella_ / "manca.json").string())});
+    EXPECT_EQ(senza.codice, 1);
+    ASSERT_EQ(senza.righe.size(), 1u);
+    EXPECT_TRUE(senza.righe[0].contains("errore"));
+    const auto uso = esegui({QStringLiteral("--file"), QStringLiteral("a"),
+                             QStringLiteral("--account"), QStringLiteral("b@c")});
+    EXPECT_EQ(uso.codice, 2);
+}
+
+} // namespace
