@@ -1,0 +1,307 @@
+// End to end on this system: an installation made by the packaging script in a temporary
+// folder, the real sign-in service refusing its build, a package server on 127.0.0.1; the
+// installed program updates itself and the restarted copy runs from the new content,
+// checked from outside.
+
+#include "account/pacchetti_test.h"
+#include "account/server_finto.h"
+#include "servizio_locale.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace fs = std::filesystem;
+using namespace quillmere::test;
+
+namespace {
+
+bool attendi(const std::function<bool()>& condizione, std::chrono::seconds limite) {
+    const auto fine = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fine) {
+        if (condizione()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return condizione();
+}
+
+// A process running the executable at `percorso`, other than `escluso`.
+std::optional<pid_t> processo_da(const fs::path& percorso, qint64 escluso) {
+    std::error_code err;
+    for (const auto& voce : fs::directory_iterator("/proc", err)) {
+        const std::string nome = voce.path().filename().string();
+        if (nome.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const fs::path exe = fs::read_symlink(voce.path() / "exe", err);
+        if (!err && exe == percorso && std::stoll(nome) != escluso) {
+            return static_cast<pid_t>(std::stoll(nome));
+        }
+    }
+    return std::nullopt;
+}
+
+void termina(pid_t pid) {
+    ::kill(pid, SIGTERM);
+    if (!attendi([pid] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(5))) {
+        ::kill(pid, SIGKILL);
+    }
+}
+
+bool esegui(const QString& programma, const QStringList& argomenti, const QString& cartella = {}) {
+    QProcess p;
+    p.setWorkingDirectory(cartella);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(programma, argomenti);
+    const bool finito = p.waitForFinished(120000);
+    if (!finito || p.exitCode() != 0) {
+        ADD_FAILURE() << programma.toStdString() << ": " << p.readAll().toStdString();
+        return false;
+    }
+    return true;
+}
+
+void copia_albero(const fs::path& da, const fs::path& a) {
+    fs::create_directories(a);
+    fs::copy(da, a, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// Serves the package once; later requests get 404, so that the restarted build stays in
+// its sign-in window with the failure instead of updating again.
+ServerFinto::Gestore una_volta(std::string corpo, std::atomic<int>& richieste) {
+    return [corpo, &richieste](const httplib::Request&, httplib::Response& res) {
+        if (richieste.fetch_add(1) == 0) {
+            res.set_content(corpo, "application/zip");
+        } else {
+            res.status = 404;
+            res.set_content("non trovato", "text/plain");
+        }
+    };
+}
+
+class AggiornamentoE2E : public ::testing::Test {
+protected:
+    // The packaging script runs once: the installed tree and a newer package.
+    static void SetUpTestSuite() {
+        pacchetti_ = new QTemporaryDir();
+        const fs::path radice = pacchetti_->path().toStdString();
+        const QString build = QString::fromStdString(fs::path(QUILLMERE_BIN_DIR).parent_path());
+        if (!esegui(QStringLiteral(QUILLMERE_SOURCE_DIR "/scripts/pacchetto"),
+                    {build, QString::fromStdString((radice / "pacchetto").string())})) {
+            return;
+        }
+        // The successor: the same tree with a file of its own.
+        copia_albero(radice / "pacchetto" / "Quillmere", radice / "nuova");
+        scrivi_file(radice / "nuova" / "_internal" / "nuova_build.txt", "123\n");
+        if (esegui(QStringLiteral("zip"), {"-q", "-r", "-0", "../nuova.zip", "."},
+                   QString::fromStdString((radice / "nuova").string()))) {
+            nuova_ = new std::string(leggi_file(radice / "nuova.zip"));
+        }
+    }
+    static void TearDownTestSuite() {
+        delete nuova_;
+        nuova_ = nullptr;
+        delete pacchetti_;
+        pacchetti_ = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(nuova_, nullptr) << "pacchetto non preparato";
+        ASSERT_GE(nuova_->size(), 5242880u);
+        ASSERT_TRUE(cartella_.isValid());
+        const fs::path radice = cartella_.path().toStdString();
+        app_ = radice / "Programmi" / "Quillmere";
+        copia_albero(fs::path(pacchetti_->path().toStdString()) / "pacchetto" / "Quillmere", app_);
+        dati_ = radice / "dati";
+        fs::create_directories(dati_ / "Quillmere");
+    }
+
+    void TearDown() override {
+        if (riavviato_) {
+            termina(*riavviato_);
+        }
+        if (programma_ && programma_->state() != QProcess::NotRunning) {
+            programma_->kill();
+            programma_->waitForFinished(5000);
+        }
+    }
+
+    fs::path launcher() const { return app_ / "Quillmere"; }
+    fs::path pacchetto_scaricato() const {
+        return dati_ / "Quillmere" / "updates" / "Quillmere_nuovo.zip";
+    }
+
+    void configura(const std::string& servizio, bool sessione_ricordata) {
+        scrivi_file(dati_ / "Quillmere" / "vornic_config_lab.json",
+                    "{\n  \"auth_api_url\": \"" + servizio + "\"\n}\n");
+        if (sessione_ricordata) {
+            scrivi_file(dati_ / "Quillmere" / "sessione_lab.json",
+                        "{\n  \"email\": \"mario@esempio.it\",\n  \"token\": \"tok-vecchio\",\n"
+                        "  \"scade_il\": null\n}\n");
+        }
+    }
+
+    void avvia_installata() {
+        programma_ = std::make_unique<QProcess>();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert("LOCALAPPDATA", QString::fromStdString(dati_.string()));
+        ambiente.insert("QT_QPA_PLATFORM", "offscreen");
+        ambiente.insert("QUILLMERE_DEPOSITO_CHIAVE", "file");
+        ambiente.remove("DISPLAY");
+        ambiente.remove("WAYLAND_DISPLAY");
+        programma_->setProcessEnvironment(ambiente);
+        programma_->setProcessChannelMode(QProcess::MergedChannels);
+        programma_->start(QString::fromStdString(launcher().string()), {});
+        ASSERT_TRUE(programma_->waitForStarted(10000));
+    }
+
+    // The installed program ends by itself after starting the install script.
+    void attendi_uscita() {
+        ASSERT_TRUE(programma_->waitForFinished(60000)) << programma_->readAll().toStdString();
+        uscita_ = programma_->readAll().toStdString();
+        EXPECT_EQ(programma_->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(programma_->exitCode(), 0) << uscita_;
+        EXPECT_NE(uscita_.find("[auto_update] Script di aggiornamento avviato"), std::string::npos)
+            << uscita_;
+    }
+
+    // Files swapped, everything of the script gone, a new process from the installation.
+    void aggiornata_e_riavviata() {
+        const qint64 vecchio = programma_->processId();
+        EXPECT_TRUE(attendi(
+            [&] {
+                riavviato_ = processo_da(launcher(), vecchio);
+                return riavviato_ && !fs::exists(app_ / "Quillmere_update.lockdir");
+            },
+            std::chrono::seconds(40)))
+            << "nessun processo riavviato dall'installazione";
+        EXPECT_EQ(leggi_file(app_ / "_internal" / "nuova_build.txt"), "123\n");
+        EXPECT_TRUE(fs::exists(app_ / "_internal" / ".quillmere-installata"));
+        EXPECT_TRUE(fs::exists(app_ / "_internal" / "assets" / "quillmere.png"));
+        for (const char* via : {"Quillmere.bak", "_internal.bak", "Quillmere_update_staging",
+                                "Quillmere_update.lockdir", "Quillmere_update.sh",
+                                "Quillmere_aggiornamento_bloccato.txt"}) {
+            EXPECT_FALSE(fs::exists(app_ / via)) << via;
+        }
+        EXPECT_FALSE(fs::exists(pacchetto_scaricato()));
+        EXPECT_FALSE(fs::exists(pacchetto_scaricato().string() + ".sha256"));
+    }
+
+    std::string log_riavviato() const {
+        return leggi_file(dati_ / "Quillmere" / "gui_client_log.txt");
+    }
+
+    static QTemporaryDir* pacchetti_;
+    static std::string* nuova_;
+    QTemporaryDir cartella_;
+    fs::path app_, dati_;
+    std::unique_ptr<QProcess> programma_;
+    std::optional<pid_t> riavviato_;
+    std::string uscita_;
+};
+
+QTemporaryDir* AggiornamentoE2E::pacchetti_ = nullptr;
+std::string* AggiornamentoE2E::nuova_ = nullptr;
+
+} // namespace
+
+TEST_F(AggiornamentoE2E, ARefusedBuildDownloadsVerifiesSwapsAndRestartsAsTheNewContent) {
+    std::atomic<int> richieste{0};
+    ServerFinto pacchetti(una_volta(*nuova_, richieste));
+    ServizioLocale servizio({}, {"--build-minima", "123", "--url-download",
+                                 QString::fromStdString(pacchetti.url() + "/Quillmere.zip"),
+                                 "--sha256-pacchetto", QString::fromStdString(sha256_di(*nuova_))});
+    ASSERT_TRUE(servizio.avviato());
+    configura(servizio.url(), true);
+
+    avvia_installata();
+    attendi_uscita();
+    aggiornata_e_riavviata();
+    // The restarted build signs in again, is refused again and stays in its window.
+    EXPECT_TRUE(attendi(
+        [&] {
+            return log_riavviato().find("[login_dialog] Aggiornamento automatico non riuscito: "
+                                        "Scaricamento non riuscito: HTTP 404") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << log_riavviato();
+    EXPECT_EQ(richieste.load(), 2);
+    ASSERT_TRUE(riavviato_.has_value());
+    EXPECT_EQ(::kill(*riavviato_, 0), 0) << "il programma riavviato non e' piu' in esecuzione";
+}
+
+TEST_F(AggiornamentoE2E, ACorruptedPackageNeverReplacesAnything) {
+    std::string corrotto = *nuova_;
+    corrotto[corrotto.size() / 2] ^= 0x5a;
+    std::atomic<int> richieste{0};
+    ServerFinto pacchetti(una_volta(corrotto, richieste));
+    ServizioLocale servizio({}, {"--build-minima", "123", "--url-download",
+                                 QString::fromStdString(pacchetti.url() + "/Quillmere.zip"),
+                                 "--sha256-pacchetto", QString::fromStdString(sha256_di(*nuova_))});
+    ASSERT_TRUE(servizio.avviato());
+    configura(servizio.url(), true);
+    const std::string launcher_prima = leggi_file(launcher());
+
+    avvia_installata();
+    std::string uscita;
+    EXPECT_TRUE(attendi(
+        [&] {
+            programma_->waitForReadyRead(100);
+            uscita += programma_->readAll().toStdString();
+            return uscita.find("[login_dialog] Aggiornamento automatico non riuscito: Verifica "
+                               "del pacchetto non riuscita") != std::string::npos;
+        },
+        std::chrono::seconds(40)))
+        << uscita;
+    // Still the old program, in its sign-in window, with nothing of an update left behind.
+    EXPECT_EQ(programma_->state(), QProcess::Running);
+    EXPECT_FALSE(fs::exists(app_ / "_internal" / "nuova_build.txt"));
+    EXPECT_TRUE(leggi_file(launcher()) == launcher_prima);
+    EXPECT_FALSE(fs::exists(pacchetto_scaricato()));
+    EXPECT_FALSE(fs::exists(app_ / "Quillmere_update.sh"));
+    EXPECT_FALSE(fs::exists(app_ / "Quillmere_update.lockdir"));
+    EXPECT_EQ(richieste.load(), 1);
+}
+
+TEST_F(AggiornamentoE2E, APackageLeftByAnInterruptedRunIsInstalledBeforeTheSignIn) {
+    // No service at all: the resume comes before any request.
+    configura("http://127.0.0.1:9", false);
+    scrivi_file(pacchetto_scaricato(), *nuova_);
+    scrivi_file(pacchetto_scaricato().string() + ".sha256", sha256_di(*nuova_) + "\n");
+
+    avvia_installata();
+    attendi_uscita();
+    EXPECT_NE(uscita_.find("[auto_update] Aggiornamento pendente trovato"), std::string::npos)
+        << uscita_;
+    aggiornata_e_riavviata();
+}
+
+TEST_F(AggiornamentoE2E, APendingPackageThatFailsItsDigestIsDeletedAndStartUpGoesOn) {
+    configura("http://127.0.0.1:9", false);
+    scrivi_file(pacchetto_scaricato(), *nuova_);
+    scrivi_file(pacchetto_scaricato().string() + ".sha256", std::string(64, 'c') + "\n");
+
+    avvia_installata();
+    std::string uscita;
+    EXPECT_TRUE(attendi(
+        [&] {
+            programma_->waitForReadyRead(100);
+            uscita += programma_->readAll().toStdString();
+            return uscita.find("[auto_update] Ripresa aggiornamento pendente non riuscita: "
+                               "Verifica del pacchetto non riuscita") != std::string::npos;
+        },
+        std::chrono::seconds(30)))
+        << uscita;
+    EXPECT_FALSE(programma_->waitForFinished(1500)) << "la ripresa fallita ha chiuso il programma";
+    EXPECT_FALSE(fs::exists(pacchetto_scaricato()));
+    EXPECT_FALSE(fs::exists(app_ / "_internal" / "nuova_build.txt"));
+}
