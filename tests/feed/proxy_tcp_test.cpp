@@ -88,7 +88,13 @@ void ProxyTcpTest::ciclo() {
                 chiusa = n <= 0;
                 if (n > 0) {
                     const std::string_view dati(buffer, static_cast<std::size_t>(n));
-                    if (c.indice == 0 && xread_vuote && dati.find("XREAD\r\n") != dati.npos) {
+                    const bool xread = dati.find("XREAD\r\n") != dati.npos;
+                    if (xread && xread_rifiutate > 0) {
+                        --xread_rifiutate;
+                        const std::string errore =
+                            "-ERR Invalid stream ID specified as stream command argument\r\n";
+                        invia_tutto(c.client, errore.data(), errore.size());
+                    } else if (c.indice == 0 && xread_vuote && xread) {
                         // Like a read whose block time ran out with nothing new.
                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
                         invia_tutto(c.client, "*-1\r\n", 5);

@@ -345,6 +345,29 @@ TEST_F(SubscriberTest, CursoreOltreLoStreamSostituitoDallaTip) {
     }
 }
 
+TEST_F(SubscriberTest, CursoreRifiutatoDalServerSostituitoDallaTip) {
+    test::ProxyTcpTest proxy(server.porta());
+    proxy.xread_rifiutate = 1;
+    std::filesystem::create_directories(primario().parent_path());
+    std::ofstream(primario()) << "0-0";
+    const auto vecchi = pubblica_n(2);
+    auto s = nuovo_subscriber("redis://127.0.0.1:" + std::to_string(proxy.porta()) + "/0");
+    std::vector<std::string> nuovi;
+    const auto ricevuti = ascolta(*s, [&](int n) {
+        if (nuovi.empty() && registro.contiene("rifiutato dal server")) {
+            nuovi = pubblica_n(1, 2);
+        }
+        return n >= 1;
+    });
+    // The same read would fail for ever: listening goes on from the tip, without a reconnect.
+    EXPECT_TRUE(registro.contiene(
+        "[redis_subscriber] cursore 0-0 rifiutato dal server: riparto da " + vecchi.back() + "."));
+    ASSERT_EQ(ricevuti.size(), 1u);
+    EXPECT_EQ(ricevuti[0].id, nuovi.at(0));
+    EXPECT_FALSE(registro.contiene("watchdog riconnessione"));
+    EXPECT_EQ(proxy.connessioni(), 1);
+}
+
 TEST_F(SubscriberTest, VociTolteDaUnAccorciamentoContate) {
     // After a restart the count up to the cursor is unknown: the log gives the bounds.
     struct Caso {
