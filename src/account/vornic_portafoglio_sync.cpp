@@ -374,9 +374,10 @@ bool SyncPortafoglio::_applica_pull(const RispostaServizio& risposta, std::int64
                 nuovo["sessioni"] = campo_o(*dati, "sessioni", json::array());
                 nuovo["movimenti"] = campo_o(*dati, "movimenti", json::array());
                 nuovo["_sync_versione"] = remota;
-                // Keys of this device's own (the file's owner) stay with the file.
+                // Keys of this device's own (the file's owner) stay with the file, whatever
+                // the copy received says.
                 for (auto it = documento.begin(); it != documento.end(); ++it) {
-                    if (!nuovo.contains(it.key()) && !dati->contains(it.key())) {
+                    if (!nuovo.contains(it.key())) {
                         nuovo[it.key()] = it.value();
                     }
                 }

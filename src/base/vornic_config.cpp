@@ -1,5 +1,6 @@
 #include "base/vornic_config.h"
 
+#include "base/annidamento_json.h"
 #include "base/log.h"
 #include "base/versione.h"
 #include "platform/cartelle.h"
@@ -24,6 +25,9 @@ namespace quillmere::base {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Far deeper than any setting; a deeper file would overflow the stack when copied.
+constexpr int ANNIDAMENTO_MASSIMO_CONFIG = 256;
 
 constexpr const char* CHIAVE_API = "risultati_api_key";
 
@@ -230,6 +234,10 @@ Config carica() {
                                     std::istreambuf_iterator<char>());
             if (in.bad()) {
                 throw std::runtime_error("lettura non riuscita");
+            }
+            if (!annidamento_entro(testo, ANNIDAMENTO_MASSIMO_CONFIG)) {
+                throw std::runtime_error("annidamento oltre " +
+                                         std::to_string(ANNIDAMENTO_MASSIMO_CONFIG) + " livelli");
             }
             dal_file = Config::parse(testo);
             if (dal_file.is_null()) {

@@ -4,6 +4,7 @@
 #include "board/definizioni.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 namespace quillmere::board {
@@ -49,11 +50,14 @@ json& oggetto_in(json& config, const std::string& chiave) {
 }
 
 // Replaces each entry by its sport key and drops later duplicates (and empty keys when asked).
+// Linear: a list grown by years of live discoveries must not slow the start-up.
 json pulisci_sport(const json& lista, bool togli_vuote) {
     json out = json::array();
     if (!lista.is_array()) {
         return out;
     }
+    std::unordered_set<std::string> visti;
+    visti.reserve(lista.size());
     for (const auto& v : lista) {
         if (!v.is_string()) {
             continue;
@@ -63,8 +67,8 @@ json pulisci_sport(const json& lista, bool togli_vuote) {
         if (togli_vuote && chiave.empty()) {
             continue;
         }
-        if (!contiene_testo(out, chiave)) {
-            out.push_back(chiave);
+        if (visti.insert(chiave).second) {
+            out.push_back(std::move(chiave));
         }
     }
     return out;
@@ -77,8 +81,15 @@ void completa(json& config, const std::vector<VoceDefinita>& statiche, const std
     lista_in(config, noti);
     json& lista = config[noti];
     json& labels = config[etichette];
+    std::unordered_set<std::string> presenti;
+    presenti.reserve(lista.size());
+    for (const auto& v : lista) {
+        if (v.is_string()) {
+            presenti.insert(v.get<std::string>());
+        }
+    }
     for (const auto& v : statiche) {
-        if (!contiene_testo(lista, v.chiave)) {
+        if (presenti.insert(v.chiave).second) {
             lista.push_back(v.chiave);
         }
         labels[v.chiave] = v.etichetta;

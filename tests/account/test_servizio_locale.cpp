@@ -4,11 +4,18 @@
 #include "base/versione.h"
 #include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
+#include "support/porta_libera.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QUrl>
 
 namespace fs = std::filesystem;
 using namespace quillmere::account;
@@ -69,9 +76,10 @@ TEST_F(ServizioReale, SignInRestoreAndLogoutDriveTheSessionsRedisUser) {
     ASSERT_TRUE(ripresa.ok) << ripresa.errore;
     EXPECT_EQ(ripresa.sessione->token, sessione.token);
     EXPECT_TRUE(legge(ripresa.sessione->redis_url));
-    // Each restore hands out a fresh Redis password; the old one stops working.
+    // Each restore hands out a fresh Redis password beside the earlier one: another copy of the
+    // program that restored the same session still reconnects.
     EXPECT_NE(ripresa.sessione->redis_url, sessione.redis_url);
-    EXPECT_FALSE(legge(sessione.redis_url));
+    EXPECT_TRUE(legge(sessione.redis_url));
 
     logout(servizio_.url(), ripresa.sessione->token);
     EXPECT_FALSE(fs::exists(percorso_sessione()));
@@ -84,6 +92,108 @@ TEST_F(ServizioReale, SignInRestoreAndLogoutDriveTheSessionsRedisUser) {
          {sessione.token, MARIO.password.toStdString(), ripresa.sessione->redis_url}) {
         EXPECT_FALSE(log.contains(QByteArray::fromStdString(segreto)));
     }
+}
+
+TEST_F(ServizioReale, RestoresKeepTheMostRecentPasswordsOnly) {
+    const SessioneAuth sessione = accedi();
+    salva_sessione_locale(sessione, true);
+    std::vector<std::string> url{sessione.redis_url};
+    for (int i = 0; i < 4; ++i) {
+        const EsitoAuth ripresa = ripristina_sessione(servizio_.url());
+        ASSERT_TRUE(ripresa.ok) << ripresa.errore;
+        url.push_back(ripresa.sessione->redis_url);
+    }
+    // Five passwords were handed out, four are kept: the oldest no longer gets in.
+    EXPECT_FALSE(legge(url[0]));
+    for (std::size_t i = 1; i < url.size(); ++i) {
+        EXPECT_TRUE(legge(url[i])) << i;
+    }
+    // Only the session's permissions, whatever the restores did.
+    EXPECT_TRUE(
+        redis_con_url(url.back(), {QStringLiteral("GET"), QStringLiteral("x")}).contains("NOPERM"));
+}
+
+TEST_F(ServizioReale, RepeatedWrongPasswordsAreSlowedDownEvenForTheRightOne) {
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(login("mario", "sbagliata", servizio_.url()).errore, "credenziali_non_valide");
+    }
+    // Past the free attempts the account waits, and the right password is not even looked at.
+    const EsitoAuth frenato =
+        login("mario.rossi@esempio.it", MARIO.password.toStdString(), servizio_.url());
+    EXPECT_FALSE(frenato.ok);
+    EXPECT_EQ(frenato.errore, "troppi_tentativi");
+    EXPECT_NE(frenato.messaggio.find("riprova tra"), std::string::npos) << frenato.messaggio;
+    const RispostaHttp grezza =
+        richiesta_http("POST", servizio_.url() + "/api/v1/login",
+                       R"({"email": "mario", "password": " frase segreta "})", "");
+    EXPECT_EQ(grezza.stato, 429);
+    // Once the delay is over the right password gets in and clears the count.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_TRUE(login("mario", MARIO.password.toStdString(), servizio_.url()).ok);
+    EXPECT_EQ(login("mario", "sbagliata", servizio_.url()).errore, "credenziali_non_valide");
+}
+
+TEST_F(ServizioReale, DeeplyNestedBodiesAreRefusedAndTheServiceStaysUp) {
+    const SessioneAuth sessione = accedi();
+    const std::string profondo =
+        R"({"dati": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    for (const std::string percorso : {"/api/v1/portafoglio", "/api/v1/login", "/api/v1/logout"}) {
+        // The logout reads its token from the body when the header has none.
+        const std::string token = percorso == "/api/v1/logout" ? "" : sessione.token;
+        const RispostaHttp r = richiesta_http("POST", servizio_.url() + percorso, profondo, token);
+        EXPECT_EQ(r.esito, RispostaHttp::Esito::risposta) << percorso;
+    }
+    EXPECT_TRUE(richiedi_info_account(sessione.token, servizio_.url()).first);
+}
+
+TEST_F(ServizioReale, SlowClientsDoNotHoldUpSignIn) {
+    // Half-open requests that never finish their headers.
+    std::vector<std::unique_ptr<QTcpSocket>> lenti;
+    const QUrl indirizzo(QString::fromStdString(servizio_.url()));
+    for (int i = 0; i < 64; ++i) {
+        auto s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(indirizzo.port()));
+        ASSERT_TRUE(s->waitForConnected(2000));
+        s->write("POST /api/v1/login HTTP/1.1\r\nHost: 127.0.0.1\r\n");
+        s->waitForBytesWritten(1000);
+        lenti.push_back(std::move(s));
+    }
+    imposta_timeout_richieste(std::chrono::seconds(4));
+    const EsitoAuth esito = login("mario", MARIO.password.toStdString(), servizio_.url());
+    imposta_timeout_richieste(std::chrono::seconds(TIMEOUT_S));
+    EXPECT_TRUE(esito.ok) << esito.errore << " " << esito.messaggio;
+}
+
+TEST(ServizioRedisMuto, AnAuthTimeOutIsReportedAsATimeOut) {
+    // A Redis address that accepts connections and never answers.
+    QTcpServer muto;
+    ASSERT_TRUE(muto.listen(QHostAddress::LocalHost));
+    QTemporaryDir dati;
+    const QString eseguibile = QStringLiteral(QUILLMERE_BIN_DIR "/lab_auth_server");
+    const QStringList comuni{QStringLiteral("--dati"), dati.path(), QStringLiteral("--redis-admin"),
+                             QStringLiteral("redis://:x@127.0.0.1:%1").arg(muto.serverPort())};
+    ASSERT_EQ(QProcess::execute(eseguibile,
+                                comuni + QStringList{QStringLiteral("--aggiungi-utente"),
+                                                     MARIO.email, MARIO.nickname, MARIO.password}),
+              0);
+    const quint16 porta = quillmere::test::porta_libera();
+    QProcess servizio;
+    servizio.setProcessChannelMode(QProcess::MergedChannels);
+    servizio.start(eseguibile, comuni + QStringList{QStringLiteral("--ascolta"),
+                                                    QStringLiteral("127.0.0.1:%1").arg(porta)});
+    ASSERT_TRUE(servizio.waitForStarted());
+    const std::string url = "http://127.0.0.1:" + std::to_string(porta);
+    for (int i = 0; i < 100 && richiesta_http("GET", url + "/stato", std::nullopt, "").stato != 200;
+         ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const EsitoAuth esito = login("mario", MARIO.password.toStdString(), url);
+    servizio.terminate();
+    servizio.waitForFinished();
+    const QByteArray log = servizio.readAll();
+    EXPECT_EQ(esito.errore, "redis_non_disponibile");
+    EXPECT_TRUE(log.contains("entro il tempo")) << log.toStdString();
+    EXPECT_FALSE(log.contains("autenticazione su Redis rifiutata")) << log.toStdString();
 }
 
 TEST_F(ServizioReale, WrongPasswordAndUnknownAccountGetTheSameAnswer) {

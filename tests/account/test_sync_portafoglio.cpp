@@ -262,6 +262,23 @@ TEST_F(SyncFinto, PullAnswersDecideWhatHappens) {
     }
 }
 
+TEST_F(SyncFinto, ANewerCopyKeepsTheFilesOwnKeys) {
+    portfolio::Documento locale = portfolio::documento_vuoto();
+    locale[portfolio::CHIAVE_PROPRIETARIO] = "mario.rossi@esempio.it";
+    portfolio::salva_silenziosa(locale);
+    Risposte r;
+    r.stato_get = 200;
+    r.corpo_get =
+        R"({"ok": true, "versione": 3, "dati": {"proprietario": "altro@esempio.it", "conti": {}}})";
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync;
+    sync.avvia(sessione(), server.url());
+    EXPECT_TRUE(sync.pull_e_applica());
+    const json dopo = json::parse(leggi_file(file_));
+    EXPECT_EQ(dopo[portfolio::CHIAVE_PROPRIETARIO], "mario.rossi@esempio.it");
+    EXPECT_EQ(dopo["_sync_versione"], 3);
+}
+
 TEST_F(SyncFinto, NeverSyncedDocumentAsksWithVersionZero) {
     Risposte r;
     ServerFinto server(gestore(r));

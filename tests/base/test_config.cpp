@@ -100,14 +100,18 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
 }
 
 TEST_F(Configurazione, FileIlleggibileDaIDefaultUnaRigaDiLogEResta) {
-    for (const std::string contenuto :
-         {"", "non json", "[1, 2]", "\"testo\"", "{\"budget\": ", "\xff\xfe{}"}) {
+    // A value nested far too deep is refused before parsing: copying it would overflow the stack.
+    const std::string profondo =
+        "{\"budget\": " + std::string(200000, '[') + std::string(200000, ']') + "}";
+    for (const std::string& contenuto :
+         {std::string(), std::string("non json"), std::string("[1, 2]"), std::string("\"testo\""),
+          std::string("{\"budget\": "), std::string("\xff\xfe{}"), profondo}) {
         scrivi(file_config(), contenuto);
         ::testing::internal::CaptureStdout();
         const Config c = carica();
         const std::string log = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(c, valori_default()) << contenuto;
-        EXPECT_EQ(righe(log), 1) << log;
+        EXPECT_EQ(c, valori_default()) << contenuto.substr(0, 40);
+        EXPECT_EQ(righe(log), 1) << log.substr(0, 200);
         EXPECT_EQ(log.rfind("[vornic_config] " + file_config().string() + " illeggibile (", 0), 0u)
             << log;
         EXPECT_NE(log.find("), uso i valori di default."), std::string::npos) << log;

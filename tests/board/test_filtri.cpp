@@ -109,6 +109,21 @@ TEST(Filtri, PrecaricamentoPulisceECompleta) {
     EXPECT_FALSE(_precarica_elenchi_filtro(config));
 }
 
+TEST(Filtri, PrecaricamentoDiUnElencoEnormeTieneIlPrimoDiOgniDoppione) {
+    json noti = json::array();
+    for (int i = 0; i < 100000; ++i) {
+        noti.push_back("Sport " + std::to_string(i % 50000) + " - Lega");
+    }
+    json config = json::object();
+    config["sport_noti"] = noti;
+    EXPECT_TRUE(_precarica_elenchi_filtro(config));
+    const auto& lista = config["sport_noti"];
+    ASSERT_EQ(lista.size(), 50000u + 31u);
+    EXPECT_EQ(lista[0], "Sport 0");
+    EXPECT_EQ(lista[49999], "Sport 49999");
+    EXPECT_EQ(lista[50000], "Calcio");
+}
+
 TEST(Filtri, ScopertaDalVivo) {
     json config = json::object();
     const json surebet = json::parse(R"({

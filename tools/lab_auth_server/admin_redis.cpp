@@ -1,5 +1,6 @@
 #include "admin_redis.h"
 
+#include <cerrno>
 #include <hiredis/hiredis.h>
 #include <memory>
 
@@ -26,12 +27,58 @@ Risposta comando(redisContext* c, const std::vector<std::string>& argomenti) {
         redisCommandArgv(c, static_cast<int>(argv.size()), argv.data(), lunghezze.data())));
 }
 
+std::vector<std::string> permessi_sessione(const std::string& nome,
+                                           std::vector<std::string> testa) {
+    std::vector<std::string> c{"ACL", "SETUSER", nome};
+    c.insert(c.end(), testa.begin(), testa.end());
+    for (const char* p :
+         {"resetkeys", "resetchannels", "%R~surebet:attive", "%R~surebet:eventi", "-@all", "+ping",
+          "+hgetall", "+hget", "+hlen", "+xread", "+xrevrange", "+xrange", "+xlen"}) {
+        c.emplace_back(p);
+    }
+    return c;
+}
+
+// The password hashes of `ACL GETUSER`, oldest first.
+std::vector<std::string> password_in(const redisReply* r) {
+    std::vector<std::string> hash;
+    if (r == nullptr || r->type != REDIS_REPLY_ARRAY) {
+        return hash;
+    }
+    for (size_t i = 0; i + 1 < r->elements; i += 2) {
+        const redisReply* k = r->element[i];
+        const redisReply* v = r->element[i + 1];
+        if (k->type == REDIS_REPLY_STRING && std::string_view(k->str, k->len) == "passwords" &&
+            v->type == REDIS_REPLY_ARRAY) {
+            for (size_t j = 0; j < v->elements; ++j) {
+                if (v->element[j]->type == REDIS_REPLY_STRING) {
+                    hash.emplace_back(v->element[j]->str, v->element[j]->len);
+                }
+            }
+        }
+    }
+    return hash;
+}
+
+// Writes the users to the server's ACL file, where it has one, so that the sessions' users
+// survive a restart of Redis; a server without the file refuses, and that is fine.
+void salva_acl(redisContext* c) {
+    const Risposta r = comando(c, {"ACL", "SAVE"});
+    (void)r;
+}
+
+bool e_timeout(const redisContext* c) {
+    return c->err == REDIS_ERR_IO &&
+           (errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT);
+}
+
 } // namespace
 
 AdminRedis::AdminRedis(IndirizzoRedis indirizzo)
     : indirizzo_(std::move(indirizzo)) {}
 
-bool AdminRedis::esegui(const std::vector<std::string>& argomenti, std::string& errore) {
+bool AdminRedis::esegui(const std::vector<std::vector<std::string>>& comandi, std::string& errore,
+                        std::vector<std::string>* password_attuali) {
     const std::lock_guard lock(mutex_);
     const timeval attesa{5, 0};
     std::unique_ptr<redisContext, ChiudiContesto> c(
@@ -50,33 +97,60 @@ bool AdminRedis::esegui(const std::vector<std::string>& argomenti, std::string& 
         auth.push_back(indirizzo_.password);
         // A refused AUTH would leave the default user: never go on with it.
         const Risposta r = comando(c.get(), auth);
-        if (!r || r->type == REDIS_REPLY_ERROR) {
+        if (!r) {
+            errore = e_timeout(c.get())
+                         ? std::string("Redis non ha risposto all'autenticazione entro il tempo")
+                         : std::string("autenticazione su Redis interrotta: ") + c->errstr;
+            return false;
+        }
+        if (r->type == REDIS_REPLY_ERROR) {
             errore = "autenticazione su Redis rifiutata";
             return false;
         }
     }
-    const Risposta r = comando(c.get(), argomenti);
-    if (!r) {
-        errore = std::string("Redis non risponde: ") + (c->err ? c->errstr : "");
-        return false;
+    for (const auto& argomenti : comandi) {
+        const Risposta r = comando(c.get(), argomenti);
+        if (!r) {
+            errore = e_timeout(c.get()) ? std::string("Redis non ha risposto entro il tempo")
+                                        : std::string("Redis non risponde: ") + c->errstr;
+            return false;
+        }
+        if (r->type == REDIS_REPLY_ERROR) {
+            errore = std::string("Redis: ") + std::string(r->str, r->len);
+            return false;
+        }
+        if (password_attuali && argomenti.size() > 1 && argomenti[1] == "GETUSER") {
+            *password_attuali = password_in(r.get());
+        }
     }
-    if (r->type == REDIS_REPLY_ERROR) {
-        errore = std::string("Redis: ") + std::string(r->str, r->len);
-        return false;
-    }
+    salva_acl(c.get());
     return true;
 }
 
 bool AdminRedis::crea_utente_sessione(const std::string& nome, const std::string& password,
                                       std::string& errore) {
-    return esegui({"ACL", "SETUSER", nome, "reset", "on", ">" + password, "resetchannels",
-                   "%R~surebet:attive", "%R~surebet:eventi", "-@all", "+ping", "+hgetall", "+hget",
-                   "+hlen", "+xread", "+xrevrange", "+xrange", "+xlen"},
-                  errore);
+    return esegui({permessi_sessione(nome, {"reset", "on", ">" + password})}, errore);
+}
+
+bool AdminRedis::aggiungi_password_sessione(const std::string& nome, const std::string& password,
+                                            std::string& errore) {
+    std::vector<std::string> hash;
+    if (!esegui({permessi_sessione(nome, {"on", ">" + password}), {"ACL", "GETUSER", nome}}, errore,
+                &hash)) {
+        return false;
+    }
+    if (hash.size() <= PASSWORD_PER_SESSIONE) {
+        return true;
+    }
+    std::vector<std::string> togli{"ACL", "SETUSER", nome};
+    for (std::size_t i = 0; i + PASSWORD_PER_SESSIONE < hash.size(); ++i) {
+        togli.push_back("!" + hash[i]);
+    }
+    return esegui({togli}, errore);
 }
 
 bool AdminRedis::elimina_utente(const std::string& nome, std::string& errore) {
-    return esegui({"ACL", "DELUSER", nome}, errore);
+    return esegui({{"ACL", "DELUSER", nome}}, errore);
 }
 
 } // namespace quillmere::lab_auth_server

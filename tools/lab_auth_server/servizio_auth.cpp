@@ -1,5 +1,6 @@
 #include "servizio_auth.h"
 
+#include "base/annidamento_json.h"
 #include "base/log.h"
 #include "base/testo.h"
 
@@ -17,6 +18,12 @@ using json = nlohmann::ordered_json;
 
 constexpr std::size_t LIMITE_CORPO_BREVE = 64 * 1024;
 constexpr std::size_t LIMITE_CORPO_PORTAFOGLIO = 16 * 1024 * 1024;
+// As deep as a portfolio file may be.
+constexpr int ANNIDAMENTO_MASSIMO_CORPO = 1000;
+// Enough workers that a few slow or half-open clients cannot hold up every sign-in, and a short
+// wait for each part of a request.
+constexpr std::size_t LAVORATORI_HTTP = 128;
+constexpr auto ATTESA_LETTURA = std::chrono::seconds(5);
 
 std::int64_t adesso() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -50,7 +57,10 @@ std::optional<json> corpo_oggetto(const httplib::Request& req, httplib::Response
         errore(res, 413, "richiesta_troppo_grande", "Richiesta troppo grande.");
         return std::nullopt;
     }
-    auto letto = json::parse(req.body, nullptr, false);
+    // Deep nesting would overflow the stack of a worker, and with it the whole service.
+    auto letto = base::annidamento_entro(req.body, ANNIDAMENTO_MASSIMO_CORPO)
+                     ? json::parse(req.body, nullptr, false)
+                     : json(json::value_t::discarded);
     if (letto.is_discarded()) {
         errore(res, 400, "json_non_valido", "Richiesta non valida: JSON malformato.");
         return std::nullopt;
@@ -224,7 +234,11 @@ void ServizioAuth::ciclo_pulizia() {
 void ServizioAuth::registra_percorsi() {
     httplib::Server& s = *server_;
     s.set_payload_max_length(LIMITE_CORPO_PORTAFOGLIO);
-    s.set_read_timeout(std::chrono::seconds(15));
+    s.new_task_queue = [] {
+        return new httplib::ThreadPool(LAVORATORI_HTTP);
+    };
+    s.set_read_timeout(ATTESA_LETTURA);
+    s.set_keep_alive_timeout(ATTESA_LETTURA.count());
     s.set_write_timeout(std::chrono::seconds(15));
     s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
         // Paths only: no header, body or query ever reaches the log.
@@ -316,11 +330,17 @@ void ServizioAuth::registra_percorsi() {
 
 bool ServizioAuth::rispondi_con_sessione(httplib::Response& res, const UtenteAuth& utente,
                                          const std::string& token, const std::string& utente_redis,
-                                         std::int64_t scade_il, const char* messaggio) {
-    // A fresh password at every sign-in and restore: the service never keeps it.
+                                         std::int64_t scade_il, const char* messaggio,
+                                         bool ripristino) {
+    // A fresh password at every sign-in and restore: the service never keeps it. A restore
+    // adds it beside the earlier ones, so that another copy of the program that restored the
+    // same session still gets in at its next reconnect.
     const std::string password_redis = esadecimale_casuale(24);
     std::string motivo;
-    if (!redis_.crea_utente_sessione(utente_redis, password_redis, motivo)) {
+    const bool creato =
+        ripristino ? redis_.aggiungi_password_sessione(utente_redis, password_redis, motivo)
+                   : redis_.crea_utente_sessione(utente_redis, password_redis, motivo);
+    if (!creato) {
         log_riga("[lab_auth_server] Utente Redis della sessione non creato: " + motivo);
         errore(res, 503, "redis_non_disponibile",
                "Servizio temporaneamente non disponibile. Riprova tra poco.");
@@ -351,14 +371,24 @@ void ServizioAuth::login(const httplib::Request& req, httplib::Response& res) {
         return;
     }
     const auto utente = archivio_.trova_utente(identificativo);
+    const std::string account =
+        utente ? "id:" + std::to_string(utente->id) : "?" + minuscolo(identificativo);
+    if (const auto attesa = freno_.attesa(account, req.remote_addr)) {
+        res.set_header("Retry-After", std::to_string(*attesa));
+        errore(res, 429, "troppi_tentativi",
+               "Troppi tentativi di accesso: riprova tra " + std::to_string(*attesa) + " secondi.");
+        return;
+    }
     const std::string& hash = utente ? utente->hash_password : hash_fittizio_;
     const bool valida = !hash.empty() && crypto_pwhash_str_verify(hash.c_str(), password.c_str(),
                                                                   password.size()) == 0;
     if (!utente || !valida) {
+        freno_.fallito(account, req.remote_addr);
         // The same answer whether the account exists or not.
         errore(res, 401, "credenziali_non_valide", "Email/nickname o password non corretti.");
         return;
     }
+    freno_.riuscito(account, req.remote_addr);
     const std::string token = esadecimale_casuale(32);
     SessioneServer sessione{sha256_esadecimale(token), utente->id, "qm_" + esadecimale_casuale(8),
                             adesso() + impostazioni_.durata_sessione_s};
@@ -399,13 +429,15 @@ void ServizioAuth::sessione(const httplib::Request& req, httplib::Response& res)
         return;
     }
     rispondi_con_sessione(res, *utente, token_bearer(req), s->utente_redis, s->scade_il,
-                          "Sessione valida.");
+                          "Sessione valida.", true);
 }
 
 void ServizioAuth::logout(const httplib::Request& req, httplib::Response& res) {
     std::string token = token_bearer(req);
     if (token.empty()) {
-        const auto corpo = json::parse(req.body, nullptr, false);
+        const auto corpo = base::annidamento_entro(req.body, ANNIDAMENTO_MASSIMO_CORPO)
+                               ? json::parse(req.body, nullptr, false)
+                               : json();
         if (corpo.is_object()) {
             token = std::string(rifila(testo(corpo, "token")));
         }

@@ -2,6 +2,7 @@
 
 #include "admin_redis.h"
 #include "archivio_auth.h"
+#include "freno_accessi.h"
 #include "indirizzo_redis.h"
 
 #include <condition_variable>
@@ -65,7 +66,8 @@ private:
     void scrivi_portafoglio(const httplib::Request& req, httplib::Response& res);
     bool rispondi_con_sessione(httplib::Response& res, const UtenteAuth& utente,
                                const std::string& token, const std::string& utente_redis,
-                               std::int64_t scade_il, const char* messaggio);
+                               std::int64_t scade_il, const char* messaggio,
+                               bool ripristino = false);
     std::optional<SessioneServer> sessione_richiesta(const httplib::Request& req,
                                                      httplib::Response& res);
     void ciclo_pulizia();
@@ -75,6 +77,7 @@ private:
     AdminRedis& redis_;
     std::unique_ptr<httplib::Server> server_;
     std::string hash_fittizio_;
+    FrenoAccessi freno_;
     std::mutex mutex_pulizia_;
     std::condition_variable sveglia_pulizia_;
     bool fermo_ = false;
