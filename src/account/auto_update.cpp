@@ -43,7 +43,7 @@ fs::path nome_launcher_corrente() {
     if (QCoreApplication::instance()) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
         if (!nome.isEmpty()) {
-            return fs::path(nome.toStdString());
+            return fs::path(nome.toStdU16String());
         }
     }
     return fs::path(NOME_LAUNCHER);

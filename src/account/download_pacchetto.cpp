@@ -1,6 +1,7 @@
 #include "account/download_pacchetto.h"
 
 #include "account/errore_aggiornamento.h"
+#include "account/percorsi_aggiornamento.h"
 
 #include <curl/curl.h>
 #include <fstream>
@@ -123,7 +124,7 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
     t.file.open(destinazione, std::ios::binary | std::ios::trunc);
     if (!t.file) {
         fallisci(destinazione, "Scaricamento non riuscito: impossibile creare " +
-                                   destinazione.filename().string());
+                                   testo_percorso(destinazione.filename()));
     }
     std::unique_ptr<CURL, ChiudiCurl> curl(curl_easy_init());
     if (!curl) {

@@ -51,7 +51,7 @@ PercorsiAggiornamento calcola_percorsi_aggiornamento(const fs::path& launcher,
     PercorsiAggiornamento p;
     p.launcher = launcher;
     p.app = launcher.parent_path();
-    p.stem = launcher.stem().string();
+    p.stem = testo_percorso(launcher.stem());
     if (p.stem.empty()) {
         p.stem = "Quillmere";
     }
@@ -62,15 +62,20 @@ PercorsiAggiornamento calcola_percorsi_aggiornamento(const fs::path& launcher,
             p.cartella_download = updates;
         }
     }
-    p.pacchetto = p.cartella_download / (p.stem + "_nuovo.zip");
+    // Names built from UTF-8 text, whatever the system's code page.
+    const auto nome = [&p](const std::string& coda, const std::string& prefisso = {}) {
+        const std::string testo = prefisso + p.stem + coda;
+        return fs::path(std::u8string(testo.begin(), testo.end()));
+    };
+    p.pacchetto = p.cartella_download / nome("_nuovo.zip");
     p.lavoro = cartella_scrivibile(p.app, ".quillmere_write_test") ? p.app : p.cartella_download;
-    p.script = p.lavoro / (p.stem + "_update" + ESTENSIONE_SCRIPT);
-    p.lock = p.lavoro / (p.stem + "_update.lockdir");
-    p.staging = p.lavoro / (p.stem + "_update_staging");
+    p.script = p.lavoro / nome(std::string("_update") + ESTENSIONE_SCRIPT);
+    p.lock = p.lavoro / nome("_update.lockdir");
+    p.staging = p.lavoro / nome("_update_staging");
     p.log_fallimento = p.lavoro / "Quillmere_aggiornamento_bloccato.txt";
-    p.script_vecchio = p.app / ("." + p.stem + "_update.bat");
-    p.candidati_pendenti = {p.pacchetto, p.app / (p.stem + "_nuovo.zip"),
-                            p.app / (p.stem + "_nuovo.tmp"), p.app / ("." + p.stem + "_nuovo.tmp")};
+    p.script_vecchio = p.app / nome("_update.bat", ".");
+    p.candidati_pendenti = {p.pacchetto, p.app / nome("_nuovo.zip"), p.app / nome("_nuovo.tmp"),
+                            p.app / nome("_nuovo.tmp", ".")};
     return p;
 }
 

@@ -180,7 +180,9 @@ protected:
         EXPECT_TRUE(attendi(
             [&] {
                 riavviato_ = processo_da(launcher(), vecchio);
-                return riavviato_ && !fs::exists(app_ / "Quillmere_update.lockdir");
+                // The script deletes itself last.
+                return riavviato_ && !fs::exists(app_ / "Quillmere_update.lockdir") &&
+                       !fs::exists(app_ / "Quillmere_update.sh");
             },
             std::chrono::seconds(40)))
             << "nessun processo riavviato dall'installazione";

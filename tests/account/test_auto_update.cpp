@@ -240,3 +240,30 @@ TEST(AutoUpdateSviluppo, OutsideAnInstalledBuildNothingIsDownloaded) {
                      "L'aggiornamento automatico e' disponibile solo per l'app compilata.");
     }
 }
+
+TEST(PercorsiAggiornamento, NamesFollowTheLauncherAndTheFoldersThatCanBeWritten) {
+    QTemporaryDir cartella;
+    const fs::path radice = cartella.path().toStdString();
+    const fs::path app = radice / "app";
+    fs::create_directories(app);
+    const PercorsiAggiornamento p =
+        calcola_percorsi_aggiornamento(app / "Quillmere", radice / "dati" / "Quillmere");
+    const fs::path updates = radice / "dati" / "Quillmere" / "updates";
+    EXPECT_EQ(p.stem, "Quillmere");
+    EXPECT_EQ(p.pacchetto, updates / "Quillmere_nuovo.zip");
+    EXPECT_EQ(p.lavoro, app);
+    EXPECT_EQ(p.lock, app / "Quillmere_update.lockdir");
+    EXPECT_EQ(p.staging, app / "Quillmere_update_staging");
+    EXPECT_EQ(p.log_fallimento, app / "Quillmere_aggiornamento_bloccato.txt");
+    EXPECT_EQ(p.script_vecchio, app / ".Quillmere_update.bat");
+    EXPECT_EQ(p.candidati_pendenti,
+              (std::vector<fs::path>{updates / "Quillmere_nuovo.zip", app / "Quillmere_nuovo.zip",
+                                     app / "Quillmere_nuovo.tmp", app / ".Quillmere_nuovo.tmp"}));
+    // The write tests leave nothing behind.
+    EXPECT_FALSE(fs::exists(updates / ".write_test"));
+    EXPECT_FALSE(fs::exists(app / ".quillmere_write_test"));
+
+    // Without a data folder the package stays beside the launcher.
+    EXPECT_EQ(calcola_percorsi_aggiornamento(app / "Quillmere", std::nullopt).pacchetto,
+              app / "Quillmere_nuovo.zip");
+}
