@@ -2,6 +2,7 @@
 
 #include "portfolio/archivio.h"
 #include "portfolio/liquidazione.h"
+#include "settlement/fonti_con_memoria.h"
 #include "settlement/liquidazione_automatica.h"
 #include "settlement/vornic_esiti.h"
 
@@ -58,6 +59,7 @@ EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(const ParametriLiqu
     EsitoLiquidazionePortafoglio esito;
     const auto candidati = portfolio::sessioni_da_liquidare(portfolio::carica());
     std::map<std::string, Decisione> decise;
+    FontiConMemoria fonti_della_run(fonti);
     for (const auto& sessione : candidati) {
         if (interrotta(interrompi)) {
             return {};
@@ -65,8 +67,8 @@ EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(const ParametriLiqu
         EsitoCandidato riga;
         riga.sessione = testo(sessione, "id");
         riga.esito = "non_trovata";
-        const auto r =
-            prova_liquidazione_automatica(sessione, p.api_key, fonti, p.provider, p.soglia);
+        const auto r = prova_liquidazione_automatica(sessione, p.api_key, fonti_della_run,
+                                                     p.provider, p.soglia);
         if (r) {
             riga.esito = "non_decisa";
             riga.fonte = r->risultato_match.value("fonte", "");

@@ -69,11 +69,12 @@ void attendi_fine(LiquidazioneSilenziosa& l) {
     QTest::qWait(20);
 }
 
-// Finished matches by team pair; `durante` runs on the worker thread when a match is asked.
+// Finished matches by team pair; `durante` runs on the worker thread at each request.
 class FontiFinte final : public FontiRisultati {
 public:
     std::map<std::string, std::pair<int, int>> punteggi;
     std::function<void(const std::string&)> durante;
+    std::atomic<int> richieste{0};
 
     std::vector<RigaFixture> fetch_fixtures_fonte(std::string_view fonte, const QDateTime&,
                                                   const std::vector<int>&, const std::string&,
@@ -82,21 +83,23 @@ public:
         if (fonte != "diretta") {
             return {};
         }
+        ++richieste;
         if (durante) {
             durante(match);
         }
-        const auto it = punteggi.find(match);
-        if (it == punteggi.end()) {
-            return {};
+        // A day's answer: every finished match, whoever asks.
+        std::vector<RigaFixture> righe;
+        for (const auto& [partita, gol] : punteggi) {
+            const auto pos = partita.find(" vs ");
+            RigaFixture r;
+            r.home = partita.substr(0, pos);
+            r.away = partita.substr(pos + 4);
+            r.home_goals = gol.first;
+            r.away_goals = gol.second;
+            r.fonte = "diretta";
+            righe.push_back(std::move(r));
         }
-        const auto pos = match.find(" vs ");
-        RigaFixture r;
-        r.home = match.substr(0, pos);
-        r.away = match.substr(pos + 4);
-        r.home_goals = it->second.first;
-        r.away_goals = it->second.second;
-        r.fonte = "diretta";
-        return {r};
+        return righe;
     }
 };
 
@@ -163,6 +166,7 @@ TEST_F(LiquidazionePortafoglio, DueLiquidateUnSalvataggioEIlMessaggioConDue) {
     EXPECT_NE(sessione_di(doc, "sc")->value("stato", ""), "liquidata")
         << "a 1-1 decides nothing for a session of 1 and 2";
     EXPECT_NE(sessione_di(doc, "sd")->value("stato", ""), "liquidata") << "not yet due";
+    EXPECT_EQ(fonti.richieste, 3) << "each day of a source is asked once per run, not per session";
 }
 
 TEST_F(LiquidazionePortafoglio, NienteDecisoNienteSalvato) {
