@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test test-asan bench demo package format clean
+.PHONY: deps configure build test test-asan test-tsan bench demo package format clean
 
 deps:
 	@./scripts/install-deps
@@ -16,12 +16,23 @@ build: configure
 test: build
 	cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) $(CTEST_ARGS)
 
-# Unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Every test (unit, integration with real redis-server and the local service, GUI) again
+# under AddressSanitizer and UndefinedBehaviorSanitizer; the tools they start are built so too.
 test-asan: deps
 	@cmake --preset asan $(if $(CI),-DQUILLMERE_WERROR=ON,) >/dev/null
-	cmake --build --preset asan -j $(JOBS) --target quillmere_unit_tests
+	cmake --build --preset asan -j $(JOBS)
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L unit
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
+	  -LE stile $(CTEST_ARGS)
+
+# The tests that cross threads (label "thread") under ThreadSanitizer. Qt and GoogleTest are
+# not built with it: what they do inside is not watched.
+test-tsan: deps
+	@cmake --preset tsan $(if $(CI),-DQUILLMERE_WERROR=ON,) >/dev/null
+	cmake --build --preset tsan -j $(JOBS) --target quillmere_thread_tests
+	cd build-tsan && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0" \
+	  ctest --output-on-failure -j $(JOBS) -L thread $(CTEST_ARGS)
 
 bench: configure
 	cmake --build --preset dev -j $(JOBS) --target quillmere_benchmarks
@@ -38,4 +49,4 @@ format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-tsan build-release

@@ -94,14 +94,20 @@ function(quillmere_verifica_shell_in_cima)
 endfunction()
 
 # A GoogleTest executable. GUI tests pass GUI to get a QApplication on the offscreen platform.
+# Label: unit, gui or integrazione; for the tests named in QUILLMERE_TEST_THREAD
+# (tests/CMakeLists.txt) with "-thread" after it, so that `ctest -L thread` picks them for
+# ThreadSanitizer and `-L unit` still finds them (test discovery cannot carry a list of labels).
 function(quillmere_test nome)
   cmake_parse_arguments(T "GUI;INTEGRAZIONE" "" "SOURCES;LIBS" ${ARGN})
-  # "unit" tests run again under the sanitizers in CI; GUI and integration tests run once.
   set(etichetta unit)
   if(T_GUI)
     set(etichetta gui)
   elseif(T_INTEGRAZIONE)
     set(etichetta integrazione)
+  endif()
+  if(nome IN_LIST QUILLMERE_TEST_THREAD)
+    string(APPEND etichetta -thread)
+    set_property(GLOBAL APPEND PROPERTY QUILLMERE_TEST_THREAD_TARGET ${nome})
   endif()
   add_executable(${nome} ${T_SOURCES})
   if(T_GUI)
@@ -111,7 +117,7 @@ function(quillmere_test nome)
   endif()
   target_link_libraries(${nome} PRIVATE ${T_LIBS} quillmere_test_support GTest::gtest GTest::gmock)
   set_target_properties(${nome} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests-bin)
-  if(etichetta STREQUAL "unit")
+  if(NOT T_GUI AND NOT T_INTEGRAZIONE)
     set_property(GLOBAL APPEND PROPERTY QUILLMERE_TEST_UNIT ${nome})
   endif()
   gtest_discover_tests(${nome} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -127,13 +133,24 @@ function(quillmere_benchmark nome)
   set_property(GLOBAL APPEND PROPERTY QUILLMERE_BENCHMARKS ${nome})
 endfunction()
 
-# Aggregate targets: every unit test, every benchmark.
+# Aggregate targets: every unit test, the tests that cross threads, every benchmark.
 function(quillmere_target_aggregati)
   get_property(unit GLOBAL PROPERTY QUILLMERE_TEST_UNIT)
   add_custom_target(quillmere_unit_tests)
   if(unit)
     add_dependencies(quillmere_unit_tests ${unit})
   endif()
+  get_property(thread GLOBAL PROPERTY QUILLMERE_TEST_THREAD_TARGET)
+  add_custom_target(quillmere_thread_tests)
+  if(thread)
+    add_dependencies(quillmere_thread_tests ${thread})
+  endif()
+  # The tools these tests start as processes.
+  foreach(strumento drussel-sim lab_auth_server quillmere-cli)
+    if(TARGET ${strumento})
+      add_dependencies(quillmere_thread_tests ${strumento})
+    endif()
+  endforeach()
   get_property(bench GLOBAL PROPERTY QUILLMERE_BENCHMARKS)
   add_custom_target(quillmere_benchmarks)
   if(bench)

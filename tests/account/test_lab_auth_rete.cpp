@@ -125,7 +125,8 @@ TEST_F(LabAuthRete, EveryFailedAnswerBecomesItsFailureCodeAndMessage) {
 }
 
 TEST_F(LabAuthRete, NoAnswerGivesNetworkOrTimeoutFailure) {
-    const std::string giu = "http://127.0.0.1:" + std::to_string(quillmere::test::porta_libera());
+    const quillmere::test::PortaChiusa chiusa;
+    const std::string giu = "http://127.0.0.1:" + std::to_string(chiusa.porta());
     const EsitoAuth rete = login("mario", "pw", giu);
     EXPECT_EQ(rete.errore, "rete");
     EXPECT_EQ(rete.messaggio.rfind("Impossibile contattare il server di accesso (", 0), 0u)
@@ -205,6 +206,7 @@ TEST_F(LabAuthRete, RestoreFailuresDeleteTheFileExceptForAMandatoryUpdate) {
         bool file_resta;
     };
     std::vector<std::unique_ptr<ServerFinto>> server;
+    const quillmere::test::PortaChiusa chiusa;
     auto con = [&server](int stato, std::string corpo) {
         server.push_back(std::make_unique<ServerFinto>(risposta(stato, std::move(corpo))));
         return [url = server.back()->url()] {
@@ -219,8 +221,8 @@ TEST_F(LabAuthRete, RestoreFailuresDeleteTheFileExceptForAMandatoryUpdate) {
         {con(200, R"({"ok":true,"token":"t","email":"e@x"})"), "redis_mancante",
          "Sessione ok ma Redis non disponibile dal server.", false},
         {con(200, "[1]"), "risposta_non_valida", "Risposta non valida.", false},
-        {[] { return "http://127.0.0.1:" + std::to_string(quillmere::test::porta_libera()); },
-         "rete", "", false},
+        {[&chiusa] { return "http://127.0.0.1:" + std::to_string(chiusa.porta()); }, "rete", "",
+         false},
     };
     for (const auto& caso : casi) {
         SCOPED_TRACE(caso.errore);
@@ -247,8 +249,8 @@ TEST_F(LabAuthRete, LogoutSendsTheTokenAndDeletesTheFileEvenWhenTheServiceIsDown
     EXPECT_FALSE(fs::exists(percorso_sessione()));
 
     salva_sessione_locale(sessione_esempio(), true);
-    logout("http://127.0.0.1:" + std::to_string(quillmere::test::porta_libera()),
-           std::string("tok-1"));
+    const quillmere::test::PortaChiusa chiusa;
+    logout("http://127.0.0.1:" + std::to_string(chiusa.porta()), std::string("tok-1"));
     EXPECT_FALSE(fs::exists(percorso_sessione()));
 }
 

@@ -39,8 +39,8 @@ QStringList messaggi(const QSignalSpy& spy) {
 }
 
 TEST_F(ThreadAscoltoTest, ServerIrraggiungibile) {
-    auto s =
-        subscriber("redis://127.0.0.1:" + std::to_string(quillmere::test::porta_libera()) + "/0");
+    const quillmere::test::PortaChiusa chiusa;
+    auto s = subscriber("redis://127.0.0.1:" + std::to_string(chiusa.porta()) + "/0");
     ThreadAscoltoRedis t(*s, nullptr, 100);
     QSignalSpy stato(&t, &ThreadAscoltoRedis::stato_connessione);
     QSignalSpy righe(&t, &ThreadAscoltoRedis::nuova_surebet);

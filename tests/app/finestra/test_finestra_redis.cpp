@@ -50,7 +50,8 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     account::SessioneAuth sessione{"utente@example.org", "token", server.url(), std::nullopt};
     app::FinestraPrincipale finestra(sessione, &subscriber);
     // Logout at a service that is not there fails fast and is only logged.
-    finestra.config()["auth_api_url"] = "http://127.0.0.1:" + std::to_string(test::porta_libera());
+    const test::PortaChiusa chiusa;
+    finestra.config()["auth_api_url"] = "http://127.0.0.1:" + std::to_string(chiusa.porta());
     finestra.domande().conferma_logout = [] {
         return true;
     };
