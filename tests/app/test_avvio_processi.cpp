@@ -88,9 +88,12 @@ TEST_F(AvvioProcessi, ErroriNeiGestoriDiEventiDuePrimeVociEIlProgrammaProsegue) 
     ASSERT_EQ(v.size(), 2);
     EXPECT_TRUE(v[0].startsWith("std::runtime_error: errore nel gestore 1\nStack"));
     EXPECT_TRUE(v[1].startsWith("std::runtime_error: errore nel gestore 2\nStack"));
-    // The report shows where the error was thrown: the button's handler under notify.
+    // The report shows where the error was thrown: the button's handler under notify. The
+    // throw site is not traced under AddressSanitizer, which takes __cxa_throw for itself.
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_TRUE(v[0].contains("Stack (dove l'errore e' nato):"));
     EXPECT_TRUE(v[0].contains("QAbstractButton::clicked"));
+#endif
 }
 
 TEST_F(AvvioProcessi, TerminateESegnaliFataliScrivonoUnaVoceConLoStack) {

@@ -478,10 +478,15 @@ Evento GeneratoreDrussel::rimozione(const std::string& id) {
 Surebet GeneratoreDrussel::valore_hash(const Stato& s) const {
     Surebet v = s.surebet;
     if (s.rischio) {
+        // A replayed scenario line may lack any of them: null, never a read past the object.
+        const auto campo = [&r = *s.rischio](const char* chiave) {
+            const auto it = r.find(chiave);
+            return it != r.end() ? *it : Surebet();
+        };
         v["a_rischio_attivo"] = true;
-        v["gambe_tolte"] = (*s.rischio)["gambe_tolte"];
-        v["quote_attuali_rischio"] = (*s.rischio)["quote_attuali"];
-        v["stato_linee_rischio"] = (*s.rischio)["stato_linee"];
+        v["gambe_tolte"] = campo("gambe_tolte");
+        v["quote_attuali_rischio"] = campo("quote_attuali");
+        v["stato_linee_rischio"] = campo("stato_linee");
     }
     return v;
 }
