@@ -133,4 +133,17 @@ std::string maiuscolo(std::string_view t) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toUpper().toStdString();
 }
 
+int valore_hex(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 } // namespace quillmere

@@ -32,4 +32,7 @@ QString minuscolo(const QString& testo);
 // Full Unicode upper case.
 std::string maiuscolo(std::string_view testo);
 
+// The value of a hexadecimal digit in either case, or -1 for any other character.
+int valore_hex(char c);
+
 } // namespace quillmere

@@ -1,23 +1,12 @@
 #include "feed/url_redis.h"
 
+#include "base/testo.h"
+
 #include <charconv>
 
 namespace quillmere::feed {
 
 namespace {
-
-int valore_hex(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 std::optional<std::string> decodifica_percento(std::string_view s) {
     std::string out;

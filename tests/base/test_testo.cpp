@@ -65,6 +65,15 @@ TEST(Testo, MinuscoloAsciiToccaSoloLeLettereAscii) {
     }
 }
 
+TEST(Testo, ValoreHexDelleCifreNeiDueCasi) {
+    const std::pair<char, int> casi[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10},
+                                         {'F', 15}, {'g', -1}, {'G', -1}, {' ', -1}, {'%', -1},
+                                         {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {'\0', -1}};
+    for (const auto& [c, atteso] : casi) {
+        EXPECT_EQ(valore_hex(c), atteso) << static_cast<int>(c);
+    }
+}
+
 TEST(Testo, MinuscoloEMaiuscoloUnicode) {
     struct Caso {
         const char* testo;

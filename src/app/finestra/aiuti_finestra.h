@@ -9,8 +9,6 @@
 
 namespace quillmere::app {
 
-// The board's cell colours of the current theme.
-board::ColoriRighe colori_board();
 // The detail panel's colours of a theme, as the panel takes them.
 std::map<std::string, QString> colori_dettaglio(const QString& tema);
 

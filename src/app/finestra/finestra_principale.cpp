@@ -565,7 +565,7 @@ void FinestraPrincipale::_applica_tema(const QString& tema, bool salva) {
     }
     setStyleSheet(stile_app(_tema));
     base::_imposta_colori_tema(_tema);
-    tabellone_->imposta_colori(colori_board());
+    tabellone_->imposta_colori(board::colori_righe(base::colori_tema()));
     header_->set_tema(_tema);
     dettaglio_->set_tema(_tema);
     for (QWidget* w : {static_cast<QWidget*>(header_), lista_wrap_,

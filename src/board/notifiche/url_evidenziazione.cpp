@@ -1,6 +1,7 @@
 #include "board/notifiche/url_evidenziazione.h"
 
 #include "base/numeri.h"
+#include "base/testo.h"
 
 #include <cmath>
 #include <utility>
@@ -11,19 +12,6 @@ namespace quillmere::board {
 namespace {
 
 using Coppie = std::vector<std::pair<std::string, std::string>>;
-
-int valore_hex(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 // Form decoding: '+' is a blank, %XX a byte.
 std::string decodifica_form(std::string_view testo) {

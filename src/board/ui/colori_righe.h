@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/colori_tema.h"
+
 #include <map>
 #include <string>
 
@@ -19,6 +21,8 @@ struct ColoriRighe {
     std::map<std::string, QColor> rischio; // "Basso", "Medio", "Alto"
 };
 
+// The board's cell colours from a theme's colour table.
+ColoriRighe colori_righe(const base::_ColoriTema& colori);
 // "notte" is dark, anything else light.
 ColoriRighe colori_righe_tema(const std::string& tema);
 

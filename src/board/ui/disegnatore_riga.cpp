@@ -3,6 +3,7 @@
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "board/definizioni.h"
+#include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/filtri.h"
 #include "board/saldi.h"
 #include "board/ui/celle_bookmaker.h"
@@ -19,10 +20,6 @@
 namespace quillmere::board {
 
 namespace {
-
-constexpr const char* TOOLTIP_TOLTA =
-    "Fuori surebet: quota non trovata nello scrape di questo giro. Il book puo' ancora offrire "
-    "lo stesso mercato con quote diverse.";
 
 // What one cell must show; applied only where it differs from what the cell holds.
 struct Cella {
@@ -251,6 +248,15 @@ void imposta_pagina(QTreeWidgetItem* riga, const std::string& url, const json& q
 
 QString testo_chiocciola(const std::string& testo_quota) {
     return QStringLiteral("@") + (testo_quota.empty() ? QStringLiteral("?") : q(testo_quota));
+}
+
+// The price cell of a sub-row: "@2.05", or the dropped price in its own colour.
+Cella cella_prezzo(const json& quota, const std::string& testo_q, bool tolta, const QColor& colore,
+                   const ColoriRighe& c) {
+    Cella x;
+    x.colore = tolta ? c.quota_tolta : colore;
+    x.testo = tolta ? testo_tolta(quota) : testo_chiocciola(testo_q);
+    return x;
 }
 
 Cella cella_mercato(const QString& etichetta, const QColor& colore) {
@@ -581,14 +587,9 @@ void DisegnatoreRiga::disegna_gamba(RecordRiga& record, const GambaInDisegno& g,
     imposta_dato(riga, 0, _RUOLO_INDICE_GAMBA, static_cast<int>(i));
     imposta_dato(riga, 0, _RUOLO_BOOKMAKER_GAMBA, q(bookmaker));
 
-    Cella evento;
-    evento.colore = c.testo_default;
+    Cella evento = cella_prezzo(quota, testo_q, tolta, c.testo_default, c);
     if (tolta) {
-        evento.testo = testo_tolta(quota);
-        evento.colore = c.quota_tolta;
-        evento.tooltip = QString::fromUtf8(TOOLTIP_TOLTA);
-    } else {
-        evento.testo = testo_chiocciola(testo_q);
+        evento.tooltip = QString::fromUtf8(TOOLTIP_GAMBA_TOLTA);
     }
     const VoceVariazione v =
         _variazione_quota(record.variazioni_quota, {g.esito, bookmaker}, numero(quota), testo_q);
@@ -625,16 +626,9 @@ void DisegnatoreRiga::disegna_alternativa(RecordRiga& record, const GambaInDiseg
     imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
     imposta_dato(ra, 0, _RUOLO_BOOKMAKER_GAMBA, q(bk_alt));
 
-    Cella ev;
-    ev.colore = c.testo_muted;
-    if (alt_tolta) {
-        ev.testo = testo_tolta(quota_alt);
-        ev.colore = c.quota_tolta;
-    } else {
-        ev.testo = testo_chiocciola(testo_qa);
-        if (_quote_equivalenti(g.quota, quota_alt)) {
-            ev.testo += QStringLiteral(" (stessa quota)");
-        }
+    Cella ev = cella_prezzo(quota_alt, testo_qa, alt_tolta, c.testo_muted, c);
+    if (!alt_tolta && _quote_equivalenti(g.quota, quota_alt)) {
+        ev.testo += QStringLiteral(" (stessa quota)");
     }
     imposta_pagina(ra, testo_campo(alt, "url"), quota_alt, alt_tolta, da.url);
     svuota_colonne_iniziali(ra, c.testo_muted);

@@ -375,9 +375,7 @@ QTableWidgetItem* PannelloDettaglio::item_quota(const Json& g, bool rimossa, boo
         }
         testo_q = era ? QStringLiteral("Tolta (era %1)").arg(*era) : QStringLiteral("Tolta");
         colore_q = colore("quota_tolta");
-        tooltip_q = QStringLiteral(
-            "Fuori surebet: quota non trovata nello scrape di questo giro. Il book puo' ancora "
-            "offrire lo stesso mercato con quote diverse.");
+        tooltip_q = QString::fromUtf8(TOOLTIP_GAMBA_TOLTA);
     } else {
         testo_q = !quota ? QStringLiteral("—")
                   : su   ? *quota + QStringLiteral(" ▲")

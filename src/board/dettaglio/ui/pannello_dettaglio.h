@@ -52,6 +52,10 @@ using ColoriDettaglio = std::function<std::map<std::string, QString>(const QStri
 using ApplicaItemBook = std::function<void(QTableWidgetItem* item, const std::string& chiave)>;
 
 inline constexpr double SOGLIA_ROI_ANOMALO_PCT = 8.0;
+// Tooltip of a leg whose price the last scrape did not find, on the board and in the panel.
+inline constexpr const char* TOOLTIP_GAMBA_TOLTA =
+    "Fuori surebet: quota non trovata nello scrape di questo giro. Il book puo' ancora offrire "
+    "lo stesso mercato con quote diverse.";
 
 // The plan of play of the selected surebet. It computes nothing of its own and reports the
 // user's actions as signals carrying the leg index.
