@@ -34,7 +34,9 @@
 #include "platform/browser.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
+#include "portfolio/ui/pannello_conti.h"
 #include "portfolio/ui/pannello_impostazioni_lab.h"
+#include "portfolio/ui/pannello_registro.h"
 #include "settlement/fonti_http.h"
 #include "settlement/liquidazione_silenziosa.h"
 
@@ -180,7 +182,11 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     sync_ = new SyncFinestra({[this] { _ricarica_pannelli_portafoglio(); },
                               [this] { _chiudi_per_aggiornamento_obbligatorio(); },
                               [this] { _logout_forzato_sessione_revocata(); },
-                              {}},
+                              [this](const QString& testo) {
+                                  if (pannello_registro_ != nullptr) {
+                                      pannello_registro_->aggiorna_stato_sync(testo);
+                                  }
+                              }},
                              this);
     if (_sessione_auth) {
         sync_->avvia(*_sessione_auth, base::indirizzo_servizio(_config));
@@ -280,6 +286,18 @@ void FinestraPrincipale::costruisci_area_centrale() {
     // Accounts and register join with the portfolio panels; their positions are kept.
     pagine_->riserva(QStringLiteral("conti"));
     pagine_->riserva(QStringLiteral("registro"));
+    pannello_conti_ = new portfolio::PannelloConti;
+    connect(pannello_conti_, &portfolio::PannelloConti::dati_cambiati, this,
+            [this] { _dopo_modifica_portafoglio(); });
+    pagine_->registra(QStringLiteral("conti"), QStringLiteral("Conti"),
+                      std::make_unique<PaginaPannello<portfolio::PannelloConti>>(pannello_conti_),
+                      {});
+    pannello_registro_ = new portfolio::PannelloRegistro(_config);
+    connect(pannello_registro_, &portfolio::PannelloRegistro::dati_cambiati, this,
+            [this] { _dopo_modifica_portafoglio(); });
+    pagine_->registra(
+        QStringLiteral("registro"), QStringLiteral("Registro"),
+        std::make_unique<PaginaPannello<portfolio::PannelloRegistro>>(pannello_registro_), {});
     std::set<std::string> nascosti(board::BOOKMAKER_NASCOSTI().begin(),
                                    board::BOOKMAKER_NASCOSTI().end());
     pannello_filtri_ = new board::PannelloFiltriLab(
@@ -723,6 +741,11 @@ void FinestraPrincipale::_ricarica_pannelli_portafoglio() {
             p->ricarica();
         }
     }
+    ponte_->_invalida_cache_portafoglio();
+    tabellone_->_ricalcola_e_rifiltra_tutto();
+}
+
+void FinestraPrincipale::_dopo_modifica_portafoglio() {
     ponte_->_invalida_cache_portafoglio();
     tabellone_->_ricalcola_e_rifiltra_tutto();
 }

@@ -33,8 +33,10 @@ class TabelloneSurebet;
 } // namespace quillmere::board
 
 namespace quillmere::portfolio {
+class PannelloConti;
 class PannelloImpostazioniLab;
-}
+class PannelloRegistro;
+} // namespace quillmere::portfolio
 
 namespace quillmere::settlement {
 class LiquidazioneSilenziosa;
@@ -127,6 +129,8 @@ public:
     void _chiudi_per_aggiornamento_obbligatorio();
     void _apri_finestra_account();
     void _ricarica_pannelli_portafoglio();
+    // After a portfolio page saved: the board's balances and the header chips follow.
+    void _dopo_modifica_portafoglio();
 
     void _segnala_opportunita(const board::json& surebet) override;
     void _lab_modifica_quota_manuale(int indice);
@@ -172,6 +176,8 @@ private:
     board::PannelloDettaglio* dettaglio_ = nullptr;
     board::PannelloFiltriLab* pannello_filtri_ = nullptr;
     portfolio::PannelloImpostazioniLab* pannello_impostazioni_ = nullptr;
+    portfolio::PannelloConti* pannello_conti_ = nullptr;
+    portfolio::PannelloRegistro* pannello_registro_ = nullptr;
     board::AudioAlert* audio_ = nullptr;
     QLabel* lbl_connesso_ = nullptr;
     QTimer* timer_tempo_ = nullptr;

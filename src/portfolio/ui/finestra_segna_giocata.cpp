@@ -59,11 +59,6 @@ Documento snapshot_attuale(const std::string& bookmaker) {
 
 } // namespace
 
-std::string _etichetta_book(std::string_view chiave) {
-    std::string etichetta = board::etichetta_statica(board::BOOKMAKER_DISPONIBILI(), chiave);
-    return etichetta.empty() ? std::string(chiave) : etichetta;
-}
-
 FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
                                            std::string bookmaker, std::optional<double> quota,
                                            std::optional<double> stake, QWidget* parent,

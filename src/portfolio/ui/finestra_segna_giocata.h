@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portfolio/documento.h"
+#include "portfolio/registro/testi_registro.h"
 
 #include <functional>
 #include <optional>
@@ -15,9 +16,6 @@ class QLabel;
 class QPushButton;
 
 namespace quillmere::portfolio {
-
-// The bookmaker's label from the static list, else the key itself.
-std::string _etichetta_book(std::string_view chiave);
 
 // The boxes the dialog may ask; left empty, real message boxes are shown.
 struct RisposteSegnaGiocata {

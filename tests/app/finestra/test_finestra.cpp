@@ -137,9 +137,13 @@ TEST_F(Finestra, NavigazioneConModificheNonSalvate) {
         domande.push_back(titolo);
         return risposta;
     };
-    finestra->_on_lab_nav("conti"); // its panel is not built: nothing happens
-    EXPECT_EQ(finestra->nav_corrente(), "surebet");
-    EXPECT_EQ(finestra->stack()->currentIndex(), 0);
+    finestra->_on_lab_nav("conti");
+    EXPECT_EQ(finestra->nav_corrente(), "conti");
+    EXPECT_EQ(finestra->stack()->currentIndex(), 1);
+    finestra->_on_lab_nav("registro");
+    EXPECT_EQ(finestra->nav_corrente(), "registro");
+    EXPECT_EQ(finestra->stack()->currentIndex(), 2);
+    EXPECT_TRUE(domande.empty()); // neither page holds unsaved changes
 
     finestra->_on_lab_nav("filtri");
     EXPECT_EQ(finestra->nav_corrente(), "filtri");

@@ -1,0 +1,44 @@
+#include "portfolio/registro/serie_pnl.h"
+
+#include "base/numeri.h"
+#include "base/testo.h"
+
+#include <map>
+
+#include <QDateTime>
+
+namespace quillmere::portfolio {
+
+std::vector<PuntoPnl> serie_pnl_cumulato(const Documento& documento, base::Istante inizio,
+                                         base::Istante fine) {
+    std::map<QDate, double> per_giorno;
+    const auto it = documento.find("sessioni");
+    if (it != documento.end() && it->is_array()) {
+        for (const auto& s : *it) {
+            if (_testo_o(s, "stato", "") != STATO_LIQUIDATA) {
+                continue;
+            }
+            std::string quando = _testo_o(s, "liquidata_il", "");
+            if (quando.empty()) {
+                quando = _testo_o(s, "creata_il", "");
+            }
+            const auto istante = base::istante_da_iso(rifila(quando), base::SenzaOffset::locale);
+            if (!istante || *istante < inizio || *istante > fine) {
+                continue;
+            }
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(istante->time_since_epoch());
+            const QDate giorno = QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime().date();
+            per_giorno[giorno] += _numero_o(s, "pnl_realizzato", 0.0);
+        }
+    }
+    std::vector<PuntoPnl> serie;
+    double somma = 0.0;
+    for (const auto& [giorno, pnl] : per_giorno) {
+        somma += pnl;
+        serie.push_back({giorno, arrotonda(somma, 2)});
+    }
+    return serie;
+}
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "portfolio/ui/pannello_registro.h"
+
+#include <QDialog>
+
+namespace quillmere::portfolio {
+
+// The register in a window of its own.
+class FinestraRegistro final : public QDialog {
+    Q_OBJECT
+public:
+    explicit FinestraRegistro(nlohmann::ordered_json& config,
+                              settlement::FontiRisultati* fonti = nullptr,
+                              QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
+
+    PannelloRegistro* pannello() const { return pannello_; }
+
+private:
+    PannelloRegistro* pannello_;
+};
+
+} // namespace quillmere::portfolio

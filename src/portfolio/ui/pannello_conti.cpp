@@ -1,0 +1,238 @@
+#include "portfolio/ui/pannello_conti.h"
+
+#include "base/numeri.h"
+#include "base/testo.h"
+#include "board/definizioni.h"
+#include "board/ui/celle_bookmaker.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "portfolio/errore_portafoglio.h"
+#include "portfolio/ui/finestra_segna_giocata.h"
+
+#include <cmath>
+#include <utility>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+constexpr const char* TITOLO = "Conti";
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QTableWidgetItem* cella_importo(const Documento& snapshot, const char* chiave) {
+    return new QTableWidgetItem(q(testo_fisso(_numero_o(snapshot, chiave, 0.0), 2)));
+}
+
+} // namespace
+
+PannelloConti::PannelloConti(QWidget* parent, MessaggiPortafoglio messaggi)
+    : QWidget(parent)
+    , messaggi_(std::move(messaggi)) {
+    costruisci();
+    _ricarica();
+}
+
+void PannelloConti::costruisci() {
+    setObjectName(QStringLiteral("labConfigPanel"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setMinimumWidth(420);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto* titolo = new QLabel(QStringLiteral("Conti bookmaker"));
+    titolo->setObjectName(QStringLiteral("labConfigTitolo"));
+    QFont font = titolo->font();
+    font.setPointSize(14);
+    font.setBold(true);
+    titolo->setFont(font);
+    layout->addWidget(titolo);
+    auto* spiegazione = new QLabel(QStringLiteral(
+        "Disponibile = soldi liberi per nuove puntate. Impegnato = stake su eventi non ancora "
+        "liquidati. La «Puntata da distribuire» (in alto) si imposta a parte."));
+    spiegazione->setWordWrap(true);
+    layout->addWidget(spiegazione);
+
+    tabella_ = new QTableWidget(0, 5);
+    tabella_->setHorizontalHeaderLabels(
+        {QStringLiteral("Bookmaker"), QStringLiteral("Disponibile €"),
+         QStringLiteral("Impegnato €"), QStringLiteral("Saldo contabile €"),
+         QStringLiteral("Note")});
+    QHeaderView* header = tabella_->horizontalHeader();
+    header->setMinimumSectionSize(72);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c <= 3; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    header->setSectionResizeMode(4, QHeaderView::Interactive);
+    tabella_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabella_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(tabella_, &QTableWidget::itemSelectionChanged, this,
+            [this] { _sync_combo_da_tabella(); });
+    layout->addWidget(tabella_, 1);
+
+    auto* riga = new QHBoxLayout;
+    riga->addWidget(new QLabel(QStringLiteral("Book:")));
+    combo_book_ = new QComboBox;
+    combo_book_->setObjectName(QStringLiteral("labContiComboBook"));
+    combo_book_->setEditable(false);
+    combo_book_->setMaxVisibleItems(15);
+    combo_book_->setMinimumWidth(200);
+    combo_book_->view()->setMinimumWidth(220);
+    for (const auto& voce : board::BOOKMAKER_SELEZIONABILI()) {
+        combo_book_->addItem(q(voce.etichetta), q(voce.chiave));
+    }
+    riga->addWidget(combo_book_, 1);
+    riga->addWidget(new QLabel(QStringLiteral("Importo €:")));
+    spin_importo_ = new QDoubleSpinBox;
+    spin_importo_->setRange(0.01, 1000000.0);
+    spin_importo_->setDecimals(2);
+    spin_importo_->setValue(100.0);
+    spin_importo_->setFixedWidth(88);
+    riga->addWidget(spin_importo_);
+    btn_deposito_ = new QPushButton(QStringLiteral("Deposito"));
+    btn_prelievo_ = new QPushButton(QStringLiteral("Prelievo"));
+    btn_elimina_ = new QPushButton(QStringLiteral("Elimina"));
+    btn_elimina_->setToolTip(QStringLiteral("Toglie il bookmaker selezionato dalla lista Conti"));
+    connect(btn_deposito_, &QPushButton::clicked, this, [this] { _movimento(+1); });
+    connect(btn_prelievo_, &QPushButton::clicked, this, [this] { _movimento(-1); });
+    connect(btn_elimina_, &QPushButton::clicked, this, [this] { _elimina_conto(); });
+    riga->addWidget(btn_deposito_);
+    riga->addWidget(btn_prelievo_);
+    riga->addWidget(btn_elimina_);
+    layout->addLayout(riga);
+}
+
+void PannelloConti::_ricarica() {
+    const Documento documento = carica();
+    const std::vector<Documento> conti = elenco_conti(documento);
+    tabella_->setUpdatesEnabled(false);
+    tabella_->setRowCount(static_cast<int>(conti.size()));
+    for (int r = 0; r < static_cast<int>(conti.size()); ++r) {
+        const Documento& conto = conti[static_cast<std::size_t>(r)];
+        const std::string chiave = _testo_o(conto, "bookmaker", "");
+        auto* cella = new QTableWidgetItem;
+        board::applica_item_tabella_book(cella, chiave);
+        cella->setData(Qt::UserRole, q(chiave));
+        tabella_->setItem(r, 0, cella);
+        tabella_->setItem(r, 1, cella_importo(conto, "disponibile"));
+        tabella_->setItem(r, 2, cella_importo(conto, "impegnato"));
+        tabella_->setItem(r, 3, cella_importo(conto, "saldo_contabile"));
+        tabella_->setItem(r, 4, new QTableWidgetItem(q(_testo_o(conto, "note", ""))));
+    }
+    tabella_->setUpdatesEnabled(true);
+}
+
+void PannelloConti::seleziona_book(const std::string& chiave) {
+    int indice = combo_book_->findData(q(chiave));
+    if (indice < 0) {
+        combo_book_->addItem(q(_etichetta_book(chiave)), q(chiave));
+        indice = combo_book_->count() - 1;
+    }
+    combo_book_->setCurrentIndex(indice);
+}
+
+void PannelloConti::_sync_combo_da_tabella() {
+    const QList<QTableWidgetItem*> scelte = tabella_->selectedItems();
+    if (scelte.isEmpty()) {
+        return;
+    }
+    const QTableWidgetItem* cella = tabella_->item(scelte.first()->row(), 0);
+    const QString chiave = cella ? cella->data(Qt::UserRole).toString() : QString();
+    if (!chiave.isEmpty()) {
+        seleziona_book(chiave.toStdString());
+    }
+}
+
+std::string PannelloConti::_book_selezionato() const {
+    const QString chiave = combo_book_->currentData().toString();
+    if (!chiave.isEmpty()) {
+        return chiave.toStdString();
+    }
+    const std::string grezzo = combo_book_->currentText().toStdString();
+    const std::string testo(rifila(grezzo));
+    if (testo.empty()) {
+        return {};
+    }
+    const QString piegato = q(testo).toCaseFolded();
+    for (const auto& voce : board::BOOKMAKER_DISPONIBILI()) {
+        if (q(voce.etichetta).toCaseFolded() == piegato || voce.chiave == testo) {
+            return voce.chiave;
+        }
+    }
+    return q(testo).toLower().replace(QLatin1Char(' '), QLatin1Char('_')).toStdString();
+}
+
+void PannelloConti::_movimento(int segno) {
+    const std::string book = _book_selezionato();
+    if (book.empty()) {
+        return;
+    }
+    const double importo = segno * spin_importo_->value();
+    const char* tipo = segno > 0 ? "deposito" : "prelievo";
+    try {
+        aggiornamento_bloccato([&](Documento& documento) {
+            regola_disponibile(documento, book, importo, "manuale da Conti", tipo);
+        });
+    } catch (const std::exception& e) {
+        messaggi_.avviso(this, QString::fromUtf8(TITOLO), QString::fromUtf8(e.what()));
+        return;
+    }
+    _ricarica();
+    Q_EMIT dati_cambiati();
+}
+
+void PannelloConti::_elimina_conto() {
+    std::string book;
+    const QList<QTableWidgetItem*> scelte = tabella_->selectedItems();
+    if (!scelte.isEmpty()) {
+        if (const QTableWidgetItem* cella = tabella_->item(scelte.first()->row(), 0)) {
+            book = cella->data(Qt::UserRole).toString().toStdString();
+        }
+    }
+    if (book.empty()) {
+        book = _book_selezionato();
+    }
+    if (book.empty()) {
+        messaggi_.informazione(this, QString::fromUtf8(TITOLO),
+                               QStringLiteral("Seleziona un bookmaker da eliminare."));
+        return;
+    }
+    Documento documento = carica();
+    const Documento snapshot = snapshot_conto(documento, book, false);
+    const double disponibile = _numero_o(snapshot, "disponibile", 0.0);
+    QString domanda =
+        QStringLiteral("Eliminare %1 dalla lista Conti?").arg(q(_etichetta_book(book)));
+    if (std::abs(disponibile) > 1e-09) {
+        domanda +=
+            QStringLiteral("\n\nDisponibile attuale: %1 € (verra' perso dal registro conti).")
+                .arg(q(testo_fisso(disponibile, 2)));
+    }
+    if (!messaggi_.chiedi(this, QString::fromUtf8(TITOLO), domanda)) {
+        return;
+    }
+    try {
+        aggiornamento_bloccato([&](Documento& d) { elimina_conto(d, book); });
+    } catch (const std::exception& e) {
+        messaggi_.avviso(this, QString::fromUtf8(TITOLO), QString::fromUtf8(e.what()));
+        return;
+    }
+    _ricarica();
+    Q_EMIT dati_cambiati();
+}
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,428 @@
+#include "portfolio/ui/pannello_registro.h"
+
+#include "base/numeri.h"
+#include "portfolio/archivio.h"
+#include "portfolio/liquidazione.h"
+#include "portfolio/registro/serie_pnl.h"
+#include "portfolio/registro/testi_registro.h"
+#include "portfolio/ui/grafico_pnl.h"
+#include "settlement/registro_fonti.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QButtonGroup>
+#include <QDateEdit>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QFont font_punti(QFont font, int punti, bool grassetto) {
+    font.setPointSize(punti);
+    font.setBold(grassetto);
+    return font;
+}
+
+struct Colonna {
+    const char* intestazione;
+    const char* tooltip;
+};
+constexpr Colonna COLONNE[] = {
+    {"Data", "Data/ora in cui hai segnato la giocata. Click per ordinare."},
+    {"Match", "Click per ordinare A→Z / Z→A."},
+    {"Mercato", "Click per ordinare."},
+    {"Risultato", "Vinta/Persa dopo la liquidazione, oppure ancora in corso. Click: refertate "
+                  "prima / aperte prima."},
+    {"Guadagno/perdita €",
+     "Guadagno (verde) o perdita (rosso) reale su questa giocata. Click per ordinare."},
+    {"Gambe", "Una riga per gamba: esito, bookmaker, importo puntato e quota. Click: ordina per "
+              "numero di gambe."},
+    {"Evento", "Data/ora di inizio dell'evento sportivo. Click per ordinare."},
+};
+
+QWidget* _crea_badge_widget(const BadgeRisultato& badge) {
+    auto* contenitore = new QWidget;
+    auto* layout = new QHBoxLayout(contenitore);
+    layout->setContentsMargins(4, 4, 4, 4);
+    auto* etichetta = new QLabel(q(badge.testo));
+    etichetta->setAlignment(Qt::AlignCenter);
+    etichetta->setStyleSheet(
+        q("background:" + badge.sfondo + ";color:" + badge.colore +
+          ";border-radius:9px;padding:3px 10px;font-weight:600;font-size:11px;"));
+    layout->addStretch(1);
+    layout->addWidget(etichetta);
+    layout->addStretch(1);
+    return contenitore;
+}
+
+std::string mercato(const Documento& s) {
+    std::string t = _testo_o(s, "mercato_etichetta", "");
+    return t.empty() ? _testo_o(s, "mercato", "") : t;
+}
+
+} // namespace
+
+PannelloRegistro::PannelloRegistro(nlohmann::ordered_json& config,
+                                   settlement::FontiRisultati* fonti, QWidget* parent,
+                                   InterazioniRegistro interazioni)
+    : QWidget(parent)
+    , config_(&config)
+    , fonti_(fonti)
+    , interazioni_(std::move(interazioni)) {
+    if (fonti_ == nullptr) {
+        fonti_vuote_ = std::make_unique<settlement::RegistroFonti>();
+        fonti_ = fonti_vuote_.get();
+    }
+    costruisci();
+    _ricarica();
+}
+
+PannelloRegistro::~PannelloRegistro() = default;
+
+void PannelloRegistro::costruisci() {
+    setObjectName(QStringLiteral("labConfigPanel"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    auto* layout = new QVBoxLayout(this);
+
+    auto* testa = new QHBoxLayout;
+    auto* titolo = new QLabel(QStringLiteral("Registro"));
+    titolo->setObjectName(QStringLiteral("labConfigTitolo"));
+    titolo->setFont(font_punti(titolo->font(), 14, true));
+    testa->addWidget(titolo);
+    testa->addStretch(1);
+    auto* colonna_badge = new QVBoxLayout;
+    lbl_badge_ = new QLabel;
+    lbl_badge_->setObjectName(QStringLiteral("labBadgeRealizzato"));
+    lbl_badge_->setFont(font_punti(lbl_badge_->font(), 13, true));
+    lbl_badge_->setAlignment(Qt::AlignCenter);
+    lbl_dettaglio_ = new QLabel;
+    lbl_dettaglio_->setObjectName(QStringLiteral("labBadgeRealizzatoDettaglio"));
+    lbl_dettaglio_->setFont(font_punti(lbl_dettaglio_->font(), 9, false));
+    lbl_dettaglio_->setAlignment(Qt::AlignCenter);
+    colonna_badge->addWidget(lbl_badge_);
+    colonna_badge->addWidget(lbl_dettaglio_);
+    testa->addLayout(colonna_badge);
+    layout->addLayout(testa);
+
+    auto* date = new QHBoxLayout;
+    const QDate oggi = QDate::currentDate();
+    for (auto [etichetta, campo, giorno] :
+         {std::tuple{"Da:", &data_da_, oggi.addDays(-30)}, std::tuple{"A:", &data_a_, oggi}}) {
+        date->addWidget(new QLabel(QString::fromUtf8(etichetta)));
+        auto* d = new QDateEdit(giorno);
+        d->setObjectName(QStringLiteral("labConfigDate"));
+        d->setCalendarPopup(true);
+        d->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        connect(d, &QDateEdit::dateChanged, this, [this] { _ricarica(); });
+        *campo = d;
+        date->addWidget(d);
+    }
+    date->addStretch(1);
+    layout->addLayout(date);
+
+    auto* righe_filtro = new QHBoxLayout;
+    auto* gruppo = new QButtonGroup(this);
+    gruppo->setExclusive(true);
+    const std::tuple<const char*, const char*, const char*> filtri[] = {
+        {"tutte", "Tutte", "Mostra tutte le giocate del periodo."},
+        {"refertate", "Refertate", "Solo giocate già liquidate (con risultato)."},
+        {"aperte", "Aperte", "Solo giocate ancora in corso (non liquidate)."},
+    };
+    for (const auto& [chiave, testo, tooltip] : filtri) {
+        auto* b = new QPushButton(QString::fromUtf8(testo));
+        b->setObjectName(QStringLiteral("labConfigBtn"));
+        b->setCheckable(true);
+        b->setChecked(filtro_ == chiave);
+        b->setToolTip(QString::fromUtf8(tooltip));
+        b->setProperty("chiave_filtro", QString::fromUtf8(chiave));
+        gruppo->addButton(b);
+        connect(b, &QPushButton::clicked, this,
+                [this, k = QString::fromUtf8(chiave)] { _imposta_filtro(k); });
+        filtri_.push_back(b);
+        righe_filtro->addWidget(b);
+    }
+    righe_filtro->addStretch(1);
+    layout->addLayout(righe_filtro);
+
+    layout->addWidget(costruisci_azioni());
+    lbl_sync_ = new QLabel;
+    lbl_sync_->setObjectName(QStringLiteral("labConfigStatoSync"));
+    lbl_sync_->setFont(font_punti(lbl_sync_->font(), 9, false));
+    layout->addWidget(lbl_sync_);
+    grafico_ = new GraficoPnl;
+    layout->addWidget(grafico_);
+    costruisci_tabella();
+    layout->addWidget(tabella_, 1);
+}
+
+QWidget* PannelloRegistro::costruisci_azioni() {
+    auto* riga = new QWidget;
+    auto* griglia = new QGridLayout(riga);
+    griglia->setContentsMargins(0, 0, 0, 0);
+    struct Azione {
+        QPushButton** campo;
+        const char* testo;
+        const char* stile;
+        const char* tooltip;
+        void (PannelloRegistro::*azione)();
+    };
+    const Azione azioni[] = {
+        {&btn_chiudi_, "Chiudi online", "labConfigBtnPrimary",
+         "Cerca il risultato online e chiude le giocate ancora aperte",
+         &PannelloRegistro::_auto_liquida},
+        {&btn_ritenta_, "Ritenta online", "labConfigBtnPrimary",
+         "Su una giocata gia' liquidata: annulla il referto precedente (storno vincite/rimborsi) "
+         "e ritenta la chiusura online. Utile se era stata refertata male.",
+         &PannelloRegistro::_ritenta_auto},
+        {&btn_mano_, "A mano", "labConfigBtn",
+         "Inserisci tu il risultato, se la ricerca online non trova la partita. Su una giocata "
+         "gia' liquidata: prima la riapre, poi chiede il risultato.",
+         &PannelloRegistro::_manuale},
+        {&btn_modifica_, "Modifica gamba", "labConfigBtnPrimary",
+         "Corregge bookmaker/quota/stake di una gamba gia' segnata, oppure la rimuove (es. dopo "
+         "un doppio \"Segna\" per errore)",
+         &PannelloRegistro::_modifica_gamba},
+        {&btn_elimina_, "Elimina", "labConfigBtnDanger",
+         "Elimina la riga di registro selezionata e ripristina i saldi",
+         &PannelloRegistro::_elimina},
+        {&btn_csv_, "Esporta CSV", "labConfigBtn",
+         "Salva in un file CSV le giocate mostrate nella tabella", &PannelloRegistro::_esporta_csv},
+    };
+    int colonna = 0;
+    for (const Azione& a : azioni) {
+        auto* b = new QPushButton(QString::fromUtf8(a.testo));
+        b->setObjectName(QString::fromUtf8(a.stile));
+        b->setToolTip(QString::fromUtf8(a.tooltip));
+        const int larghezza = std::max(96, b->sizeHint().width());
+        b->setMinimumWidth(larghezza);
+        griglia->addWidget(b, 0, colonna);
+        griglia->setColumnStretch(colonna, larghezza);
+        ++colonna;
+        connect(b, &QPushButton::clicked, this, [this, f = a.azione] { (this->*f)(); });
+        *a.campo = b;
+    }
+    btn_ritenta_->setEnabled(false);
+    btn_modifica_->setEnabled(false);
+    btn_elimina_->setEnabled(false);
+    return riga;
+}
+
+void PannelloRegistro::costruisci_tabella() {
+    tabella_ = new QTableWidget(0, 7);
+    tabella_->setObjectName(QStringLiteral("labRegistroTabella"));
+    tabella_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tabella_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabella_->setAlternatingRowColors(true);
+    tabella_->setWordWrap(true);
+    for (int c = 0; c < 7; ++c) {
+        auto* h = new QTableWidgetItem(QString::fromUtf8(COLONNE[c].intestazione));
+        h->setToolTip(QString::fromUtf8(COLONNE[c].tooltip));
+        tabella_->setHorizontalHeaderItem(c, h);
+    }
+    QHeaderView* header = tabella_->horizontalHeader();
+    header->setMinimumSectionSize(56);
+    for (int c : {COL_DATA, COL_RISULTATO, COL_PNL, COL_EVENTO}) {
+        header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
+    }
+    header->setSectionResizeMode(COL_MATCH, QHeaderView::Stretch);
+    header->setSectionResizeMode(COL_MERCATO, QHeaderView::Interactive);
+    header->setSectionResizeMode(COL_GAMBE, QHeaderView::Interactive);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(COL_DATA, Qt::DescendingOrder);
+    connect(header, &QHeaderView::sectionClicked, this, [this](int c) { _on_header_clicked(c); });
+    connect(tabella_, &QTableWidget::itemSelectionChanged, this, [this] { _sync_btn_elimina(); });
+}
+
+void PannelloRegistro::ricarica(nlohmann::ordered_json& config) {
+    config_ = &config;
+    _ricarica();
+}
+
+void PannelloRegistro::aggiorna_stato_sync(const QString& testo) {
+    lbl_sync_->setText(testo);
+}
+
+QPushButton* PannelloRegistro::bottone(const QString& testo) const {
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        if (b->text() == testo) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+CriteriRegistro PannelloRegistro::criteri() const {
+    const QDate da = data_da_->date();
+    const QDate a = data_a_->date();
+    CriteriRegistro c =
+        periodo_registro(da.year(), da.month(), da.day(), a.year(), a.month(), a.day());
+    c.filtro = filtro_;
+    c.colonna = colonna_;
+    c.discendente = discendente_;
+    return c;
+}
+
+void PannelloRegistro::_imposta_filtro(const QString& chiave) {
+    const std::string k = chiave.toStdString();
+    if (k != FILTRO_TUTTE && k != FILTRO_REFERTATE && k != FILTRO_APERTE) {
+        return;
+    }
+    filtro_ = k;
+    for (QPushButton* b : filtri_) {
+        b->setChecked(b->property("chiave_filtro").toString() == chiave);
+    }
+    _ricarica();
+}
+
+void PannelloRegistro::_on_header_clicked(int colonna) {
+    if (colonna == colonna_) {
+        discendente_ = !discendente_;
+    } else {
+        colonna_ = colonna;
+        discendente_ = discendente_per_colonna(colonna);
+    }
+    tabella_->horizontalHeader()->setSortIndicator(colonna_, discendente_ ? Qt::DescendingOrder
+                                                                          : Qt::AscendingOrder);
+    _ricarica();
+}
+
+QString PannelloRegistro::titolo() const {
+    return QStringLiteral("Registro");
+}
+
+void PannelloRegistro::_ricarica() {
+    const Documento documento = carica();
+    const CriteriRegistro c = criteri();
+    const std::string tema = _testo_o(*config_, "tema_ui", "notte");
+    const ColoriRegistro& colori = _colori_registro(tema);
+
+    const Documento pnl = pnl_nel_periodo(documento, c.inizio, c.fine);
+    const BadgeRisultato badge = portfolio::badge_realizzato(_numero_o(pnl, "pnl", 0.0), colori);
+    lbl_badge_->setText(q(badge.testo));
+    lbl_badge_->setStyleSheet(q("background:" + badge.sfondo + ";color:" + badge.colore +
+                                ";border-radius:10px;padding:8px 16px;"));
+    lbl_dettaglio_->setText(QStringLiteral("Liquidate: %1 · Aperte: %2")
+                                .arg(_numero_o(pnl, "sessioni_liquidate", 0))
+                                .arg(_numero_o(pnl, "sessioni_aperte", 0)));
+    lbl_dettaglio_->setStyleSheet(q("color:" + colori.at("muted") + ";"));
+    grafico_->mostra(serie_pnl_cumulato(documento, c.inizio, c.fine), tema);
+
+    const std::vector<std::size_t> righe = righe_registro(documento, c);
+    const Documento& sessioni = documento["sessioni"];
+    tabella_->setUpdatesEnabled(false);
+    tabella_->clearContents();
+    tabella_->setRowCount(static_cast<int>(righe.size()));
+    id_righe_.clear();
+    id_righe_.reserve(righe.size());
+    for (int r = 0; r < static_cast<int>(righe.size()); ++r) {
+        const Documento& s = sessioni[righe[static_cast<std::size_t>(r)]];
+        id_righe_.push_back(_testo_o(s, "id", ""));
+        riempi_riga(r, s);
+    }
+    tabella_->setUpdatesEnabled(true);
+    if (!larghezza_gambe_fatta_) {
+        tabella_->setColumnWidth(COL_GAMBE, 260);
+        larghezza_gambe_fatta_ = true;
+    }
+    _sync_btn_elimina();
+}
+
+void PannelloRegistro::riempi_riga(int r, const Documento& s) {
+    const ColoriRegistro& colori = _colori_registro(_testo_o(*config_, "tema_ui", "notte"));
+    auto* data = new QTableWidgetItem(q(_formatta_istante_locale(_testo_o(s, "creata_il", ""))));
+    data->setData(Qt::UserRole, q(_testo_o(s, "id", "")));
+    tabella_->setItem(r, COL_DATA, data);
+    tabella_->setItem(r, COL_MATCH, new QTableWidgetItem(q(_testo_o(s, "match", ""))));
+    tabella_->setItem(r, COL_MERCATO, new QTableWidgetItem(q(mercato(s))));
+    tabella_->setCellWidget(r, COL_RISULTATO,
+                            _crea_badge_widget(_badge_risultato_sessione(s, colori)));
+    auto* pnl = new QTableWidgetItem;
+    const auto it = s.find("pnl_realizzato");
+    if (it != s.end() && !it->is_null()) {
+        const double v = _valore_numero(*it).value_or(0.0);
+        pnl->setText(q(testo_con_segno(v)));
+        pnl->setTextAlignment(Qt::AlignCenter);
+        QFont f = pnl->font();
+        f.setBold(true);
+        pnl->setFont(f);
+        pnl->setForeground(QColor(q(colore_pnl(v, colori))));
+    }
+    tabella_->setItem(r, COL_PNL, pnl);
+    auto* gambe = new QLabel(q(_html_gambe_registro(s, colori)));
+    gambe->setTextFormat(Qt::RichText);
+    gambe->setWordWrap(true);
+    gambe->setContentsMargins(8, 10, 8, 10);
+    gambe->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    tabella_->setCellWidget(r, COL_GAMBE, gambe);
+    tabella_->setItem(
+        r, COL_EVENTO,
+        new QTableWidgetItem(q(_formatta_istante_locale(_testo_o(s, "commence_time", "")))));
+    tabella_->setRowHeight(r, altezza_riga_registro(gambe_visibili(s)));
+}
+
+void PannelloRegistro::seleziona_riga(int riga) {
+    tabella_->selectRow(riga);
+}
+
+std::optional<std::string> PannelloRegistro::_sessione_selezionata() {
+    const QList<QTableWidgetItem*> scelte = tabella_->selectedItems();
+    QList<QModelIndex> righe = tabella_->selectionModel()->selectedRows();
+    if (righe.isEmpty() && scelte.isEmpty()) {
+        return std::nullopt;
+    }
+    const int riga = righe.isEmpty() ? scelte.first()->row() : righe.first().row();
+    if (const QTableWidgetItem* cella = tabella_->item(riga, COL_DATA)) {
+        const QString id = cella->data(Qt::UserRole).toString();
+        if (!id.isEmpty()) {
+            return id.toStdString();
+        }
+    }
+    if (riga >= 0 && riga < static_cast<int>(id_righe_.size())) {
+        return id_righe_[static_cast<std::size_t>(riga)];
+    }
+    return std::nullopt;
+}
+
+void PannelloRegistro::_sync_btn_elimina() {
+    const bool scelta = !tabella_->selectionModel()->selectedRows().isEmpty();
+    btn_elimina_->setEnabled(scelta);
+    btn_modifica_->setEnabled(scelta);
+    bool liquidata = false;
+    if (scelta) {
+        if (const auto id = _sessione_selezionata()) {
+            const Documento documento = carica();
+            const Documento* s = _trova_sessione(documento, *id);
+            liquidata = s != nullptr && _testo_o(*s, "stato", "") == STATO_LIQUIDATA;
+        }
+    }
+    btn_ritenta_->setEnabled(liquidata);
+}
+
+bool PannelloRegistro::esegui(QDialog& dialogo) {
+    if (interazioni_.esegui_dialogo) {
+        return interazioni_.esegui_dialogo(dialogo);
+    }
+    return dialogo.exec() == QDialog::Accepted;
+}
+
+void PannelloRegistro::dopo_modifica() {
+    _ricarica();
+    Q_EMIT dati_cambiati();
+}
+
+} // namespace quillmere::portfolio

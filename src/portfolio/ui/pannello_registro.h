@@ -1,0 +1,119 @@
+#pragma once
+
+#include "portfolio/documento.h"
+#include "portfolio/registro/righe_registro.h"
+#include "portfolio/ui/messaggi_portafoglio.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QWidget>
+
+class QDateEdit;
+class QDialog;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace quillmere::settlement {
+class FontiRisultati;
+}
+
+namespace quillmere::portfolio {
+
+class GraficoPnl;
+
+// What the register asks of the user besides its message boxes; left empty, the real dialogs.
+struct InterazioniRegistro {
+    MessaggiPortafoglio messaggi;
+    // Runs a modal dialog; true when accepted.
+    std::function<bool(QDialog& dialogo)> esegui_dialogo;
+    // The file to export to, empty to cancel.
+    std::function<QString(QWidget* parent)> file_csv;
+};
+
+// The register: sessions of a period with their result, P&L and legs, and the actions on them.
+// Every change is one locked update of the current file.
+class PannelloRegistro final : public QWidget {
+    Q_OBJECT
+public:
+    // `fonti` are the result sources of the online search (none: the search finds nothing).
+    PannelloRegistro(nlohmann::ordered_json& config, settlement::FontiRisultati* fonti = nullptr,
+                     QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
+    ~PannelloRegistro() override;
+
+    bool is_dirty() const { return false; }
+    bool salva() { return true; }
+    void discard() { ricarica(); }
+    void ricarica() { _ricarica(); }
+    void ricarica(nlohmann::ordered_json& config);
+    void aggiorna_stato_sync(const QString& testo);
+
+    QTableWidget* tabella() const { return tabella_; }
+    QDateEdit* data_da() const { return data_da_; }
+    QDateEdit* data_a() const { return data_a_; }
+    QLabel* badge_realizzato() const { return lbl_badge_; }
+    QLabel* dettaglio_realizzato() const { return lbl_dettaglio_; }
+    QLabel* stato_sync() const { return lbl_sync_; }
+    QPushButton* bottone(const QString& testo) const;
+    GraficoPnl* grafico() const { return grafico_; }
+    const std::vector<std::string>& id_righe() const { return id_righe_; }
+    CriteriRegistro criteri() const;
+
+    void _imposta_filtro(const QString& chiave);
+    void _on_header_clicked(int colonna);
+    void seleziona_riga(int riga);
+
+    void _auto_liquida();
+    void _ritenta_auto();
+    void _manuale();
+    void _modifica_gamba();
+    void _elimina();
+    void _esporta_csv();
+
+Q_SIGNALS:
+    void dati_cambiati();
+
+private:
+    void costruisci();
+    void costruisci_tabella();
+    QWidget* costruisci_azioni();
+    void _ricarica();
+    void riempi_riga(int riga, const Documento& sessione);
+    void _sync_btn_elimina();
+    std::optional<std::string> _sessione_selezionata();
+    bool esegui(QDialog& dialogo);
+    void dopo_modifica();
+    QString titolo() const;
+
+    nlohmann::ordered_json* config_;
+    std::unique_ptr<settlement::FontiRisultati> fonti_vuote_;
+    settlement::FontiRisultati* fonti_;
+    InterazioniRegistro interazioni_;
+    std::string filtro_ = "tutte";
+    int colonna_ = COL_DATA;
+    bool discendente_ = true;
+    std::vector<std::string> id_righe_;
+    bool larghezza_gambe_fatta_ = false;
+
+    QLabel* lbl_badge_ = nullptr;
+    QLabel* lbl_dettaglio_ = nullptr;
+    QLabel* lbl_sync_ = nullptr;
+    QDateEdit* data_da_ = nullptr;
+    QDateEdit* data_a_ = nullptr;
+    std::vector<QPushButton*> filtri_;
+    QPushButton* btn_chiudi_ = nullptr;
+    QPushButton* btn_ritenta_ = nullptr;
+    QPushButton* btn_mano_ = nullptr;
+    QPushButton* btn_modifica_ = nullptr;
+    QPushButton* btn_elimina_ = nullptr;
+    QPushButton* btn_csv_ = nullptr;
+    GraficoPnl* grafico_ = nullptr;
+    QTableWidget* tabella_ = nullptr;
+};
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,279 @@
+// The actions of the register on the selected session and on every open one.
+#include "base/numeri.h"
+#include "portfolio/archivio.h"
+#include "portfolio/errore_portafoglio.h"
+#include "portfolio/esportazione_csv.h"
+#include "portfolio/liquidazione.h"
+#include "portfolio/registro/liquidazione_online.h"
+#include "portfolio/registro/testi_registro.h"
+#include "portfolio/ui/finestra_liquidazione_manuale.h"
+#include "portfolio/ui/finestra_modifica_gamba.h"
+#include "portfolio/ui/pannello_impostazioni_esiti.h"
+#include "portfolio/ui/pannello_registro.h"
+#include "portfolio/ui/ricerca_con_progresso.h"
+
+#include <fstream>
+
+#include <QFileDialog>
+
+namespace quillmere::portfolio {
+
+namespace {
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+QString testo_o_punto(const Documento& s, const char* chiave) {
+    const std::string t = _testo_o(s, chiave, "");
+    return t.empty() ? QStringLiteral("?") : q(t);
+}
+
+QString pnl_segno(const Documento& s) {
+    return q(testo_con_segno(_numero_o(s, "pnl_realizzato", 0.0)));
+}
+
+} // namespace
+
+void PannelloRegistro::_elimina() {
+    const auto id = _sessione_selezionata();
+    if (!id) {
+        interazioni_.messaggi.informazione(this, titolo(),
+                                           QStringLiteral("Seleziona una sessione."));
+        return;
+    }
+    const Documento documento = carica();
+    const Documento* s = _trova_sessione(documento, *id);
+    if (s == nullptr) {
+        interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
+        return;
+    }
+    const QString domanda =
+        QStringLiteral("Eliminare questa giocata dal registro?\n\n%1\nStato: %2\nId: %3\n\nI saldi "
+                       "dei book coinvolti verranno ripristinati (puntate/vincite di questa "
+                       "sessione annullate).")
+            .arg(testo_o_punto(*s, "match"), testo_o_punto(*s, "stato"), q(*id));
+    if (!interazioni_.messaggi.chiedi(this, titolo(), domanda)) {
+        return;
+    }
+    try {
+        aggiornamento_bloccato([&](Documento& d) { elimina_sessione(d, *id); });
+    } catch (const std::exception& e) {
+        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        return;
+    }
+    dopo_modifica();
+}
+
+void PannelloRegistro::_modifica_gamba() {
+    const auto id = _sessione_selezionata();
+    if (!id) {
+        interazioni_.messaggi.informazione(this, titolo(),
+                                           QStringLiteral("Seleziona una sessione."));
+        return;
+    }
+    const Documento documento = carica();
+    const Documento* s = _trova_sessione(documento, *id);
+    if (s == nullptr) {
+        interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
+        return;
+    }
+    bool piazzata = false;
+    if (const auto g = s->find("gambe"); g != s->end() && g->is_array()) {
+        for (const auto& gamba : *g) {
+            piazzata = piazzata || _testo_o(gamba, "stato", "") == GAMBA_PIAZZATA;
+        }
+    }
+    if (!piazzata) {
+        interazioni_.messaggi.informazione(
+            this, titolo(),
+            QStringLiteral("Questa sessione non ha ancora nessuna gamba piazzata da correggere."));
+        return;
+    }
+    FinestraModificaGamba dialogo(*s, this, interazioni_.messaggi);
+    if (esegui(dialogo)) {
+        dopo_modifica();
+    }
+}
+
+void PannelloRegistro::_manuale() {
+    const auto id = _sessione_selezionata();
+    if (!id) {
+        interazioni_.messaggi.informazione(this, titolo(),
+                                           QStringLiteral("Seleziona una sessione."));
+        return;
+    }
+    Documento documento = carica();
+    const Documento* s = _trova_sessione(std::as_const(documento), *id);
+    if (s == nullptr) {
+        return;
+    }
+    if (_testo_o(*s, "stato", "") == STATO_LIQUIDATA) {
+        const QString domanda =
+            QStringLiteral("«%1» e' gia' liquidata (PnL %2 €).\n\nAnnullare il referto e "
+                           "inserire il risultato a mano?")
+                .arg(q(_testo_o(*s, "match", "")), pnl_segno(*s));
+        if (!interazioni_.messaggi.chiedi(this, QStringLiteral("Riapri e liquida a mano"),
+                                          domanda)) {
+            return;
+        }
+        try {
+            aggiornamento_bloccato([&](Documento& d) { annulla_liquidazione(d, *id); });
+        } catch (const std::exception& e) {
+            interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+            return;
+        }
+        // Reopened for good, even if the next dialog is cancelled.
+        dopo_modifica();
+        documento = carica();
+        s = _trova_sessione(std::as_const(documento), *id);
+        if (s == nullptr) {
+            return;
+        }
+    }
+    FinestraLiquidazioneManuale dialogo(*s, this);
+    if (!esegui(dialogo)) {
+        return;
+    }
+    Documento risultato = Documento::object();
+    risultato["fonte"] = "manuale";
+    risultato["home_goals"] = dialogo.home_goals();
+    risultato["away_goals"] = dialogo.away_goals();
+    risultato["note"] = dialogo.note().toStdString();
+    const InsiemeEsiti vincenti = dialogo.esiti_vincenti();
+    const InsiemeEsiti rimborsati = dialogo.esiti_rimborsati();
+    try {
+        aggiornamento_bloccato([&](Documento& d) {
+            const Documento* attuale = _trova_sessione(std::as_const(d), *id);
+            if (attuale == nullptr) {
+                throw ErrorePortafoglio("sessione non trovata");
+            }
+            liquida_sessione(d, *id, vincenti, risultato, rimborsati);
+        });
+    } catch (const std::exception& e) {
+        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        return;
+    }
+    dopo_modifica();
+}
+
+void PannelloRegistro::_auto_liquida() {
+    const ConfigRicerca ricerca = config_ricerca(*config_);
+    if (manca_chiave_richiesta(ricerca)) {
+        interazioni_.messaggi.avviso(
+            this, QStringLiteral("Esiti"),
+            QStringLiteral("Questo provider richiede una chiave API (oppure scegli Auto / Solo ") +
+                QString::fromUtf8(NOME_SITO_DIRETTA) + QStringLiteral(" in Impostazioni esiti)."));
+        return;
+    }
+    const std::vector<Documento> candidati = sessioni_da_liquidare(carica());
+    const auto trovati = cerca_con_progresso(this, candidati, ricerca, *fonti_);
+    std::vector<NotaLiquidazione> note;
+    for (std::size_t i = 0; i < candidati.size() && i < trovati.size(); ++i) {
+        if (auto nota = nota_da_risultato(candidati[i], trovati[i])) {
+            note.push_back(std::move(*nota));
+        }
+    }
+    int liquidate = 0;
+    try {
+        liquidate = applica_note(note);
+    } catch (const std::exception& e) {
+        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        return;
+    }
+    const int n = static_cast<int>(candidati.size());
+    interazioni_.messaggi.informazione(
+        this, QStringLiteral("Liquidazione automatica"),
+        QStringLiteral("Liquidate: %1\nNon abbinate / sotto soglia: %2\nCandidati: %3")
+            .arg(liquidate)
+            .arg(n - static_cast<int>(note.size()))
+            .arg(n));
+    dopo_modifica();
+}
+
+void PannelloRegistro::_ritenta_auto() {
+    const auto id = _sessione_selezionata();
+    const Documento documento = carica();
+    const Documento* s = id ? _trova_sessione(documento, *id) : nullptr;
+    if (s == nullptr || _testo_o(*s, "stato", "") != STATO_LIQUIDATA) {
+        interazioni_.messaggi.informazione(this, titolo(),
+                                           QStringLiteral("Seleziona una giocata già liquidata."));
+        return;
+    }
+    const QString domanda =
+        QStringLiteral("Annullare il referto di «%1» (PnL attuale %2 €) e ritentare la chiusura "
+                       "online?\n\nI saldi tornano come prima della liquidazione; poi cerco di "
+                       "nuovo il risultato FT.")
+            .arg(q(_testo_o(*s, "match", "")), pnl_segno(*s));
+    const QString titolo_ritenta = QStringLiteral("Ritenta online");
+    if (!interazioni_.messaggi.chiedi(this, titolo_ritenta, domanda)) {
+        return;
+    }
+    std::optional<Documento> riaperta;
+    try {
+        riaperta = sessione_riaperta(*id);
+    } catch (const std::exception& e) {
+        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!riaperta) {
+        interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
+        return;
+    }
+    const auto trovati = cerca_con_progresso(this, {*riaperta}, config_ricerca(*config_), *fonti_);
+    const auto trovato = trovati.empty() ? std::nullopt : trovati.front();
+    const std::optional<NotaLiquidazione> nota = nota_da_risultato(*riaperta, trovato);
+    Documento dopo;
+    try {
+        dopo = riliquida(*id, nota);
+    } catch (const std::exception& e) {
+        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        return;
+    }
+    QString messaggio;
+    if (!trovato) {
+        messaggio = QStringLiteral("Referto annullato: la giocata e' di nuovo aperta.\nNessun FT "
+                                   "abbinato online — usa «A mano» oppure riprova più tardi.");
+    } else if (!nota) {
+        messaggio = QStringLiteral("Referto annullato: la giocata e' di nuovo aperta.\nFT trovato "
+                                   "ma esito non decisivo per queste gambe — usa «A mano».");
+    } else {
+        const Documento& r = nota->risultato_match;
+        const std::string fonte = _testo_o(r, "fonte", "");
+        messaggio = QStringLiteral("Riliquidata via %1: %2-%3\nPnL: %4 €")
+                        .arg(fonte.empty() ? QStringLiteral("?") : q(fonte))
+                        .arg(static_cast<long long>(_numero_o(r, "home_goals", 0)))
+                        .arg(static_cast<long long>(_numero_o(r, "away_goals", 0)))
+                        .arg(q(testo_con_segno(_numero_o(dopo, "pnl_realizzato", 0.0))));
+    }
+    interazioni_.messaggi.informazione(this, titolo_ritenta, messaggio);
+    dopo_modifica();
+}
+
+void PannelloRegistro::_esporta_csv() {
+    const QString percorso = interazioni_.file_csv
+                                 ? interazioni_.file_csv(this)
+                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Esporta CSV"),
+                                                                QStringLiteral("registro.csv"),
+                                                                QStringLiteral("CSV (*.csv)"));
+    if (percorso.isEmpty()) {
+        return;
+    }
+    const Documento documento = carica();
+    Documento mostrati = documento;
+    mostrati["sessioni"] = Documento::array();
+    for (const std::string& id : id_righe_) {
+        if (const Documento* s = _trova_sessione(documento, id)) {
+            mostrati["sessioni"].push_back(*s);
+        }
+    }
+    std::ofstream file(percorso.toStdString(), std::ios::binary | std::ios::trunc);
+    file << csv_sessioni(mostrati);
+    file.close();
+    if (!file) {
+        interazioni_.messaggi.avviso(
+            this, titolo(), QStringLiteral("Impossibile scrivere il file %1.").arg(percorso));
+    }
+}
+
+} // namespace quillmere::portfolio

@@ -1,0 +1,124 @@
+#include "portfolio/ui/finestra_conti.h"
+#include "portfolio/ui/pannello_conti.h"
+#include "support/cartella_portafoglio_test.h"
+#include "support/surebet_prova.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+
+using namespace quillmere::portfolio;
+namespace test = quillmere::test;
+
+namespace {
+
+// Records every box and answers the questions.
+struct Scatole {
+    bool si = true;
+    std::vector<QString> domande, informazioni, avvisi;
+
+    MessaggiPortafoglio messaggi() {
+        return {[this](QWidget*, const QString& t, const QString& testo) {
+                    EXPECT_EQ(t, "Conti");
+                    domande.push_back(testo);
+                    return si;
+                },
+                [this](QWidget*, const QString&, const QString& testo) {
+                    informazioni.push_back(testo);
+                },
+                [this](QWidget*, const QString& t, const QString& testo) {
+                    EXPECT_EQ(t, "Conti");
+                    avvisi.push_back(testo);
+                }};
+    }
+};
+
+QStringList riga(const QTableWidget* t, int r) {
+    QStringList celle;
+    for (int c = 1; c < 4; ++c) {
+        celle << t->item(r, c)->text();
+    }
+    return celle;
+}
+
+} // namespace
+
+class PannelloContiTest : public CartellaPortafoglioTest {};
+
+TEST_F(PannelloContiTest, DepositoPrelievoEliminaConLeLoroRegole) {
+    Scatole s;
+    PannelloConti p(nullptr, s.messaggi());
+    QSignalSpy cambiati(&p, &PannelloConti::dati_cambiati);
+    ASSERT_EQ(p.tabella()->rowCount(), 0);
+    p.combo_book()->setCurrentIndex(p.combo_book()->findData("snai"));
+    p.btn_deposito()->click();
+    ASSERT_EQ(p.tabella()->rowCount(), 1);
+    EXPECT_EQ(riga(p.tabella(), 0), (QStringList{"100.00", "0.00", "100.00"}));
+    EXPECT_EQ(p.tabella()->item(0, 0)->data(Qt::UserRole).toString(), "snai");
+    EXPECT_EQ(cambiati.count(), 1);
+
+    // More than the free balance: refused, nothing saved.
+    p.spin_importo()->setValue(100.01);
+    p.btn_prelievo()->click();
+    ASSERT_EQ(s.avvisi.size(), 1u);
+    EXPECT_TRUE(s.avvisi[0].startsWith("disponibile insufficiente su"))
+        << s.avvisi[0].toStdString();
+    EXPECT_DOUBLE_EQ(carica()["conti"]["snai"]["disponibile"].get<double>(), 100.0);
+    EXPECT_EQ(cambiati.count(), 1);
+    p.spin_importo()->setValue(75.0);
+    p.btn_prelievo()->click();
+    EXPECT_EQ(riga(p.tabella(), 0), (QStringList{"25.00", "0.00", "25.00"}));
+    const Documento movimenti = carica()["movimenti"];
+    ASSERT_EQ(movimenti.size(), 2u);
+    EXPECT_EQ(movimenti[1]["tipo"], "prelievo");
+    EXPECT_EQ(movimenti[1]["note"], "manuale da Conti");
+
+    // Delete warns about the 25.00 left; No keeps it, Yes removes it.
+    p.tabella()->selectRow(0);
+    s.si = false;
+    p.btn_elimina()->click();
+    ASSERT_EQ(s.domande.size(), 1u);
+    EXPECT_EQ(s.domande[0], "Eliminare SNAI dalla lista Conti?\n\nDisponibile attuale: 25.00 € "
+                            "(verra' perso dal registro conti).");
+    EXPECT_EQ(p.tabella()->rowCount(), 1);
+    s.si = true;
+    p.btn_elimina()->click();
+    EXPECT_EQ(p.tabella()->rowCount(), 0);
+    EXPECT_FALSE(carica()["conti"].contains("snai"));
+}
+
+TEST_F(PannelloContiTest, ConStakeImpegnatoNonEliminaEIlBookSiSceglieDallaRiga) {
+    aggiornamento_bloccato([](Documento& d) {
+        segna_giocata(d, {test::surebet_prova(), "1", "bookraro", 2.0, 10.0});
+    });
+    Scatole s;
+    PannelloConti p(nullptr, s.messaggi());
+    ASSERT_EQ(p.tabella()->rowCount(), 1);
+    EXPECT_EQ(riga(p.tabella(), 0), (QStringList{"-10.00", "10.00", "0.00"}));
+    p.tabella()->selectRow(0);
+    EXPECT_EQ(p._book_selezionato(), "bookraro"); // added to the choice with its key
+    p.btn_elimina()->click();
+    EXPECT_EQ(s.domande.size(), 1u);
+    ASSERT_EQ(s.avvisi.size(), 1u);
+    EXPECT_TRUE(s.avvisi[0].startsWith("non posso eliminare")) << s.avvisi[0].toStdString();
+    EXPECT_TRUE(carica()["conti"].contains("bookraro"));
+}
+
+TEST_F(PannelloContiTest, UnDepositoNonPerdeLaGiocataSegnataNelFrattempo) {
+    Scatole s;
+    FinestraConti f(nullptr, s.messaggi());
+    EXPECT_EQ(f.windowTitle(), "Portafoglio — Conti bookmaker");
+    PannelloConti* p = f.pannello();
+    // The board marks a bet after the table was filled.
+    aggiornamento_bloccato([](Documento& d) {
+        segna_giocata(d, {test::surebet_prova(), "1", "snai", 2.1, 30.0});
+    });
+    p->combo_book()->setCurrentIndex(p->combo_book()->findData("snai"));
+    p->btn_deposito()->click();
+    const Documento d = carica();
+    EXPECT_EQ(d["sessioni"].size(), 1u);
+    EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 70.0);
+    EXPECT_EQ(riga(p->tabella(), 0), (QStringList{"70.00", "30.00", "100.00"}));
+}

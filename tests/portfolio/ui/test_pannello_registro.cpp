@@ -1,0 +1,291 @@
+#include "portfolio/registro/liquidazione_online.h"
+#include "portfolio/ui/finestra_liquidazione_manuale.h"
+#include "portfolio/ui/finestra_modifica_gamba.h"
+#include "portfolio/ui/finestra_registro.h"
+#include "portfolio/ui/grafico_pnl.h"
+#include "portfolio/ui/pannello_registro.h"
+#include "settlement/registro_fonti.h"
+#include "support/cartella_portafoglio_test.h"
+#include "support/surebet_prova.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QThread>
+#include <QTimer>
+
+using namespace quillmere::portfolio;
+namespace test = quillmere::test;
+namespace settlement = quillmere::settlement;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+// Every source answers the same finished match, after a pause when asked.
+class FonteFinta final : public settlement::FonteRisultati {
+public:
+    explicit FonteFinta(int pausa_ms = 0)
+        : pausa_ms_(pausa_ms) {}
+    std::vector<settlement::RigaFixture>
+    fixture_del_giorno(const settlement::RichiestaFonte&) override {
+        if (pausa_ms_ > 0) {
+            QThread::msleep(static_cast<unsigned long>(pausa_ms_));
+        }
+        settlement::RigaFixture r;
+        r.home = "Alfa";
+        r.away = "Beta";
+        r.home_goals = 2;
+        r.away_goals = 1;
+        r.fixture_id = "f1";
+        r.fonte = "diretta";
+        return {r};
+    }
+
+private:
+    int pausa_ms_;
+};
+
+std::unique_ptr<settlement::RegistroFonti> fonti_finte(int pausa_ms = 0) {
+    auto fonti = std::make_unique<settlement::RegistroFonti>();
+    fonti->registra("diretta", std::make_unique<FonteFinta>(pausa_ms));
+    return fonti;
+}
+
+std::string ieri_iso() {
+    return QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate).toStdString();
+}
+
+// A placed "1" and "2" on a match that started yesterday; returns the session id.
+std::string segna_sessione(const std::string& id, const std::string& match = "Alfa - Beta") {
+    std::string sessione_id;
+    aggiornamento_bloccato([&](Documento& d) {
+        const json sb = test::surebet_prova(
+            {.id = id, .match = match, .sport = "Calcio - Serie A", .commence_time = ieri_iso()});
+        regola_disponibile(d, "snai", 100.0, "", "deposito");
+        regola_disponibile(d, "sisal", 100.0, "", "deposito");
+        segna_giocata(d, {sb, "1", "snai", 2.1, 12.5});
+        sessione_id = segna_giocata(d, {sb, "2", "sisal", 2.0, 13.5})["id"];
+    });
+    return sessione_id;
+}
+
+struct Scatole {
+    bool si = true;
+    std::vector<std::pair<QString, QString>> mostrate; // title, text of every box
+
+    InterazioniRegistro interazioni(std::function<bool(QDialog&)> dialogo = {}) {
+        auto registra = [this](QWidget*, const QString& t, const QString& testo) {
+            mostrate.emplace_back(t, testo);
+        };
+        return {{[this](QWidget*, const QString& t, const QString& testo) {
+                     mostrate.emplace_back(t, testo);
+                     return si;
+                 },
+                 registra, registra},
+                std::move(dialogo),
+                {}};
+    }
+};
+
+json stato_sessioni() {
+    json r = json::array();
+    for (const auto& s : carica()["sessioni"]) {
+        r.push_back({s["stato"], s["pnl_realizzato"], s.value("risultato_match", json())});
+    }
+    return r;
+}
+
+} // namespace
+
+class PannelloRegistroTest : public CartellaPortafoglioTest {
+protected:
+    json config = {{"tema_ui", "notte"}};
+};
+
+TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
+    const std::string id = segna_sessione("sb1");
+    Scatole s;
+    FinestraRegistro f(config, nullptr, nullptr, s.interazioni());
+    EXPECT_EQ(f.windowTitle(), "Portafoglio — Registro");
+    PannelloRegistro* p = f.pannello();
+    ASSERT_EQ(p->tabella()->rowCount(), 1);
+    EXPECT_EQ(p->tabella()->item(0, COL_DATA)->data(Qt::UserRole).toString().toStdString(), id);
+    EXPECT_EQ(p->badge_realizzato()->text(), "Realizzato: +0.00 €");
+    EXPECT_EQ(p->dettaglio_realizzato()->text(), "Liquidate: 0 · Aperte: 1");
+    auto* gambe = qobject_cast<QLabel*>(p->tabella()->cellWidget(0, COL_GAMBE));
+    ASSERT_NE(gambe, nullptr);
+    EXPECT_TRUE(gambe->text().contains("— 12€ @ 2.10")) << gambe->text().toStdString();
+    EXPECT_TRUE(gambe->text().contains("— 14€ @ 2.00"));
+    EXPECT_EQ(p->tabella()->rowHeight(0), 86);
+    EXPECT_FALSE(p->grafico()->isVisibleTo(p));
+
+    QPushButton* ritenta = p->bottone("Ritenta online");
+    p->seleziona_riga(0);
+    EXPECT_TRUE(p->bottone("Elimina")->isEnabled());
+    EXPECT_FALSE(ritenta->isEnabled());
+    aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
+    p->ricarica();
+    p->seleziona_riga(0);
+    EXPECT_TRUE(ritenta->isEnabled());
+    EXPECT_EQ(p->badge_realizzato()->text(), "Realizzato: +0.25 €");
+    EXPECT_TRUE(p->grafico()->isVisibleTo(p));
+    ASSERT_FALSE(p->grafico()->punti().isEmpty());
+    EXPECT_DOUBLE_EQ(p->grafico()->punti().back().y(), 0.25);
+
+    p->_imposta_filtro("aperte");
+    EXPECT_EQ(p->tabella()->rowCount(), 0);
+    p->_imposta_filtro("refertate");
+    EXPECT_EQ(p->tabella()->rowCount(), 1);
+    p->aggiorna_stato_sync("☁ Sincronizzato alle 10:00");
+    EXPECT_EQ(p->stato_sync()->text(), "☁ Sincronizzato alle 10:00");
+}
+
+TEST_F(PannelloRegistroTest, ChiudiOnlineSenzaChiaveAvvisaSoltantoSenzaCandidatiSalva) {
+    config["risultati_api_provider"] = "rapidapi";
+    Scatole s;
+    PannelloRegistro p(config, nullptr, nullptr, s.interazioni());
+    p._auto_liquida();
+    ASSERT_EQ(s.mostrate.size(), 1u);
+    EXPECT_EQ(s.mostrate[0].first, "Esiti");
+    EXPECT_EQ(s.mostrate[0].second, "Questo provider richiede una chiave API (oppure scegli Auto "
+                                    "/ Solo Diretta.it in Impostazioni esiti).");
+    EXPECT_FALSE(std::filesystem::exists(percorso_));
+
+    config["risultati_api_provider"] = "auto";
+    p._auto_liquida();
+    ASSERT_EQ(s.mostrate.size(), 2u);
+    EXPECT_EQ(s.mostrate[1].first, "Liquidazione automatica");
+    EXPECT_EQ(s.mostrate[1].second, "Liquidate: 0\nNon abbinate / sotto soglia: 0\nCandidati: 0");
+    EXPECT_TRUE(std::filesystem::exists(percorso_));
+}
+
+TEST_F(PannelloRegistroTest, ChiudiOnlineSulThreadDaLoStessoEsitoDellaRicercaBloccante) {
+    segna_sessione("sb1");
+    segna_sessione("sb2", "Gamma - Delta");
+    const std::string prima = leggi(percorso_);
+
+    // The blocking search, applied the same way.
+    auto fonti = fonti_finte();
+    const auto candidati = sessioni_da_liquidare(carica());
+    const auto trovati = cerca_risultati(candidati, config_ricerca(config), *fonti);
+    std::vector<NotaLiquidazione> note;
+    for (std::size_t i = 0; i < candidati.size(); ++i) {
+        if (auto n = nota_da_risultato(candidati[i], trovati[i])) {
+            note.push_back(*n);
+        }
+    }
+    EXPECT_EQ(applica_note(note), 1);
+    const json atteso = stato_sessioni();
+    scrivi(percorso_, prima);
+
+    // The panel's search on a slow source: the event loop keeps turning meanwhile.
+    auto lente = fonti_finte(150);
+    Scatole s;
+    PannelloRegistro p(config, lente.get(), nullptr, s.interazioni());
+    QSignalSpy cambiati(&p, &PannelloRegistro::dati_cambiati);
+    int giri = 0;
+    QTimer battito;
+    QObject::connect(&battito, &QTimer::timeout, [&] { ++giri; });
+    battito.start(10);
+    p._auto_liquida();
+    EXPECT_GT(giri, 5);
+    EXPECT_EQ(stato_sessioni(), atteso);
+    ASSERT_EQ(s.mostrate.size(), 1u);
+    EXPECT_EQ(s.mostrate[0].second, "Liquidate: 1\nNon abbinate / sotto soglia: 1\nCandidati: 2");
+    EXPECT_EQ(cambiati.count(), 1);
+}
+
+TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
+    const std::string id = segna_sessione("sb1");
+    Scatole s;
+    std::function<bool(QDialog&)> dialogo;
+    PannelloRegistro p(config, nullptr, nullptr,
+                       s.interazioni([&](QDialog& d) { return dialogo(d); }));
+    QSignalSpy cambiati(&p, &PannelloRegistro::dati_cambiati);
+    p.seleziona_riga(0);
+
+    dialogo = [](QDialog& d) {
+        auto& m = dynamic_cast<FinestraLiquidazioneManuale&>(d);
+        EXPECT_EQ(m.righe().size(), 2u);
+        m.spin_casa()->setValue(0);
+        m.spin_trasferta()->setValue(3);
+        return true;
+    };
+    p._manuale();
+    Documento d = carica();
+    EXPECT_EQ(d["sessioni"][0]["stato"], "liquidata");
+    EXPECT_DOUBLE_EQ(d["sessioni"][0]["pnl_realizzato"].get<double>(), 1.0);
+    EXPECT_EQ(d["sessioni"][0]["risultato_match"]["fonte"], "manuale");
+    EXPECT_EQ(p.badge_realizzato()->text(), "Realizzato: +1.00 €");
+
+    // Retry with no sources: the settlement is undone and the session open again.
+    p.seleziona_riga(0);
+    p._ritenta_auto();
+    EXPECT_EQ(s.mostrate.back().first, "Ritenta online");
+    EXPECT_TRUE(s.mostrate.back().second.contains("Nessun FT abbinato online"));
+    EXPECT_EQ(carica()["sessioni"][0]["stato"], "completa");
+
+    p.seleziona_riga(0);
+    dialogo = [](QDialog& d) {
+        auto& m = dynamic_cast<FinestraModificaGamba&>(d);
+        m.spin_stake()->setValue(20.0);
+        m._salva_correzione();
+        return m.result() == QDialog::Accepted;
+    };
+    p._modifica_gamba();
+    d = carica();
+    EXPECT_DOUBLE_EQ(d["sessioni"][0]["gambe"][0]["stake"].get<double>(), 20.0);
+    EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 80.0);
+
+    const QString csv = temporanea_.filePath("registro.csv");
+    InterazioniRegistro con_file = s.interazioni();
+    con_file.file_csv = [&](QWidget*) {
+        return csv;
+    };
+    PannelloRegistro esporta(config, nullptr, nullptr, con_file);
+    esporta._esporta_csv();
+    std::stringstream letto;
+    letto << std::ifstream(csv.toStdString()).rdbuf();
+    EXPECT_NE(letto.str().find("Alfa - Beta"), std::string::npos);
+
+    p.seleziona_riga(0);
+    p._elimina();
+    EXPECT_TRUE(s.mostrate.back().second.startsWith("Eliminare questa giocata dal registro?"));
+    d = carica();
+    EXPECT_TRUE(d["sessioni"].empty());
+    EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 100.0);
+    EXPECT_DOUBLE_EQ(d["conti"]["sisal"]["disponibile"].get<double>(), 100.0);
+    EXPECT_EQ(p.tabella()->rowCount(), 0);
+    EXPECT_GE(cambiati.count(), 4);
+}
+
+TEST_F(PannelloRegistroTest, LiquidazioneManualeEModificaGambaSuSessioneLiquidata) {
+    const std::string id = segna_sessione("sb1");
+    aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
+    const Documento sessione = carica()["sessioni"][0];
+    FinestraModificaGamba m(sessione);
+    EXPECT_FALSE(m.btn_salva()->isEnabled());
+    EXPECT_FALSE(m.spin_stake()->isEnabled());
+    EXPECT_TRUE(m.btn_rimuovi()->isEnabled());
+    EXPECT_EQ(m.btn_salva()->toolTip(), "Non disponibile su una sessione già liquidata.");
+    EXPECT_EQ(_etichetta_gamba_modifica(sessione["gambe"][0]), "1 @ SNAI — 12.50€ @ 2.100 (vinta)");
+    std::vector<QString> domande;
+    FinestraModificaGamba r(sessione, nullptr,
+                            {[&](QWidget*, const QString&, const QString& t) {
+                                 domande.push_back(t);
+                                 return true;
+                             },
+                             {},
+                             {}});
+    r._rimuovi();
+    ASSERT_EQ(domande.size(), 1u);
+    EXPECT_TRUE(domande[0].endsWith(" e il guadagno/perdita della sessione riallineato."));
+    EXPECT_EQ(r.result(), QDialog::Accepted);
+    EXPECT_EQ(carica()["sessioni"][0]["gambe"].size(), 1u);
+}
