@@ -88,6 +88,10 @@ QWidget#labConfigSubPanel QPushButton#labConfigBtnPrimary:hover, QWidget#labConf
 QPushButton#labConfigBtnPrimary:hover, QPushButton#labConfigSalva:hover { background-color: #1D4ED8; }
 QWidget#labConfigPanel QPushButton#labConfigBtnDanger, QWidget#labConfigSubPanel QPushButton#labConfigBtnDanger,
 QPushButton#labConfigBtnDanger { background-color: @danger_bg@; color: @danger_fg@; border: 1px solid @danger_bordo@; }
+QWidget#labConfigPanel QPushButton#labConfigBtnPrimary:disabled, QWidget#labConfigPanel QPushButton#labConfigBtnDanger:disabled,
+QWidget#labConfigSubPanel QPushButton#labConfigBtnPrimary:disabled, QWidget#labConfigSubPanel QPushButton#labConfigBtnDanger:disabled,
+QPushButton#labConfigBtnPrimary:disabled, QPushButton#labConfigBtnDanger:disabled {
+  background-color: @btn_bg@; color: @muted@; border: 1px solid @btn_bordo@; }
 
 QWidget#labConfigPanel QLineEdit, QWidget#labConfigPanel QComboBox, QWidget#labConfigPanel QSpinBox,
 QWidget#labConfigPanel QDoubleSpinBox, QWidget#labConfigPanel QDateEdit, QWidget#labConfigPanel QDateTimeEdit,

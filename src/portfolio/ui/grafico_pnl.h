@@ -21,7 +21,7 @@ public:
 
     void mostra(const std::vector<PuntoPnl>& serie, std::string_view tema);
 
-    // The points drawn: x as milliseconds since the epoch, y in euro.
+    // The points drawn, the zero start first: x as milliseconds since the epoch, y in euro.
     QList<QPointF> punti() const;
 
 private:

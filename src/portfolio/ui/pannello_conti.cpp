@@ -111,10 +111,14 @@ void PannelloConti::costruisci() {
     connect(btn_deposito_, &QPushButton::clicked, this, [this] { _movimento(+1); });
     connect(btn_prelievo_, &QPushButton::clicked, this, [this] { _movimento(-1); });
     connect(btn_elimina_, &QPushButton::clicked, this, [this] { _elimina_conto(); });
-    riga->addWidget(btn_deposito_);
-    riga->addWidget(btn_prelievo_);
-    riga->addWidget(btn_elimina_);
     layout->addLayout(riga);
+    // The buttons under the choice: on one line they would not fit the right-hand pane.
+    auto* bottoni = new QHBoxLayout;
+    bottoni->addStretch(1);
+    bottoni->addWidget(btn_deposito_);
+    bottoni->addWidget(btn_prelievo_);
+    bottoni->addWidget(btn_elimina_);
+    layout->addLayout(bottoni);
 }
 
 void PannelloConti::_ricarica() {

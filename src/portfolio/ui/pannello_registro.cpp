@@ -127,6 +127,7 @@ void PannelloRegistro::costruisci() {
         d->setCalendarPopup(true);
         d->setButtonSymbols(QAbstractSpinBox::NoButtons);
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setMinimumWidth(120);
         connect(d, &QDateEdit::dateChanged, this, [this] { _ricarica(); });
         *campo = d;
         date->addWidget(d);

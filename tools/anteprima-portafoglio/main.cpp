@@ -1,0 +1,113 @@
+// Shows the accounts or the register page over a sample portfolio in the chosen theme and
+// saves a picture of it. Usage: quillmere-anteprima-portafoglio notte|giorno conti|registro
+// FILE.png
+#include "app/guardia_piattaforma.h"
+#include "app/ui/stile_app.h"
+#include "base/colori_tema.h"
+#include "base/riga_comando.h"
+#include "portfolio/ui/pannello_conti.h"
+#include "portfolio/ui/pannello_registro.h"
+#include "portfolio/vornic_portafoglio.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace quillmere;
+using namespace quillmere::portfolio;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+json surebet(const std::string& id, const std::string& match, const std::string& mercato,
+             const std::string& esito_a, const std::string& esito_b) {
+    return {
+        {"id", id},
+        {"match", match},
+        {"sport", "Calcio - Serie A"},
+        {"mercato", mercato},
+        {"mercato_etichetta", mercato},
+        {"commence_time",
+         QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate).toStdString()},
+        {"gambe", json::array({{{"esito", esito_a}, {"bookmaker", "snai"}, {"quota", 2.1}},
+                               {{"esito", esito_b}, {"bookmaker", "sisal"}, {"quota", 2.05}}})}};
+}
+
+void portafoglio_di_esempio() {
+    aggiornamento_bloccato([](Documento& d) {
+        regola_disponibile(d, "snai", 250.0, "", "deposito");
+        regola_disponibile(d, "sisal", 180.0, "", "deposito");
+        regola_disponibile(d, "bet365", 40.0, "", "deposito");
+        const json a = surebet("a", "Roma - Lazio", "1X2", "1", "X2");
+        segna_giocata(d, {a, "1", "snai", 2.1, 47.5});
+        const std::string vinta = segna_giocata(d, {a, "X2", "sisal", 2.05, 48.5})["id"];
+        liquida_sessione(d, vinta, {"1"});
+        const json b = surebet("b", "Inter - Milan", "U/O 2.5", "Over 2.5", "Under 2.5");
+        segna_giocata(d, {b, "Over 2.5", "snai", 1.95, 50.0});
+        const std::string persa = segna_giocata(d, {b, "Under 2.5", "bet365", 1.9, 12.5})["id"];
+        liquida_sessione(d, persa, {"Under 2.5"});
+        const json c = surebet("c", "Napoli - Juventus", "12", "1", "2");
+        segna_giocata(d, {c, "1", "snai", 2.3, 30.0});
+        segna_giocata(d, {c, "2", "sisal", 1.8, 38.0});
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RigaComando r("quillmere-anteprima-portafoglio", "notte|giorno conti|registro FILE.png",
+                  "Salva un'immagine della pagina Conti o Registro su un portafoglio di esempio, "
+                  "nel tema scelto.\nSenza display va avviato con xvfb-run.");
+    r.argomenti(3, 3);
+    if (const auto fine = r.leggi(argc - 1, argv + 1)) {
+        return *fine;
+    }
+    const std::string nome_tema = r.posizionali()[0];
+    const std::string pagina = r.posizionali()[1];
+    if (nome_tema != "notte" && nome_tema != "giorno") {
+        return r.errore("tema sconosciuto: " + nome_tema + " (notte o giorno)");
+    }
+    if (pagina != "conti" && pagina != "registro") {
+        return r.errore("pagina sconosciuta: " + pagina + " (conti o registro)");
+    }
+    const QString tema = QString::fromStdString(nome_tema);
+    const QString uscita = QString::fromLocal8Bit(r.posizionali()[2].c_str());
+    auto guardia = std::make_unique<app::GuardiaPiattaforma>(
+        QStringLiteral("quillmere-anteprima-portafoglio"));
+    QApplication applicazione(argc, argv);
+    guardia.reset();
+    base::_imposta_colori_tema(tema);
+    app::_applica_palette(&applicazione, tema);
+    applicazione.setStyleSheet(app::stile_app(tema));
+
+    QTemporaryDir cartella;
+    imposta_percorso_file(cartella.filePath(QStringLiteral("portafoglio.json")).toStdString());
+    portafoglio_di_esempio();
+    json config = {{"tema_ui", nome_tema}};
+    std::unique_ptr<QWidget> finestra;
+    if (pagina == "conti") {
+        finestra = std::make_unique<PannelloConti>();
+        finestra->resize(720, 420);
+    } else {
+        finestra = std::make_unique<PannelloRegistro>(config);
+        finestra->resize(1000, 720);
+    }
+    finestra->show();
+    int esito = 1;
+    QTimer::singleShot(300, finestra.get(), [&] {
+        if (finestra->grab().save(uscita)) {
+            esito = 0;
+        } else {
+            std::fprintf(stderr, "quillmere-anteprima-portafoglio: impossibile salvare %s\n",
+                         r.posizionali()[2].c_str());
+        }
+        applicazione.quit();
+    });
+    applicazione.exec();
+    return esito;
+}
