@@ -292,7 +292,15 @@ void FinestraPrincipale::costruisci_area_centrale() {
     pagine_->registra(QStringLiteral("conti"), QStringLiteral("Conti"),
                       std::make_unique<PaginaPannello<portfolio::PannelloConti>>(pannello_conti_),
                       {});
-    pannello_registro_ = new portfolio::PannelloRegistro(_config);
+    // The register asks the same HTTP sources as the automatic settlement, over its tables.
+    pannello_registro_ = new portfolio::PannelloRegistro(
+        _config, [this](const base::Config& config) -> std::unique_ptr<settlement::FontiRisultati> {
+            if (liquidazione_ == nullptr) {
+                return nullptr;
+            }
+            return settlement::crea_registro_fonti_http(
+                settlement::ImpostazioniFonti::da_config(config), liquidazione_->http());
+        });
     connect(pannello_registro_, &portfolio::PannelloRegistro::dati_cambiati, this,
             [this] { _dopo_modifica_portafoglio(); });
     pagine_->registra(

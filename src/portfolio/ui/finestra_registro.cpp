@@ -7,11 +7,10 @@
 
 namespace quillmere::portfolio {
 
-FinestraRegistro::FinestraRegistro(nlohmann::ordered_json& config,
-                                   settlement::FontiRisultati* fonti, QWidget* parent,
-                                   InterazioniRegistro interazioni)
+FinestraRegistro::FinestraRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti,
+                                   QWidget* parent, InterazioniRegistro interazioni)
     : QDialog(parent)
-    , pannello_(new PannelloRegistro(config, fonti, this, std::move(interazioni))) {
+    , pannello_(new PannelloRegistro(config, std::move(fonti), this, std::move(interazioni))) {
     setWindowTitle(QStringLiteral("Portafoglio — Registro"));
     resize(980, 520);
     auto* layout = new QVBoxLayout(this);

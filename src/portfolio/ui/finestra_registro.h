@@ -10,8 +10,7 @@ namespace quillmere::portfolio {
 class FinestraRegistro final : public QDialog {
     Q_OBJECT
 public:
-    explicit FinestraRegistro(nlohmann::ordered_json& config,
-                              settlement::FontiRisultati* fonti = nullptr,
+    explicit FinestraRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti = {},
                               QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
 
     PannelloRegistro* pannello() const { return pannello_; }

@@ -75,17 +75,12 @@ std::string mercato(const Documento& s) {
 
 } // namespace
 
-PannelloRegistro::PannelloRegistro(nlohmann::ordered_json& config,
-                                   settlement::FontiRisultati* fonti, QWidget* parent,
-                                   InterazioniRegistro interazioni)
+PannelloRegistro::PannelloRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti,
+                                   QWidget* parent, InterazioniRegistro interazioni)
     : QWidget(parent)
     , config_(&config)
-    , fonti_(fonti)
+    , fonti_(std::move(fonti))
     , interazioni_(std::move(interazioni)) {
-    if (fonti_ == nullptr) {
-        fonti_vuote_ = std::make_unique<settlement::RegistroFonti>();
-        fonti_ = fonti_vuote_.get();
-    }
     costruisci();
     _ricarica();
 }
@@ -419,6 +414,17 @@ bool PannelloRegistro::esegui(QDialog& dialogo) {
         return interazioni_.esegui_dialogo(dialogo);
     }
     return dialogo.exec() == QDialog::Accepted;
+}
+
+std::unique_ptr<settlement::FontiRisultati> PannelloRegistro::crea_fonti() const {
+    std::unique_ptr<settlement::FontiRisultati> fonti;
+    if (fonti_) {
+        fonti = fonti_(*config_);
+    }
+    if (!fonti) {
+        fonti = std::make_unique<settlement::RegistroFonti>();
+    }
+    return fonti;
 }
 
 void PannelloRegistro::dopo_modifica() {

@@ -28,6 +28,10 @@ namespace quillmere::portfolio {
 class GraficoPnl;
 
 // What the register asks of the user besides its message boxes; left empty, the real dialogs.
+// The result sources of one search, for the configuration at that moment.
+using FabbricaFonti = std::function<std::unique_ptr<settlement::FontiRisultati>(
+    const nlohmann::ordered_json& config)>;
+
 struct InterazioniRegistro {
     MessaggiPortafoglio messaggi;
     // Runs a modal dialog; true when accepted.
@@ -41,8 +45,8 @@ struct InterazioniRegistro {
 class PannelloRegistro final : public QWidget {
     Q_OBJECT
 public:
-    // `fonti` are the result sources of the online search (none: the search finds nothing).
-    PannelloRegistro(nlohmann::ordered_json& config, settlement::FontiRisultati* fonti = nullptr,
+    // `fonti` makes the result sources of each online search (none: the search finds nothing).
+    PannelloRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti = {},
                      QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
     ~PannelloRegistro() override;
 
@@ -87,12 +91,12 @@ private:
     void _sync_btn_elimina();
     std::optional<std::string> _sessione_selezionata();
     bool esegui(QDialog& dialogo);
+    std::unique_ptr<settlement::FontiRisultati> crea_fonti() const;
     void dopo_modifica();
     QString titolo() const;
 
     nlohmann::ordered_json* config_;
-    std::unique_ptr<settlement::FontiRisultati> fonti_vuote_;
-    settlement::FontiRisultati* fonti_;
+    FabbricaFonti fonti_;
     InterazioniRegistro interazioni_;
     std::string filtro_ = "tutte";
     int colonna_ = COL_DATA;

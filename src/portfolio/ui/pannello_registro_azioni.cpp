@@ -167,7 +167,8 @@ void PannelloRegistro::_auto_liquida() {
         return;
     }
     const std::vector<Documento> candidati = sessioni_da_liquidare(carica());
-    const auto trovati = cerca_con_progresso(this, candidati, ricerca, *fonti_);
+    const auto fonti = crea_fonti();
+    const auto trovati = cerca_con_progresso(this, candidati, ricerca, *fonti);
     std::vector<NotaLiquidazione> note;
     for (std::size_t i = 0; i < candidati.size() && i < trovati.size(); ++i) {
         if (auto nota = nota_da_risultato(candidati[i], trovati[i])) {
@@ -220,7 +221,8 @@ void PannelloRegistro::_ritenta_auto() {
         interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
         return;
     }
-    const auto trovati = cerca_con_progresso(this, {*riaperta}, config_ricerca(*config_), *fonti_);
+    const auto fonti = crea_fonti();
+    const auto trovati = cerca_con_progresso(this, {*riaperta}, config_ricerca(*config_), *fonti);
     const auto trovato = trovati.empty() ? std::nullopt : trovati.front();
     const std::optional<NotaLiquidazione> nota = nota_da_risultato(*riaperta, trovato);
     Documento dopo;

@@ -185,9 +185,9 @@ TEST_F(PannelloRegistroTest, ChiudiOnlineSulThreadDaLoStessoEsitoDellaRicercaBlo
     scrivi(percorso_, prima);
 
     // The panel's search on a slow source: the event loop keeps turning meanwhile.
-    auto lente = fonti_finte(150);
     Scatole s;
-    PannelloRegistro p(config, lente.get(), nullptr, s.interazioni());
+    PannelloRegistro p(
+        config, [](const json&) { return fonti_finte(150); }, nullptr, s.interazioni());
     QSignalSpy cambiati(&p, &PannelloRegistro::dati_cambiati);
     int giri = 0;
     QTimer battito;
