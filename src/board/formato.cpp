@@ -44,6 +44,16 @@ QDateTime data_da_iso(const json& valore) {
 
 } // namespace
 
+std::string etichetta_mercato(const json& surebet, std::string_view senza) {
+    for (const char* chiave : {"mercato_etichetta", "mercato"}) {
+        std::string t = testo_campo(surebet, chiave);
+        if (!t.empty()) {
+            return t;
+        }
+    }
+    return std::string(senza);
+}
+
 std::string _formatta_data_evento(const json& commence_time) {
     const QDateTime d = data_da_iso(commence_time);
     if (!d.isValid()) {

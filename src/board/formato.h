@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,9 @@ namespace quillmere::board {
 
 // "adesso", "5min", "3h", "2g".
 std::string _formatta_tempo_trascorso(double secondi);
+
+// The market as the message names it: `mercato_etichetta`, else `mercato`, else `senza`.
+std::string etichetta_mercato(const json& surebet, std::string_view senza = {});
 
 // The start in local time as "%d/%m %H:%M", or "?".
 std::string _formatta_data_evento(const json& commence_time);

@@ -406,10 +406,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         const json commence = campo(surebet, "commence_time");
         const std::string sport = testo_campo(surebet, "sport");
         const std::string match = testo_campo(surebet, "match");
-        std::string mercato = testo_campo(surebet, "mercato_etichetta");
-        if (mercato.empty()) {
-            mercato = testo_campo(surebet, "mercato");
-        }
+        const std::string mercato = etichetta_mercato(surebet);
         if (!record.inizio_letto || *record.inizio_letto != commence) {
             record.inizio_letto = commence;
             record.inizio_testo = _formatta_data_evento(commence);

@@ -3,6 +3,7 @@
 #include "base/log.h"
 #include "base/numeri.h"
 #include "board/definizioni.h"
+#include "board/formato.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
@@ -31,16 +32,6 @@ QString q(const std::string& s) {
 // Message fields are outside data: shown as text inside the rich-text heading.
 QString esc(const std::string& s) {
     return q(s).toHtmlEscaped();
-}
-
-std::string etichetta_mercato(const Documento& surebet) {
-    for (const char* chiave : {"mercato_etichetta", "mercato"}) {
-        const std::string t = _testo_o(surebet, chiave, "");
-        if (!t.empty()) {
-            return t;
-        }
-    }
-    return "?";
 }
 
 std::string testo_match(const Documento& surebet) {
@@ -81,7 +72,7 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
     lbl_titolo_->setTextFormat(Qt::RichText);
     lbl_titolo_->setWordWrap(true);
     lbl_titolo_->setText(QStringLiteral("<b>") + esc(testo_match(surebet_)) +
-                         QStringLiteral("</b><br>") + esc(etichetta_mercato(surebet_)) +
+                         QStringLiteral("</b><br>") + esc(board::etichetta_mercato(surebet_, "?")) +
                          QStringLiteral(" — [") + esc(esito_) + QStringLiteral("] ") +
                          esc(etichetta));
     layout->addWidget(lbl_titolo_);

@@ -2,6 +2,7 @@
 
 #include "base/colori_tema.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
+#include "board/formato.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "platform/browser.h"
 #include "portfolio/archivio.h"
@@ -33,16 +34,6 @@ QString q(const std::string& s) {
 // Message fields are outside data: shown as text inside rich-text labels.
 QString esc(const std::string& s) {
     return q(s).toHtmlEscaped();
-}
-
-std::string etichetta_mercato(const json& surebet) {
-    for (const char* chiave : {"mercato_etichetta", "mercato"}) {
-        const std::string t = testo_campo(surebet, chiave);
-        if (!t.empty()) {
-            return t;
-        }
-    }
-    return "?";
 }
 
 QString stile_colore(const QColor& colore) {
@@ -88,7 +79,7 @@ FinestraCoperturaEmergenza::FinestraCoperturaEmergenza(DatiCopertura dati, QWidg
     lbl_titolo_->setTextFormat(Qt::RichText);
     lbl_titolo_->setWordWrap(true);
     lbl_titolo_->setText(QStringLiteral("<b>") + match + QStringLiteral("</b> - ") +
-                         esc(etichetta_mercato(dati_.surebet)) +
+                         esc(etichetta_mercato(dati_.surebet, "?")) +
                          QStringLiteral("<br>Gamba gia' piazzata: <b>") +
                          esc(_etichetta_esito_mercato(testo_campo(ancora, "esito"), mercato)) +
                          QStringLiteral("</b> su <b>") + esc(testo_campo(ancora, "bookmaker")) +
