@@ -82,6 +82,11 @@ json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gam
     return quota_gamba;
 }
 
+json quota_vista_alternativa(const json& alternativa) {
+    const json q = campo(alternativa, "quota");
+    return q.is_null() ? campo(alternativa, "ultima_quota_vista") : q;
+}
+
 namespace {
 
 // Live alternatives first, then higher effective odds, then the account preference.
@@ -433,6 +438,9 @@ void promuovi(json& gamba, const Candidato& best, const json& rinfrescate, bool 
     }
     ex["quota"] = principale_tolta ? json(nullptr) : quota_gamba;
     ex["tolta"] = principale_tolta;
+    if (principale_tolta && !quota_gamba.is_null()) {
+        ex["ultima_quota_vista"] = quota_gamba;
+    }
 
     gamba["bookmaker"] = best.bookmaker;
     gamba["quota"] = campo(alt_best, "quota");

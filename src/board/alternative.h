@@ -22,6 +22,10 @@ bool _quote_equivalenti(const json& a, const json& b);
 // An alternative's odds, or the leg's when it has none.
 json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gamba);
 
+// The odds a dropped alternative last had itself (never the leg's): its own, else the
+// ones it had as the leg's main bookmaker, else null.
+json quota_vista_alternativa(const json& alternativa);
+
 json _ordina_alternative_per_conti(const json& alternative, const json& quota_gamba,
                                    const MappaSaldi& saldi, bool preferenza);
 

@@ -63,7 +63,14 @@ void LavoratoreAscoltoRedis::_loop_principale() {
             _gestisci_surebet(std::move(messaggio), id, recupero);
         },
         blocco_ms_, [this] { return deve_fermarsi_.load(); },
-        [this](const std::string& testo) { emit auth_revocata(QString::fromStdString(testo)); });
+        [this](const std::string& testo) { emit auth_revocata(QString::fromStdString(testo)); },
+        [this](bool connesso) {
+            emit stato_connessione(
+                connesso, connesso
+                              ? QStringLiteral("Connesso: ascolto ripreso dopo la riconnessione.")
+                              : QStringLiteral("Connessione a Redis persa: riconnessione in "
+                                               "corso..."));
+        });
     emit stato_connessione(false, QStringLiteral("Ascolto Redis terminato."));
 }
 

@@ -370,6 +370,16 @@ std::optional<std::string> RedisSubscriber::tip_alla_connessione(std::string& cu
     return tip;
 }
 
+void RedisSubscriber::cambia_stato(Ascolto& a, bool connesso) {
+    if (a.connesso == connesso) {
+        return;
+    }
+    a.connesso = connesso;
+    if (a.on_stato) {
+        a.on_stato(connesso);
+    }
+}
+
 bool RedisSubscriber::fermato(const Ascolto& a) const {
     return a.deve_fermarsi && a.deve_fermarsi();
 }
@@ -427,6 +437,7 @@ RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& 
             motivo = std::string("errore XREAD: ") + e.what();
         }
         log_("[redis_subscriber] watchdog riconnessione (resume id=" + a.cursore + "): " + motivo);
+        cambia_stato(a, false);
         return dopo_riconnessione(a, riconnetti(true, a.on_auth_fallita)) ? Passo::ricomincia
                                                                           : Passo::fine;
     }
@@ -488,7 +499,8 @@ void RedisSubscriber::battito_cursore() {
 
 void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_ms,
                               const ControlloArresto& deve_fermarsi,
-                              const GestoreAuthFallita& on_auth_fallita) {
+                              const GestoreAuthFallita& on_auth_fallita,
+                              const GestoreStato& on_stato) {
     if (!url_) {
         log_("[redis_subscriber] Redis non configurato: ascolto non avviato.");
         return;
@@ -499,7 +511,8 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
     if (!partenza) {
         return;
     }
-    Ascolto a{gestisci_evento, deve_fermarsi, on_auth_fallita, blocco_ms, std::move(*partenza)};
+    Ascolto a{gestisci_evento, deve_fermarsi, on_auth_fallita,
+              on_stato,        blocco_ms,     std::move(*partenza)};
     a.tip_connessione = tip_alla_connessione(a.cursore);
     voci_al_cursore_.reset();
     punto_conteggio_.reset();
@@ -529,7 +542,12 @@ void RedisSubscriber::ascolta(const GestoreEvento& gestisci_evento, int blocco_m
         if (letto == Passo::ricomincia) {
             continue;
         }
-        if (consegna_voci(a, risposta) > 0) {
+        const std::size_t ricevute = consegna_voci(a, risposta);
+        if (ricevute < static_cast<std::size_t>(ELEMENTI_PER_LETTURA)) {
+            // A short read after a reconnection: what was missed has been caught up.
+            cambia_stato(a, true);
+        }
+        if (ricevute > 0) {
             a.progresso = Orologio::now();
         } else if (const Passo stallo = controlla_stallo(a); stallo != Passo::avanti) {
             if (stallo == Passo::fine) {

@@ -51,6 +51,9 @@ public:
         std::function<void(Surebet messaggio, const std::string& id, bool recupero)>;
     using ControlloArresto = std::function<bool()>;
     using GestoreAuthFallita = std::function<void(const std::string& testo)>;
+    // Told false when a failed read sends the listening to reconnect, true once it has
+    // caught up again after that.
+    using GestoreStato = std::function<void(bool connesso)>;
 
     struct Impostazioni {
         PercorsiCursore percorsi = percorsi_cursore_predefiniti();
@@ -84,7 +87,7 @@ public:
     // the listening and propagates.
     void ascolta(const GestoreEvento& gestisci_evento, int blocco_ms = BLOCCO_MS_PREDEFINITO,
                  const ControlloArresto& deve_fermarsi = {},
-                 const GestoreAuthFallita& on_auth_fallita = {});
+                 const GestoreAuthFallita& on_auth_fallita = {}, const GestoreStato& on_stato = {});
 
     // With explicit confirmations the handler's return confirms nothing: each message counts as
     // handled when `conferma` is called with its entry ID. Never while a listener runs.
@@ -128,12 +131,16 @@ private:
         const GestoreEvento& gestisci_evento;
         const ControlloArresto& deve_fermarsi;
         const GestoreAuthFallita& on_auth_fallita;
+        const GestoreStato& on_stato;
         int blocco_ms;
         std::string cursore;
         std::optional<std::string> tip_connessione = {};
         std::chrono::steady_clock::time_point progresso = {};
         std::chrono::milliseconds timeout_lettura = {};
+        bool connesso = true;
     };
+    // Tells the listener's state when it changes.
+    void cambia_stato(Ascolto& a, bool connesso);
     // What the loop does after a step: go on, start the next turn, or end.
     enum class Passo { avanti, ricomincia, fine };
 

@@ -135,6 +135,45 @@ TEST_F(ThreadAscoltoTest, SnapshotVuotoEArrestoForzato) {
         registro.contiene("[redis_subscriber] arresto richiesto, esco dal loop di ascolto."));
 }
 
+TEST_F(ThreadAscoltoTest, ServerFermatoOfflinePoiDiNuovoConnesso) {
+    quillmere::test::ServerRedisTest server;
+    ASSERT_TRUE(server.avviato());
+    auto s = subscriber(server.url());
+    ThreadAscoltoRedis t(*s, nullptr, 100);
+    QSignalSpy stato(&t, &ThreadAscoltoRedis::stato_connessione);
+    QSignalSpy righe(&t, &ThreadAscoltoRedis::nuova_surebet);
+    t.start();
+    ASSERT_TRUE(stato.wait(10000));
+    for (int i = 0; i < 250 && !registro.contiene("in ascolto su"); ++i) {
+        QThread::msleep(20);
+    }
+    const std::uint16_t porta = server.porta();
+
+    // Down: the listener says so once, however many times it retries.
+    server.ferma();
+    ASSERT_TRUE(stato.wait(10000));
+    EXPECT_EQ(messaggi(stato).last(),
+              QStringLiteral("-Connessione a Redis persa: riconnessione in corso..."));
+    QThread::msleep(600);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stato.count(), 2);
+
+    ASSERT_TRUE(server.riavvia());
+    if (server.porta() != porta) {
+        GTEST_SKIP() << "port taken meanwhile";
+    }
+    ASSERT_TRUE(stato.wait(10000));
+    EXPECT_EQ(messaggi(stato).last(),
+              QStringLiteral("+Connesso: ascolto ripreso dopo la riconnessione."));
+    EXPECT_EQ(stato.count(), 3);
+    // And it really listens again.
+    auto c = test::apri_client(server.url());
+    test::pubblica(*c, R"({"id":"dopo"})");
+    EXPECT_TRUE(righe.wait(10000));
+    t.richiedi_arresto();
+    ASSERT_TRUE(t.wait(10000));
+}
+
 TEST_F(ThreadAscoltoTest, UtenteAclCancellatoDuranteLAscolto) {
     quillmere::test::ServerRedisTest server;
     ASSERT_TRUE(server.avviato());

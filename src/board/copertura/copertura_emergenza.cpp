@@ -109,6 +109,9 @@ std::vector<RigaCopertura> righe_copertura(const DatiCopertura& dati) {
             {static_cast<int>(i), esito,
              opzioni_copertura(gamba, esclusi, dati.saldi, dati.preferisci_book_conti)});
     }
+    const std::string primo = _taglia_testo(dati.esito_primo);
+    std::stable_partition(righe.begin(), righe.end(),
+                          [&](const RigaCopertura& r) { return r.esito == primo; });
     return righe;
 }
 
@@ -160,11 +163,15 @@ RigaRisultato testo_risultato_copertura(const CalcoloCopertura& calcolo, int dec
                 "garantire un risultato certo.",
                 false};
     }
-    const bool positivo = calcolo.risultato >= 0.0;
+    // Below half a cent the result is a zero, not a loss.
+    const bool positivo = arrotonda(calcolo.risultato, 2) >= 0.0;
+    // A loss too small for the stake decimals still shows its sign and its cents.
+    const bool perdita_nascosta = !positivo && arrotonda(calcolo.risultato, decimali) == 0.0;
+    const int decimali_risultato = perdita_nascosta ? std::max(decimali, 2) : decimali;
     std::string testo = "Puntando in totale " + testo_fisso(calcolo.totale, decimali) +
                         "€, risultato GARANTITO (uguale qualunque esito): ";
     testo += positivo ? "+" : "";
-    testo += testo_fisso(calcolo.risultato, decimali) + "€ (";
+    testo += testo_fisso(calcolo.risultato, decimali_risultato) + "€ (";
     testo += positivo ? "profitto" : "perdita";
     testo += ").";
     return {testo, positivo};
@@ -275,13 +282,10 @@ AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& doc
         if (!esito_cliccato.empty() && !fallito.empty()) {
             dati.book_fallito_per_esito[esito_cliccato] = fallito;
         }
-        std::set<std::string> esiti;
-        if (esito_cliccato.empty()) {
-            esiti.insert(da_coprire.begin(), da_coprire.end());
-        } else {
-            esiti.insert(esito_cliccato);
-        }
-        dati.esiti_da_coprire = std::move(esiti);
+        // Every outcome still to cover gets a row, so that the result line is true whatever
+        // happens; the clicked one comes first.
+        dati.esiti_da_coprire = std::set<std::string>(da_coprire.begin(), da_coprire.end());
+        dati.esito_primo = esito_cliccato;
         for (const auto& [esito, libri] : portfolio::bookmaker_piazzati_per_esito(documento, id)) {
             dati.book_usati_per_esito[esito].insert(libri.begin(), libri.end());
         }

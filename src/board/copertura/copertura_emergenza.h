@@ -32,6 +32,8 @@ struct DatiCopertura {
     // Outcome to the bookmaker (lower case) that no longer offers it.
     std::map<std::string, std::string, std::less<>> book_fallito_per_esito;
     BookPerEsito book_usati_per_esito;
+    // The outcome whose row comes first (the clicked one), when any.
+    std::string esito_primo;
 };
 
 // One outcome to cover: the leg it comes from and its ordered options
@@ -54,7 +56,7 @@ std::set<std::string> esiti_coperti(const DatiCopertura& dati);
 json opzioni_copertura(const json& gamba, const std::set<std::string>& esclusi,
                        const MappaSaldi& saldi, bool preferenza);
 
-// The cover rows, one per outcome to cover, in leg order.
+// The cover rows, one per outcome to cover, in leg order (`esito_primo` first).
 std::vector<RigaCopertura> righe_copertura(const DatiCopertura& dati);
 
 // Odds of an option as the window shows them ("2.0", "1.95").

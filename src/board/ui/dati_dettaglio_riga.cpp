@@ -1,12 +1,39 @@
 #include "board/ui/dati_dettaglio_riga.h"
 
 #include "base/lettura_config.h"
+#include "base/testo.h"
+#include "board/filtri.h"
 #include "board/formato.h"
 #include "stakes/stake_calc.h"
 
 namespace quillmere::board {
 
 namespace {
+
+std::string o_domanda(std::string testo) {
+    return testo.empty() ? "?" : testo;
+}
+
+// "{sport} · {market} · {start}".
+std::string riga_meta(const json& surebet) {
+    std::string mercato = testo_campo(surebet, "mercato_etichetta");
+    if (mercato.empty()) {
+        mercato = testo_campo(surebet, "mercato");
+    }
+    const std::string punto = " \xC2\xB7 ";
+    return o_domanda(testo_campo(surebet, "sport")) + punto + o_domanda(std::move(mercato)) +
+           punto + _formatta_data_evento(surebet.value("commence_time", json()));
+}
+
+// The retirement-rule warning reads the canonical sport first.
+std::string sport_per_avviso(const json& surebet) {
+    const std::string base = testo_campo(surebet, "sport_base");
+    std::string sport(rifila(base));
+    if (sport.empty()) {
+        sport = _sport_per_filtro(surebet);
+    }
+    return sport.empty() ? testo_campo(surebet, "sport") : sport;
+}
 
 json piano_di_gioco(const RecordRiga& r) {
     const auto& rs = r.risultato->stake;
@@ -22,10 +49,9 @@ json piano_di_gioco(const RecordRiga& r) {
 DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const json& config) {
     DatiDettaglio d;
     d.match = testo_campo(r.surebet, "match");
-    d.sport = testo_campo(r.surebet, "sport");
+    d.sport = sport_per_avviso(r.surebet);
     d.mercato = testo_campo(r.surebet, "mercato");
-    d.meta = QString::fromStdString(
-        d.sport + " \xC2\xB7 " + _formatta_data_evento(r.surebet.value("commence_time", json())));
+    d.meta = QString::fromStdString(riga_meta(r.surebet));
     d.risultato = piano_di_gioco(r);
     d.decimali =
         stakes::decimali_per_precisione(base::leggi_numero(config, "precisione_stake_euro"));

@@ -623,7 +623,9 @@ void DisegnatoreRiga::disegna_alternativa(RecordRiga& record, const GambaInDiseg
     imposta_dato(ra, 0, _RUOLO_ORDINE_INSERIMENTO, ordine++);
     imposta_dato(ra, 0, _RUOLO_BOOKMAKER_GAMBA, q(bk_alt));
 
-    Cella ev = cella_prezzo(quota_alt, testo_qa, alt_tolta, c.testo_muted, c);
+    // A dropped alternative shows the odds it last had itself, never the leg's.
+    Cella ev = cella_prezzo(alt_tolta ? quota_vista_alternativa(alt) : quota_alt, testo_qa,
+                            alt_tolta, c.testo_muted, c);
     if (!alt_tolta && _quote_equivalenti(g.quota, quota_alt)) {
         ev.testo += QStringLiteral(" (stessa quota)");
     }

@@ -242,3 +242,78 @@ TEST(AperturaCopertura, UnaRigaPerEsitoSoloTraQuelliDaCoprire) {
     ASSERT_EQ(righe.size(), 1u);
     EXPECT_EQ(righe[0].indice_gamba, 4);
 }
+
+TEST(CalcoloCopertura, UnaPerditaMostraSempreIlSegno) {
+    struct Caso {
+        CalcoloCopertura calcolo;
+        int decimali;
+        std::string atteso;
+        bool positivo;
+    };
+    // 50 at 2.10 covered at 1.90 loses about 0.26: at 0 decimals it must not read "0€".
+    const std::vector<Caso> casi = {
+        {calcola_copertura(50.0, 2.10, {1.90}), 0,
+         "Puntando in totale 105€, risultato GARANTITO (uguale qualunque esito): "
+         "-0.26€ (perdita).",
+         false},
+        {calcola_copertura(50.0, 2.10, {1.90}), 1,
+         "Puntando in totale 105.3€, risultato GARANTITO (uguale qualunque esito): "
+         "-0.3€ (perdita).",
+         false},
+        {calcola_copertura(50.0, 2.10, {2.00}), 0,
+         "Puntando in totale 102€, risultato GARANTITO (uguale qualunque esito): "
+         "+2€ (profitto).",
+         true},
+        // Exactly covered: a zero, whatever the binary noise.
+        {{105.0, 100.0, {100.0}, true, -1e-12},
+         0,
+         "Puntando in totale 100€, risultato GARANTITO (uguale qualunque esito): "
+         "+0€ (profitto).",
+         true},
+    };
+    for (const auto& caso : casi) {
+        const auto r = testo_risultato_copertura(caso.calcolo, caso.decimali);
+        EXPECT_EQ(r.testo, caso.atteso) << caso.calcolo.risultato << " " << caso.decimali;
+        EXPECT_EQ(r.positivo, caso.positivo) << caso.calcolo.risultato << " " << caso.decimali;
+    }
+}
+
+TEST(AperturaCopertura, TreEsitiSuScopertaCopreOgniEsitoRimasto) {
+    RichiestaCopertura r;
+    r.surebet = {{"id", "sb3"},
+                 {"match", "Gamma - Delta"},
+                 {"mercato", "1X2"},
+                 {"gambe", {{{"esito", "1"}}, {{"esito", "X"}}, {{"esito", "2"}}}}};
+    r.risultato = {
+        {"gambe",
+         {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 3.29}, {"stake", 20.0}},
+          {{"esito", "X"},
+           {"bookmaker", "sisal"},
+           {"quota", 3.4},
+           {"quote_disponibili", {linea_prova("sisal", 3.4), linea_prova("goldbet", 3.3)}}},
+          {{"esito", "2"},
+           {"bookmaker", "eurobet"},
+           {"quota", 3.0},
+           {"quote_disponibili", {linea_prova("eurobet", 3.0), linea_prova("sisal", 2.9)}}}}}};
+    r.indice_gamba = 1;
+    pf::Documento d = pf::documento_vuoto();
+    segna(d, r.surebet, "1", "snai", 3.29, 20.0);
+
+    const auto a = prepara_copertura(r, d);
+    ASSERT_TRUE(a.dati);
+    const auto righe = righe_copertura(*a.dati);
+    // The clicked outcome first, without its failed bookmaker; then the other one to cover.
+    ASSERT_EQ(righe.size(), 2u);
+    EXPECT_EQ(righe[0].esito, "X");
+    EXPECT_EQ(bookmaker_di(righe[0].opzioni), (std::vector<std::string>{"goldbet"}));
+    EXPECT_EQ(righe[1].esito, "2");
+    EXPECT_EQ(bookmaker_di(righe[1].opzioni), (std::vector<std::string>{"eurobet", "sisal"}));
+
+    // With "2" also placed, only the clicked outcome is left: one row as before.
+    segna(d, r.surebet, "2", "eurobet", 3.0, 22.0);
+    const auto b = prepara_copertura(r, d);
+    ASSERT_TRUE(b.dati);
+    const auto sola = righe_copertura(*b.dati);
+    ASSERT_EQ(sola.size(), 1u);
+    EXPECT_EQ(sola[0].esito, "X");
+}

@@ -1,10 +1,12 @@
 #include "board/ui/colonne.h"
+#include "board/ui/dati_dettaglio_riga.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QDateTime>
 #include <QFont>
 #include <QHeaderView>
 #include <QTemporaryDir>
@@ -327,4 +329,77 @@ TEST_F(Tabellone, RicalcoloDopoCambiDiImpostazioniEStato) {
     tabellone->_imposta_rischio_rimozione("e", false);
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "@2.1");
     EXPECT_EQ(r->background(COL_SPORT_BOOK).style(), Qt::NoBrush);
+}
+
+TEST_F(Tabellone, LExPrincipaleToltaMostraLaSuaQuota) {
+    json s = surebet("p", 2.40, 2.10);
+    s["gambe"][0]["alternative"] = json::array({{{"bookmaker", "goldbet"}, {"quota", 2.05}}});
+    tabellone->_on_nuova_surebet(s, "3-0", false);
+    tabellone->_on_nuova_surebet(
+        json{{"id", "p"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}}, "3-1", false);
+    QTreeWidgetItem* gamba = riga("p")->child(0);
+    ASSERT_EQ(gamba->data(0, _RUOLO_BOOKMAKER_GAMBA).toString(), "goldbet");
+    ASSERT_GE(gamba->childCount(), 1);
+    QStringList testi;
+    for (int i = 0; i < gamba->childCount(); ++i) {
+        testi << gamba->child(i)->text(COL_EVENTO_QUOTA);
+    }
+    // The former main shows its own last odds, not the new main's 2.05.
+    EXPECT_TRUE(testi.contains("Tolta (era 2.4)")) << testi.join(" | ").toStdString();
+}
+
+TEST_F(Tabellone, RigaMetaDelDettaglio) {
+    struct Caso {
+        const char* id;
+        json cambi;
+        QString atteso_inizio;
+        bool con_data;
+    };
+    const std::vector<Caso> casi = {
+        {"m1", json{{"mercato_etichetta", "Esito finale"}}, "Calcio - Serie A · Esito finale · ",
+         true},
+        {"m2", json::object(), "Calcio - Serie A · 1X2 · ", true},
+        {"m3", json{{"sport", ""}, {"mercato", ""}}, "? · ? · ", true},
+        {"m4", json{{"commence_time", nullptr}}, "Calcio - Serie A · 1X2 · ?", false},
+    };
+    for (const auto& c : casi) {
+        json s = surebet(c.id);
+        s.update(c.cambi);
+        tabellone->_on_nuova_surebet(s, QString("5-") + c.id, false);
+        const RecordRiga* r = tabellone->record(c.id);
+        ASSERT_TRUE(r && r->risultato) << c.id;
+        const QString meta = dati_dettaglio_riga(*r, false, config).meta;
+        EXPECT_TRUE(meta.startsWith(c.atteso_inizio)) << meta.toStdString();
+        if (c.con_data) {
+            EXPECT_TRUE(meta.endsWith(QDateTime::fromString("2030-01-01T20:00:00Z", Qt::ISODate)
+                                          .toLocalTime()
+                                          .toString("dd/MM HH:mm")))
+                << meta.toStdString();
+        } else {
+            EXPECT_EQ(meta, c.atteso_inizio);
+        }
+    }
+}
+
+TEST_F(Tabellone, SportDellAvvisoRitiro) {
+    struct Caso {
+        json cambi;
+        std::string atteso;
+    };
+    // The canonical sport first, else the filter key, else the label as received.
+    const std::vector<Caso> casi = {
+        {json{{"sport", "Partite speciali"}, {"sport_base", "Tennis"}}, "Tennis"},
+        {json{{"sport", "Tennis - ATP Vienna"}}, "Tennis"},
+        {json{{"sport", "Freccette"}}, "Freccette"},
+    };
+    int n = 0;
+    for (const auto& c : casi) {
+        const std::string id = "w" + std::to_string(n++);
+        json s = surebet(id);
+        s.update(c.cambi);
+        tabellone->_on_nuova_surebet(s, QString("6-%1").arg(n), false);
+        const RecordRiga* r = tabellone->record(id);
+        ASSERT_TRUE(r && r->risultato) << id;
+        EXPECT_EQ(dati_dettaglio_riga(*r, false, config).sport, c.atteso) << id;
+    }
 }

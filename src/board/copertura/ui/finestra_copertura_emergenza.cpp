@@ -1,6 +1,7 @@
 #include "board/copertura/ui/finestra_copertura_emergenza.h"
 
 #include "base/colori_tema.h"
+#include "base/ui/casella_decimale.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
 #include "board/formato.h"
 #include "board/notifiche/url_evidenziazione.h"
@@ -57,8 +58,8 @@ FinestraCoperturaEmergenza::FinestraCoperturaEmergenza(DatiCopertura dati, QWidg
     , dati_(std::move(dati))
     , azioni_(std::move(azioni))
     , lbl_titolo_(new QLabel)
-    , spin_stake_(new QDoubleSpinBox)
-    , spin_quota_(new QDoubleSpinBox)
+    , spin_stake_(new base::CasellaDecimale)
+    , spin_quota_(new base::CasellaDecimale)
     , lbl_risultato_(new QLabel) {
     setWindowTitle(QString::fromUtf8(TITOLO_COPERTURA));
     setMinimumWidth(640);
