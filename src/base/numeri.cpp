@@ -59,4 +59,36 @@ std::string testo_breve_float(double valore) {
     return testo;
 }
 
+std::optional<double> leggi_decimale(std::string_view testo) {
+    std::string normale;
+    bool separatore = false;
+    bool cifre = false;
+    for (std::size_t i = 0; i < testo.size(); ++i) {
+        const char c = testo[i];
+        if (c >= '0' && c <= '9') {
+            cifre = true;
+            normale += c;
+        } else if ((c == ',' || c == '.') && !separatore) {
+            separatore = true;
+            normale += '.';
+        } else if ((c == '-' || c == '+') && i == 0) {
+            if (c == '-') {
+                normale += c;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!cifre) {
+        return std::nullopt;
+    }
+    double valore = 0.0;
+    const char* fine = normale.data() + normale.size();
+    const auto [p, err] = std::from_chars(normale.data(), fine, valore);
+    if (err != std::errc{} || p != fine) {
+        return std::nullopt;
+    }
+    return valore;
+}
+
 } // namespace quillmere

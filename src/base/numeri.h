@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillmere {
 
@@ -19,5 +21,10 @@ std::string testo_breve(double valore);
 
 // Shortest round-trip text that always shows it is a floating-point number ("100.0").
 std::string testo_breve_float(double valore);
+
+// A decimal number written by a person: "," or "." as the decimal separator whatever the
+// locale, an optional leading sign, nothing else (no blanks, exponent or thousands
+// separators). Nothing for any other text.
+std::optional<double> leggi_decimale(std::string_view testo);
 
 } // namespace quillmere

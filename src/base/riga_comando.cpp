@@ -254,16 +254,4 @@ std::string RigaComando::aiuto() const {
     return t;
 }
 
-std::optional<double> leggi_decimale(std::string_view testo) {
-    std::string t(testo);
-    std::replace(t.begin(), t.end(), ',', '.');
-    double v = 0.0;
-    const char* fine = t.data() + t.size();
-    const auto [p, err] = std::from_chars(t.data(), fine, v);
-    if (t.empty() || err != std::errc{} || p != fine || !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
-}
-
 } // namespace quillmere

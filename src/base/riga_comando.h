@@ -81,8 +81,4 @@ private:
     std::vector<std::string> posizionali_;
 };
 
-// Reads a decimal number written with "," or "." as the decimal separator; nothing when the
-// text is not a whole finite number.
-std::optional<double> leggi_decimale(std::string_view testo);
-
 } // namespace quillmere

@@ -1,6 +1,8 @@
 #include "base/numeri.h"
 
 #include <gtest/gtest.h>
+#include <optional>
+#include <vector>
 
 using namespace quillmere;
 
@@ -33,4 +35,24 @@ TEST(Numeri, TestoBreveRileggeLoStessoDouble) {
     EXPECT_EQ(testo_breve_float(100.0), "100.0");
     EXPECT_EQ(testo_breve_float(0.1 + 0.2), "0.30000000000000004");
     EXPECT_EQ(testo_breve_float(1e-7), "1e-07");
+}
+
+TEST(LeggiDecimale, VirgolaEPuntoComeSeparatore) {
+    struct Caso {
+        const char* testo;
+        std::optional<double> atteso;
+    };
+    const std::vector<Caso> casi = {
+        {"1,72", 1.72}, {"1.72", 1.72}, {"40,5", 40.5}, {"250", 250.0},  {"-0,26", -0.26},
+        {",5", 0.5},    {"5,", 5.0},    {"+2.1", 2.1},  {"1,000.5", {}}, {"1.2.3", {}},
+        {"", {}},       {"-", {}},      {"12a", {}},    {"1 000", {}},   {" 2", {}},
+        {"1e3", {}},    {",", {}},
+    };
+    for (const auto& c : casi) {
+        const auto v = quillmere::leggi_decimale(c.testo);
+        ASSERT_EQ(v.has_value(), c.atteso.has_value()) << c.testo;
+        if (v) {
+            EXPECT_DOUBLE_EQ(*v, *c.atteso) << c.testo;
+        }
+    }
 }

@@ -2,15 +2,34 @@
 
 #include "app/ui/stile_app.h"
 #include "base/logo_app.h"
+#include "base/ui/casella_decimale.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 namespace quillmere::app {
 
 namespace {
+
+// Typing "250" must not pass through budgets of 2 and 25: typed digits count once typing
+// pauses, or on Enter and focus out; arrows and the wheel still count at once.
+void applica_budget_dopo_pausa(QDoubleSpinBox* spin) {
+    spin->setKeyboardTracking(false);
+    auto* pausa = new QTimer(spin);
+    pausa->setSingleShot(true);
+    pausa->setInterval(PAUSA_BUDGET_MS);
+    QObject::connect(spin, &QDoubleSpinBox::textChanged, pausa, [pausa] { pausa->start(); });
+    QObject::connect(pausa, &QTimer::timeout, spin, [spin] {
+        QString testo = spin->text();
+        int posizione = 0;
+        if (spin->validate(testo, posizione) == QValidator::Acceptable) {
+            spin->interpretText();
+        }
+    });
+}
 
 QPushButton* pulsante(const QString& testo, const char* nome, QWidget* genitore) {
     auto* b = new QPushButton(testo, genitore);
@@ -77,7 +96,7 @@ HeaderBar::HeaderBar(QWidget* parent)
     etichetta->setObjectName(QStringLiteral("labPuntataLabel"));
     gruppo->addWidget(etichetta);
 
-    spin_puntata = new QDoubleSpinBox(destra);
+    spin_puntata = new base::CasellaDecimale(destra);
     spin_puntata->setObjectName(QStringLiteral("labPuntataSpin"));
     spin_puntata->setRange(1.0, 1000000.0);
     spin_puntata->setDecimals(0);
@@ -87,6 +106,7 @@ HeaderBar::HeaderBar(QWidget* parent)
     // Typed or changed with the wheel and the arrow keys; the bar has no room for arrows.
     spin_puntata->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin_puntata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    applica_budget_dopo_pausa(spin_puntata);
     gruppo->addWidget(spin_puntata);
 
     lbl_conti = new QLabel(QStringLiteral("Disponibile: 0,00 €"), destra);

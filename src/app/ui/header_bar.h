@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace quillmere::app {
 
+inline constexpr int PAUSA_BUDGET_MS = 300;
+
 // The bar across the top of the main window: brand, navigation, theme buttons,
 // budget field, balance chips, account and logout.
 class HeaderBar final : public QWidget {
@@ -31,7 +33,8 @@ public:
     QPushButton* pulsante_account() const { return _btn_account; }
     QPushButton* pulsante_esci() const { return _btn_esci; }
 
-    // Budget field, 1 to 1 000 000 whole euro ("budget").
+    // Budget field, 1 to 1 000 000 whole euro ("budget"); typed digits apply after
+    // PAUSA_BUDGET_MS without typing.
     QDoubleSpinBox* spin_puntata = nullptr;
     // Balance chips, written by the main window from the portfolio.
     QLabel* lbl_conti = nullptr;

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/numeri.h"
+#include "base/ui/casella_decimale.h"
 #include "board/definizioni.h"
 #include "board/formato.h"
 #include "portfolio/archivio.h"
@@ -60,8 +61,8 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
     , bookmaker_(std::move(bookmaker))
     , risposte_(std::move(risposte))
     , lbl_titolo_(new QLabel)
-    , spin_quota_(new QDoubleSpinBox)
-    , spin_stake_(new QDoubleSpinBox)
+    , spin_quota_(new base::CasellaDecimale)
+    , spin_stake_(new base::CasellaDecimale)
     , lbl_disponibile_(new QLabel) {
     setWindowTitle(QString::fromUtf8(TITOLO));
     setMinimumWidth(420);

@@ -1,6 +1,7 @@
 #include "portfolio/ui/pannello_impostazioni_alert.h"
 
 #include "base/lettura_config.h"
+#include "base/ui/casella_decimale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,7 +33,7 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , chk_audio_(new QCheckBox(QStringLiteral("Suono quando arriva una surebet nuova")))
     , combo_suono_(new QComboBox)
     , chk_browser_(new QCheckBox(QStringLiteral("Apri i book nel browser (solo surebet nuova)")))
-    , spin_soglia_(new QDoubleSpinBox)
+    , spin_soglia_(new base::CasellaDecimale)
     , chk_niche_(new QCheckBox(QStringLiteral("Nascondi sport rischiosi"))) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
     auto* layout = new QVBoxLayout(this);

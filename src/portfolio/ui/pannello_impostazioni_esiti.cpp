@@ -2,6 +2,7 @@
 
 #include "base/lettura_config.h"
 #include "base/testo.h"
+#include "base/ui/casella_decimale.h"
 #include "base/ui/pannello_config.h"
 
 #include <cmath>
@@ -50,7 +51,7 @@ PannelloImpostazioniEsiti::PannelloImpostazioniEsiti(nlohmann::ordered_json& con
     , salva_config_(std::move(salva_config))
     , combo_provider_(new QComboBox)
     , edit_chiave_(new QLineEdit)
-    , spin_soglia_(new QDoubleSpinBox) {
+    , spin_soglia_(new base::CasellaDecimale) {
     setObjectName(mostra_titolo ? QStringLiteral("labConfigPanel")
                                 : QStringLiteral("labConfigSubPanel"));
     setAttribute(Qt::WA_StyledBackground, true);

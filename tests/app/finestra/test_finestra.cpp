@@ -1,6 +1,7 @@
 #include "app/finestra/finestra_principale.h"
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
+#include "base/ui/casella_decimale.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/ui/colonne.h"
 #include "board/ui/riga_albero.h"
@@ -20,6 +21,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 using namespace quillmere;
@@ -267,4 +269,39 @@ TEST(FinestraSalvataggio, ConfigurazioneNonScrivibileSegnalataSenzaFermareLaFine
     EXPECT_EQ(errori.size(), dopo_avvio + 1);
     EXPECT_EQ(finestra.config()["budget"], 250.0);
     app::imposta_mostra_errore({});
+}
+
+TEST_F(Finestra, BudgetDigitatoValeDopoUnaPausa) {
+    finestra->_on_nuova_surebet(surebet("a", 2.1), "1-0", false);
+    QTreeWidgetItem* a = finestra->tabellone()->record("a")->item;
+    QDoubleSpinBox* spin = finestra->header()->spin_puntata;
+    finestra->show();
+    spin->setFocus();
+    QSignalSpy cambi(spin, &QDoubleSpinBox::valueChanged);
+    spin->selectAll();
+    QTest::keyClicks(spin, "250");
+    // Every keystroke passes: no budget of 2 or 25 on the way.
+    EXPECT_EQ(cambi.count(), 0);
+    EXPECT_EQ(a->text(board::COL_PUNTATA), "100€");
+    QTest::qWait(app::PAUSA_BUDGET_MS + 200);
+    ASSERT_EQ(cambi.count(), 1);
+    EXPECT_DOUBLE_EQ(cambi.at(0).at(0).toDouble(), 250.0);
+    EXPECT_EQ(a->text(board::COL_PUNTATA), "250€");
+
+    // Enter applies at once; so do the arrow keys.
+    spin->selectAll();
+    QTest::keyClicks(spin, "300");
+    QTest::keyClick(spin, Qt::Key_Return);
+    EXPECT_EQ(cambi.count(), 2);
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(cambi.count(), 3);
+    EXPECT_DOUBLE_EQ(cambi.last().at(0).toDouble(), 301.0);
+}
+
+TEST_F(Finestra, OgniCasellaNumericaLeggeLaVirgola) {
+    const auto caselle = finestra->findChildren<QDoubleSpinBox*>();
+    ASSERT_FALSE(caselle.empty());
+    for (QDoubleSpinBox* c : caselle) {
+        EXPECT_TRUE(qobject_cast<base::CasellaDecimale*>(c)) << c->objectName().toStdString();
+    }
 }
