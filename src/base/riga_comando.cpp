@@ -170,6 +170,16 @@ std::optional<std::string> RigaComando::valore(std::string_view nome) const {
     return std::nullopt;
 }
 
+std::vector<std::string> RigaComando::valori(std::string_view nome) const {
+    std::vector<std::string> r;
+    for (const auto& [n, v] : letti_) {
+        if (n == nome) {
+            r.push_back(v);
+        }
+    }
+    return r;
+}
+
 template <class T>
 std::optional<int> RigaComando::fuori_intervallo(std::string_view nome, const std::string& testo,
                                                  T minimo, T massimo) const {

@@ -41,6 +41,8 @@ public:
     bool presente(std::string_view nome) const;
     // The last value given for the option.
     std::optional<std::string> valore(std::string_view nome) const;
+    // Every value given for an option that may be repeated, in order.
+    std::vector<std::string> valori(std::string_view nome) const;
     const std::vector<std::string>& posizionali() const { return posizionali_; }
 
     // The option's number in [minimo, massimo] into `dove`, left alone when the option is

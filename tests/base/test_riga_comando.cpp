@@ -96,6 +96,7 @@ TEST(RigaComando, ValoriUltimoVinceUgualeEArgomentiDopoDoppioTrattino) {
         leggi(r, {"movimento", "snai", "-50", "--nota=a=b", "--json", "--nota", "--x", "--", "-y"});
     ASSERT_EQ(e.codice, std::nullopt) << e.err;
     EXPECT_EQ(r.valore("--nota"), "--x");
+    EXPECT_EQ(r.valori("--nota"), (std::vector<std::string>{"a=b", "--x"}));
     EXPECT_TRUE(r.presente("--json"));
     EXPECT_FALSE(r.presente("--nota=a=b"));
     EXPECT_EQ(r.posizionali(), (std::vector<std::string>{"movimento", "snai", "-50", "-y"}));

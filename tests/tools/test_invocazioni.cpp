@@ -59,10 +59,11 @@ struct Caso {
     std::string errore; // empty: --help, the usage on standard output
 };
 
-const std::vector<std::string> SOTTOCOMANDI = {"stakes",     "portafoglio", "esiti",
-                                               "similarita", "abbina",      "ascolta"};
-const std::vector<std::string> ESEGUIBILI = {"quillmere-cli", "drussel-sim", "lab_auth_server",
-                                             "quillmere-anteprima-tema", "Quillmere"};
+const std::vector<std::string> SOTTOCOMANDI = {"stakes", "portafoglio", "esiti",  "similarita",
+                                               "abbina", "ascolta",     "liquida"};
+const std::vector<std::string> ESEGUIBILI = {"quillmere-cli",   "drussel-sim",
+                                             "lab_auth_server", "quillmere-anteprima-tema",
+                                             "Quillmere",       "risultati-sim"};
 
 // "quillmere-cli ascolta" -> the executable and the arguments before the case's own.
 std::pair<std::string, QStringList> eseguibile(const std::string& programma) {
@@ -96,6 +97,9 @@ TEST_F(Invocazioni, AiutoSuStdoutEInvocazioniSbagliateNominateSuStderr) {
         {"quillmere-cli portafoglio", {}, "manca il comando"},
         {"quillmere-cli portafoglio", {"riepilogo", "--da"}, "--da: manca il valore AAAA-MM-GG"},
         {"quillmere-cli esiti", {"righe.jsonl"}, "argomento inatteso: righe.jsonl"},
+        {"quillmere-cli liquida",
+         {"--file", "a.json", "--account", "b@c.d"},
+         "--file e --account non vanno insieme"},
         {"drussel-sim", {"--ritmo", "abc"}, "--ritmo: numero non valido: abc"},
         {"drussel-sim", {"--messaggi", "-3"}, "--messaggi: deve essere almeno 0: -3"},
         {"drussel-sim", {"--seme", "1.5"}, "--seme: numero intero non valido: 1.5"},
@@ -109,6 +113,9 @@ TEST_F(Invocazioni, AiutoSuStdoutEInvocazioniSbagliateNominateSuStderr) {
          {"viola", "out.png"},
          "tema sconosciuto: viola (notte o giorno)"},
         {"quillmere-anteprima-tema", {"notte"}, "mancano argomenti"},
+        {"risultati-sim", {"--ritmo-drussel", "0"}, "--ritmo-drussel: deve essere almeno 1: 0"},
+        {"risultati-sim", {"--ascolta", "127.0.0.1:0"}, "serve --partite o --da-drussel"},
+        {"risultati-sim", {"--partite", "p.json"}, "manca --ascolta"},
         {"Quillmere", {"avanzo"}, "argomento inatteso: avanzo"},
         {"Quillmere", {"-platform"}, "-platform: manca il valore NOME"},
     };

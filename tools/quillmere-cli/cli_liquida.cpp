@@ -1,6 +1,7 @@
 // One automatic settlement run over a portfolio, headless, with the code the program's
 // worker runs: one JSON line per candidate session, then a summary line.
 #include "base/lettura_config.h"
+#include "base/riga_comando.h"
 #include "base/vornic_config.h"
 #include "comandi.h"
 #include "portfolio/archivio.h"
@@ -24,15 +25,17 @@ namespace {
 namespace st = quillmere::settlement;
 using json = nlohmann::ordered_json;
 
-int uso() {
-    std::fprintf(stderr,
-                 "Uso: quillmere-cli liquida [--file F | --account EMAIL] [--config FILE]\n"
-                 "  Una liquidazione automatica del portafoglio, come la fa il programma.\n"
-                 "  --config FILE  configurazione da cui leggere le fonti dei risultati\n"
-                 "                 (senza: quella dell'utente)\n"
-                 "  Una riga JSON per sessione candidata, poi una di riepilogo; il log va su\n"
-                 "  stderr. Esce con 0 a liquidazione compiuta, 1 se non e' riuscita.\n");
-    return 2;
+RigaComando riga_comando() {
+    RigaComando r("quillmere-cli liquida", "[--file F | --account EMAIL] [--config FILE]",
+                  "Una liquidazione automatica del portafoglio, come la fa il programma: una riga\n"
+                  "JSON per sessione candidata, poi una di riepilogo; il log va su stderr.");
+    r.opzione("--file", "F", "il file del portafoglio da usare")
+        .opzione("--account", "EMAIL", "il portafoglio dell'account (predefinito: quello comune)")
+        .opzione(
+            "--config", "FILE",
+            "configurazione da cui leggere le fonti dei risultati\n(senza: quella dell'utente)")
+        .nota("Esce con 0 a liquidazione compiuta, 1 se non e' riuscita.\n");
+    return r;
 }
 
 // The log goes to standard error for the whole command; the JSON lines to the real output.
@@ -106,25 +109,15 @@ json riepilogo(const st::EsitoLiquidazionePortafoglio& esito) {
 } // namespace
 
 int comando_liquida(int argc, char** argv) {
-    std::optional<std::string> file;
-    std::optional<std::string> account;
-    std::optional<std::string> percorso_config;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool ha_valore = i + 1 < argc;
-        if (a == "--file" && ha_valore) {
-            file = argv[++i];
-        } else if (a == "--account" && ha_valore) {
-            account = argv[++i];
-        } else if (a == "--config" && ha_valore) {
-            percorso_config = argv[++i];
-        } else {
-            return uso();
-        }
+    RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc, argv)) {
+        return *fine;
     }
+    const std::optional<std::string> file = r.valore("--file");
+    const std::optional<std::string> account = r.valore("--account");
+    const std::optional<std::string> percorso_config = r.valore("--config");
     if (file && account) {
-        std::fprintf(stderr, "--file e --account non vanno insieme\n\n");
-        return uso();
+        return r.errore("--file e --account non vanno insieme");
     }
     UscitaJson uscita;
     try {

@@ -1,5 +1,6 @@
 // A local results service: every result source's paths on one port, in each source's own
 // format, for a set of finished matches; tests and the demo point the program at it.
+#include "base/riga_comando.h"
 #include "partite_sim.h"
 #include "servizio_risultati.h"
 
@@ -25,23 +26,26 @@ void su_segnale(int) {
     g_arresto = 1;
 }
 
-int uso() {
-    std::fprintf(
-        stderr,
-        "Uso: risultati-sim --partite FILE --ascolta 127.0.0.1:PORTA [opzioni]\n"
-        "     risultati-sim --config-per 127.0.0.1:PORTA\n"
-        "  --partite FILE          lista JSON di partite finite ({\"home\", \"away\",\n"
-        "                          \"kickoff\", \"home_goals\", \"away_goals\", \"sport_id\",\n"
-        "                          \"campionato\"?, \"fonti\"?})\n"
-        "  --da-drussel SEME       le partite delle surebet di drussel-sim con quel seme\n"
-        "  --ritmo-drussel N       messaggi al secondo di drussel-sim (2)\n"
-        "  --messaggi-drussel N    quanti messaggi di drussel-sim considerare (4000)\n"
-        "  --ascolta HOST:PORTA    indirizzo (solo 127.0.0.1; porta 0 = una libera)\n"
-        "  --fonte NOME=MODO       comportamento di una fonte: normale, lento:MS,\n"
-        "                          errore:STATO, vuoto, malformato (ripetibile)\n"
-        "  --config-per HOST:PORTA stampa le chiavi di configurazione verso il simulatore\n"
-        "Fonti: diretta, livescore, fotmob, sofascore, apisports, rapidapi.\n");
-    return 2;
+RigaComando riga_comando() {
+    RigaComando r(
+        "risultati-sim", "--partite FILE --ascolta 127.0.0.1:PORTA [opzioni]",
+        "Servizio locale dei risultati: i percorsi di ogni fonte su una porta, nel formato\n"
+        "di ciascuna, per un insieme di partite finite.\n"
+        "Anche: risultati-sim --config-per 127.0.0.1:PORTA");
+    r.opzione("--partite", "FILE",
+              "lista JSON di partite finite ({\"home\", \"away\", \"kickoff\",\n"
+              "\"home_goals\", \"away_goals\", \"sport_id\", \"campionato\"?, \"fonti\"?})")
+        .opzione("--da-drussel", "SEME", "le partite delle surebet di drussel-sim con quel seme")
+        .opzione("--ritmo-drussel", "N", "messaggi al secondo di drussel-sim (2)")
+        .opzione("--messaggi-drussel", "N", "quanti messaggi di drussel-sim considerare (4000)")
+        .opzione("--ascolta", "HOST:PORTA", "indirizzo (solo 127.0.0.1; porta 0 = una libera)")
+        .opzione("--fonte", "NOME=MODO",
+                 "comportamento di una fonte: normale, lento:MS, errore:STATO,\nvuoto, "
+                 "malformato (ripetibile)")
+        .opzione("--config-per", "HOST:PORTA",
+                 "stampa le chiavi di configurazione verso il simulatore ed esce")
+        .nota("Fonti: diretta, livescore, fotmob, sofascore, apisports, rapidapi.\n");
+    return r;
 }
 
 bool leggi_indirizzo(const std::string& testo, std::string& host, int& porta) {
@@ -77,12 +81,6 @@ std::string config_per(const std::string& indirizzo) {
     c["risultati_url_rapidapi"] = url;
     c["risultati_host_rapidapi"] = "api-football.sim";
     return c.dump(2);
-}
-
-bool numero(const char* testo, long long& out) {
-    char* fine = nullptr;
-    out = std::strtoll(testo, &fine, 10);
-    return fine != testo && *fine == '\0' && out >= 0;
 }
 
 struct Opzioni {
@@ -137,53 +135,52 @@ int esegui(const Opzioni& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RigaComando r = riga_comando();
+    if (const auto fine = r.leggi(argc - 1, argv + 1)) {
+        return *fine;
+    }
     Opzioni o;
     try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string a = argv[i];
-            const bool ha_valore = i + 1 < argc;
-            long long n = 0;
-            if (a == "--config-per" && ha_valore) {
-                std::string host;
-                int porta = 0;
-                if (!leggi_indirizzo(argv[i + 1], host, porta) || porta == 0) {
-                    std::fprintf(stderr, "risultati-sim: indirizzo non valido: %s\n", argv[i + 1]);
-                    return 2;
-                }
-                std::printf("%s\n", config_per(argv[i + 1]).c_str());
-                return 0;
+        if (const auto indirizzo = r.valore("--config-per")) {
+            std::string host;
+            int porta = 0;
+            if (!leggi_indirizzo(*indirizzo, host, porta) || porta == 0) {
+                return r.errore("--config-per: indirizzo non valido: " + *indirizzo);
             }
-            if (a == "--partite" && ha_valore) {
-                o.partite = argv[++i];
-            } else if (a == "--da-drussel" && ha_valore && numero(argv[i + 1], n)) {
-                o.seme_drussel = static_cast<std::uint64_t>(n);
-                ++i;
-            } else if (a == "--ritmo-drussel" && ha_valore && numero(argv[i + 1], n) && n > 0) {
-                o.ritmo_drussel = n;
-                ++i;
-            } else if (a == "--messaggi-drussel" && ha_valore && numero(argv[i + 1], n)) {
-                o.messaggi_drussel = n;
-                ++i;
-            } else if (a == "--ascolta" && ha_valore) {
-                if (!leggi_indirizzo(argv[++i], o.host, o.porta)) {
-                    std::fprintf(stderr, "risultati-sim: serve --ascolta 127.0.0.1:PORTA\n");
-                    return 2;
-                }
-            } else if (a == "--fonte" && ha_valore) {
-                std::string fonte;
-                std::string errore;
-                sim::Comportamento c;
-                if (!sim::ServizioRisultati::leggi_comportamento(argv[++i], fonte, c, errore)) {
-                    std::fprintf(stderr, "risultati-sim: %s\n", errore.c_str());
-                    return 2;
-                }
-                o.comportamenti[fonte] = c;
-            } else {
-                return uso();
-            }
+            std::printf("%s\n", config_per(*indirizzo).c_str());
+            return 0;
         }
-        if (o.porta < 0 || (!o.partite && !o.seme_drussel)) {
-            return uso();
+        o.partite = r.valore("--partite");
+        long long seme = 0;
+        if (r.presente("--da-drussel")) {
+            if (const auto e = r.intero("--da-drussel", seme, 0)) {
+                return *e;
+            }
+            o.seme_drussel = static_cast<std::uint64_t>(seme);
+        }
+        if (const auto e = r.intero("--ritmo-drussel", o.ritmo_drussel, 1)) {
+            return *e;
+        }
+        if (const auto e = r.intero("--messaggi-drussel", o.messaggi_drussel, 0)) {
+            return *e;
+        }
+        if (const auto a = r.valore("--ascolta"); a && !leggi_indirizzo(*a, o.host, o.porta)) {
+            return r.errore("--ascolta: serve 127.0.0.1:PORTA: " + *a);
+        }
+        for (const std::string& f : r.valori("--fonte")) {
+            std::string fonte;
+            std::string errore;
+            sim::Comportamento c;
+            if (!sim::ServizioRisultati::leggi_comportamento(f, fonte, c, errore)) {
+                return r.errore("--fonte: " + errore);
+            }
+            o.comportamenti[fonte] = c;
+        }
+        if (o.porta < 0) {
+            return r.errore("manca --ascolta");
+        }
+        if (!o.partite && !o.seme_drussel) {
+            return r.errore("serve --partite o --da-drussel");
         }
         return esegui(o);
     } catch (const std::exception& e) {
