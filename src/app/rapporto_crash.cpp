@@ -116,14 +116,59 @@ const char* nome_segnale(int segnale) {
     }
 }
 
+// Seconds east of UTC, taken at installation: localtime_r may lock and allocate.
+long scarto_utc = 0;
+
+// Writes `valore` with `cifre` digits, zero-padded, at `p`; returns the end.
+char* cifre_in(char* p, long valore, int cifre) {
+    for (int i = cifre - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + valore % 10);
+        valore /= 10;
+    }
+    return p + cifre;
+}
+
+// "%Y-%m-%d %H:%M:%S" of the local time, by hand (days to civil date).
+void data_locale(std::array<char, 32>& data) {
+    timespec ora{};
+    ::clock_gettime(CLOCK_REALTIME, &ora);
+    const long long secondi = static_cast<long long>(ora.tv_sec) + scarto_utc;
+    long long giorni = secondi / 86400;
+    long long nel_giorno = secondi % 86400;
+    if (nel_giorno < 0) {
+        nel_giorno += 86400;
+        --giorni;
+    }
+    giorni += 719468;
+    const long long era = (giorni >= 0 ? giorni : giorni - 146096) / 146097;
+    const long long doe = giorni - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long giorno = static_cast<long>(doy - (153 * mp + 2) / 5 + 1);
+    const long mese = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
+    const long anno = static_cast<long>(yoe + era * 400 + (mese <= 2 ? 1 : 0));
+    char* p = data.data();
+    p = cifre_in(p, anno, 4);
+    *p++ = '-';
+    p = cifre_in(p, mese, 2);
+    *p++ = '-';
+    p = cifre_in(p, giorno, 2);
+    *p++ = ' ';
+    p = cifre_in(p, static_cast<long>(nel_giorno / 3600), 2);
+    *p++ = ':';
+    p = cifre_in(p, static_cast<long>(nel_giorno / 60 % 60), 2);
+    *p++ = ':';
+    p = cifre_in(p, static_cast<long>(nel_giorno % 60), 2);
+    *p = '\0';
+}
+
+// Async-signal-safe only: the fault may have come from inside malloc or a lock it holds.
 void gestore_segnale(int segnale) {
     std::array<void*, 64> frame{};
     const int n = ::backtrace(frame.data(), static_cast<int>(frame.size()));
-    std::time_t ora = std::time(nullptr);
-    std::tm locale{};
-    localtime_r(&ora, &locale);
-    std::array<char, 64> data{};
-    std::strftime(data.data(), data.size(), "%Y-%m-%d %H:%M:%S", &locale);
+    std::array<char, 32> data{};
+    data_locale(data);
     const int fd = ::open(percorso_segnali.data(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     for (const int uscita : {fd, static_cast<int>(STDERR_FILENO)}) {
         if (uscita < 0) {
@@ -242,6 +287,10 @@ void installa_gestori_crash() {
     if (percorso.size() < percorso_segnali.size()) {
         std::memcpy(percorso_segnali.data(), percorso.c_str(), percorso.size() + 1);
     }
+    const std::time_t ora = std::time(nullptr);
+    std::tm locale{};
+    localtime_r(&ora, &locale);
+    scarto_utc = locale.tm_gmtoff;
     // The first backtrace loads the unwinder, which allocates: do it now, not in a handler.
     std::array<void*, 4> prova{};
     ::backtrace(prova.data(), static_cast<int>(prova.size()));

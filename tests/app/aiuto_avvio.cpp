@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <unistd.h>
@@ -31,7 +32,63 @@ void lancia_senza_rimedio() noexcept {
     da_lanciare();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool allocatore_nostro = false;
+void guasto_nell_allocazione() {}
+#else
+constexpr bool allocatore_nostro = true;
+
+// A fault while "holding" the allocator: any later allocation (from the crash
+// handler) waits for ever, as it would on the real allocator's lock.
+volatile sig_atomic_t allocatore_tenuto = 0;
+volatile sig_atomic_t guasto_alla_prossima = 0;
+
+void attendi_per_sempre() {
+    for (;;) {
+        ::pause();
+    }
+}
+
+void controlla_allocatore() {
+    if (allocatore_tenuto) {
+        attendi_per_sempre();
+    }
+    if (guasto_alla_prossima) {
+        guasto_alla_prossima = 0;
+        allocatore_tenuto = 1;
+        std::raise(SIGSEGV);
+    }
+}
+
+void guasto_nell_allocazione() {
+    guasto_alla_prossima = 1;
+    void* volatile p = std::malloc(32);
+    std::free(p);
+}
+#endif
+
 } // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+
+void* malloc(std::size_t n) {
+    controlla_allocatore();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t m) {
+    controlla_allocatore();
+    return __libc_calloc(n, m);
+}
+void* realloc(void* p, std::size_t n) {
+    controlla_allocatore();
+    return __libc_realloc(p, n);
+}
+}
+#endif
 
 int main(int argc, char** argv) {
     const std::string modo = argc > 1 ? argv[1] : "";
@@ -51,6 +108,14 @@ int main(int argc, char** argv) {
             lancia_senza_rimedio();
         }
         std::raise(SIGSEGV);
+        return 0;
+    }
+    if (modo == "segnale-in-malloc") {
+        if (!allocatore_nostro) {
+            return 3;
+        }
+        installa_gestori_crash();
+        guasto_nell_allocazione();
         return 0;
     }
     if (modo == "notify") {

@@ -1,10 +1,14 @@
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 
+#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 namespace fs = std::filesystem;
 
@@ -113,4 +117,38 @@ TEST_F(AvvioProcessi, TerminateESegnaliFataliScrivonoUnaVoceConLoStack) {
         EXPECT_TRUE(v[0].contains("Stack")) << modo;
         EXPECT_TRUE(v[0].contains("aiuto_avvio")) << v[0].toStdString();
     }
+}
+
+// The handler must not allocate: a fault inside malloc still leaves a report, and the
+// process ends by the signal instead of hanging.
+TEST_F(AvvioProcessi, SegnaleDentroUnAllocazioneScriveLaVoceENonSiBlocca) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer owns the allocator";
+#endif
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert("LOCALAPPDATA", dir_.path());
+    env.insert("TZ", "XYZ-05:30"); // POSIX form: UTC+5:30, no zone files needed
+    processo_.setProcessEnvironment(env);
+    const QDateTime prima = QDateTime::currentDateTimeUtc();
+    processo_.start(QStringLiteral(QUILLMERE_AIUTO_AVVIO), {"segnale-in-malloc"});
+    const bool finito = processo_.waitForFinished(15000);
+    if (!finito) {
+        processo_.kill();
+        processo_.waitForFinished();
+    }
+    ASSERT_TRUE(finito) << "the crash handler hung";
+    EXPECT_EQ(processo_.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(processo_.exitCode(), SIGSEGV);
+    const QStringList v = voci();
+    ASSERT_EQ(v.size(), 1);
+    EXPECT_TRUE(v[0].startsWith("Segnale fatale: SIGSEGV")) << v[0].toStdString();
+    EXPECT_TRUE(v[0].contains("aiuto_avvio")) << v[0].toStdString();
+    // The header's time is formatted by hand: it must be the real one.
+    const QString testo = QString::fromStdString(leggi(dati_ / "gui_client_crash.txt"));
+    const auto m =
+        QRegularExpression("--- (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) ---").match(testo);
+    ASSERT_TRUE(m.hasMatch());
+    QDateTime quando = QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH:mm:ss");
+    quando.setTimeZone(QTimeZone(5 * 3600 + 30 * 60));
+    EXPECT_LE(std::abs(quando.secsTo(prima)), 10) << m.captured(1).toStdString();
 }
