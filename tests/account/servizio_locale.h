@@ -28,6 +28,8 @@ public:
     bool avviato() const { return avviato_; }
     std::string url() const;
     ServerRedisTest& redis() { return redis_; }
+    // The service's own data folder (database and files).
+    QString cartella() const { return dati_.path(); }
     static QString password_admin() { return QStringLiteral("admin-segreta-1"); }
 
     // Runs the service binary with these options on the same data folder; exit code.

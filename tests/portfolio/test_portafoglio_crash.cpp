@@ -1,6 +1,9 @@
 #include "base/numeri.h"
 #include "support/cartella_portafoglio_test.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <thread>
@@ -23,7 +26,11 @@ TEST_F(CrashTest, UccisoAMetaSalvataggioIlFileRestaCoerente) {
 
     std::mt19937 caso(12345);
     std::size_t movimenti_visti = d["movimenti"].size();
-    for (int giro = 0; giro < 30; ++giro) {
+    // A few kills in every run; QUILLMERE_UCCISIONI_PORTAFOGLIO=1000 for a long campaign by hand.
+    const char* richieste = std::getenv("QUILLMERE_UCCISIONI_PORTAFOGLIO");
+    const int giri = richieste ? std::max(1, std::atoi(richieste)) : 30;
+    int file_corrotti = 0;
+    for (int giro = 0; giro < giri; ++giro) {
         SCOPED_TRACE("giro " + std::to_string(giro));
         QProcess figlio;
         figlio.start(QStringLiteral(SCRITTORE_PORTAFOGLIO),
@@ -38,6 +45,7 @@ TEST_F(CrashTest, UccisoAMetaSalvataggioIlFileRestaCoerente) {
         // The file itself is a whole document; loading it changes nothing.
         const std::string testo = leggi(percorso_);
         const Documento su_disco = Documento::parse(testo, nullptr, false);
+        file_corrotti += su_disco.is_discarded() ? 1 : 0;
         ASSERT_FALSE(su_disco.is_discarded()) << "file non valido dopo l'uccisione";
         const Documento caricato = carica();
         ASSERT_EQ(caricato, su_disco);
@@ -61,4 +69,6 @@ TEST_F(CrashTest, UccisoAMetaSalvataggioIlFileRestaCoerente) {
         }
     }
     EXPECT_GT(movimenti_visti, 3000u);
+    std::printf("%d uccisioni, %d file corrotti, %zu movimenti\n", giri, file_corrotti,
+                movimenti_visti);
 }
