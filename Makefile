@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test test-asan test-tsan bench demo package format clean
+.PHONY: deps configure build test test-asan test-tsan bench demo package format clean fuzz
 
 deps:
 	@./scripts/install-deps
@@ -33,6 +33,11 @@ test-tsan: deps
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0" \
 	  ctest --output-on-failure -j $(JOBS) -L thread $(CTEST_ARGS)
+
+# libFuzzer targets under the sanitizers, each run for FUZZ_SECONDS (needs clang and
+# libclang-rt-14-dev; not part of CI).
+fuzz:
+	./scripts/fuzz
 
 bench: configure
 	cmake --build --preset dev -j $(JOBS) --target quillmere_benchmarks
