@@ -92,6 +92,9 @@ public:
         }
         if (!effetto_) {
             effetto_ = std::make_unique<QSoundEffect>();
+            // A file that cannot be played falls back to the tone, as on Windows.
+            QObject::connect(effetto_.get(), &QSoundEffect::statusChanged, effetto_.get(),
+                             [this] { ripiega_sul_tono(); });
         }
         const auto file = file_suono(suono_id, cartella_media());
         const QUrl sorgente =
@@ -107,6 +110,20 @@ public:
     }
 
 private:
+    void ripiega_sul_tono() {
+        if (effetto_->status() != QSoundEffect::Error) {
+            return;
+        }
+        const QUrl tono = url_tono();
+        if (tono.isEmpty() || effetto_->source() == tono) {
+            return;
+        }
+        log_riga("[audio_alert] Riproduzione di " + effetto_->source().toLocalFile().toStdString() +
+                 " non riuscita, suono il tono.");
+        effetto_->setSource(tono);
+        effetto_->play();
+    }
+
     // The tone is generated once into a private temporary folder.
     QUrl url_tono() {
         if (!cartella_tono_) {

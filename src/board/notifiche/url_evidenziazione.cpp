@@ -4,6 +4,7 @@
 #include "base/testo.h"
 
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -105,6 +106,44 @@ Coppie senza_evidenzia(Coppie coppie) {
     return coppie;
 }
 
+bool pezzo_evidenzia(std::string_view pezzo) {
+    const std::string_view nome = pezzo.substr(0, pezzo.find('='));
+    return nome == PARAMETRO_EVIDENZIA;
+}
+
+// The fragment without any highlight parameter of its own (an earlier "#sb-evidenzia=..." or a
+// route's "?sb-evidenzia=..."), so that exactly one is ever present.
+std::string frammento_senza_evidenzia(std::string_view frammento) {
+    std::string out;
+    std::optional<char> eredita; // the separator a dropped piece leaves to the next one
+    char prima = 0;
+    std::size_t inizio = 0;
+    for (;;) {
+        const std::size_t fine = frammento.find_first_of("?&", inizio);
+        const std::string_view pezzo = frammento.substr(inizio, fine - inizio);
+        if (pezzo_evidenzia(pezzo)) {
+            if (!eredita) {
+                eredita = prima;
+            }
+        } else {
+            char separatore = prima;
+            if (eredita && (*eredita == 0 || *eredita == '?')) {
+                separatore = *eredita;
+            }
+            eredita.reset();
+            if (separatore != 0) {
+                out += separatore;
+            }
+            out += pezzo;
+        }
+        if (fine == std::string_view::npos) {
+            return out;
+        }
+        prima = frammento[fine];
+        inizio = fine + 1;
+    }
+}
+
 } // namespace
 
 std::string testo_quota_evidenziazione(const nlohmann::ordered_json& quota) {
@@ -125,18 +164,18 @@ std::string _url_con_evidenziazione(std::string_view url, const nlohmann::ordere
     }
     const std::size_t cancelletto = url.find('#');
     const std::string_view senza_frammento = url.substr(0, cancelletto);
+    const std::string frammento = cancelletto == std::string_view::npos
+                                      ? std::string()
+                                      : frammento_senza_evidenzia(url.substr(cancelletto + 1));
     const std::size_t punto_domanda = senza_frammento.find('?');
     const std::string_view base = senza_frammento.substr(0, punto_domanda);
     const std::string_view query = punto_domanda == std::string_view::npos
                                        ? std::string_view()
                                        : senza_frammento.substr(punto_domanda + 1);
-    const bool ha_frammento = cancelletto != std::string_view::npos && cancelletto + 1 < url.size();
-
-    if (ha_frammento) {
+    if (!frammento.empty()) {
         Coppie coppie = senza_evidenzia(coppie_query(query));
         coppie.emplace_back(std::string(PARAMETRO_EVIDENZIA), valore);
-        return std::string(base) + "?" + query_codificata(coppie) +
-               std::string(url.substr(cancelletto));
+        return std::string(base) + "?" + query_codificata(coppie) + "#" + frammento;
     }
 
     // An old value left in the query would contradict the new one at the end.

@@ -16,12 +16,8 @@ std::string o_domanda(std::string testo) {
 
 // "{sport} · {market} · {start}".
 std::string riga_meta(const json& surebet) {
-    std::string mercato = testo_campo(surebet, "mercato_etichetta");
-    if (mercato.empty()) {
-        mercato = testo_campo(surebet, "mercato");
-    }
     const std::string punto = " \xC2\xB7 ";
-    return o_domanda(testo_campo(surebet, "sport")) + punto + o_domanda(std::move(mercato)) +
+    return o_domanda(testo_campo(surebet, "sport")) + punto + etichetta_mercato(surebet, "?") +
            punto + _formatta_data_evento(surebet.value("commence_time", json()));
 }
 

@@ -1,6 +1,7 @@
 #include "portfolio/ui/finestra_modifica_gamba.h"
 
 #include "base/numeri.h"
+#include "base/ui/casella_decimale.h"
 #include "board/definizioni.h"
 #include "portfolio/archivio.h"
 #include "portfolio/registro/testi_registro.h"
@@ -25,7 +26,7 @@ QString q(const std::string& s) {
 }
 
 QDoubleSpinBox* spin(double minimo, double massimo, int decimali, double passo) {
-    auto* s = new QDoubleSpinBox;
+    auto* s = new base::CasellaDecimale;
     s->setRange(minimo, massimo);
     s->setDecimals(decimali);
     s->setSingleStep(passo);

@@ -2,6 +2,7 @@
 
 #include "base/numeri.h"
 #include "base/testo.h"
+#include "base/ui/casella_decimale.h"
 #include "board/definizioni.h"
 #include "board/ui/celle_bookmaker.h"
 #include "portfolio/archivio.h"
@@ -98,7 +99,7 @@ void PannelloConti::costruisci() {
     }
     riga->addWidget(combo_book_, 1);
     riga->addWidget(new QLabel(QStringLiteral("Importo €:")));
-    spin_importo_ = new QDoubleSpinBox;
+    spin_importo_ = new base::CasellaDecimale;
     spin_importo_->setRange(0.01, 1000000.0);
     spin_importo_->setDecimals(2);
     spin_importo_->setValue(100.0);

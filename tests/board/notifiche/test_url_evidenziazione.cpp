@@ -26,6 +26,14 @@ TEST(UrlEvidenziazione, ParametroPrimaDelFrammentoOInCoda) {
         {"https://b.it/p?q=a+b%2Fc&k#/r", 2.5, "https://b.it/p?q=a+b%2Fc&k=&sb-evidenzia=2.5#/r"},
         // No fragment and a stale value in the query: never two values.
         {"https://b.it/p?sb-evidenzia=1.5", 1.75, "https://b.it/p#sb-evidenzia=1.75"},
+        // A highlight already in the fragment goes: one parameter, the new one.
+        {"https://b.it/p#sb-evidenzia=1.5", 1.75, "https://b.it/p#sb-evidenzia=1.75"},
+        {"https://b.it/#/r?sb-evidenzia=1.5", 2.0, "https://b.it/?sb-evidenzia=2.0#/r"},
+        {"https://b.it/#/r?sb-evidenzia=1.5&x=1", 2.0, "https://b.it/?sb-evidenzia=2.0#/r?x=1"},
+        {"https://b.it/?a=1#/r?x=1&sb-evidenzia&y=2", 2.0,
+         "https://b.it/?a=1&sb-evidenzia=2.0#/r?x=1&y=2"},
+        {"https://b.it/?sb-evidenzia=1.1#sb-evidenzia=1.5&/r", 2.0,
+         "https://b.it/?sb-evidenzia=2.0#/r"},
         // Nothing to highlight or nowhere to go: unchanged.
         {"https://b.it/p", nullptr, "https://b.it/p"},
         {"https://b.it/p", 0.0, "https://b.it/p"},
