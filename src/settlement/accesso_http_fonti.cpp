@@ -1,5 +1,6 @@
 #include "settlement/accesso_http_fonti.h"
 
+#include "base/annidamento_json.h"
 #include "base/log.h"
 #include "base/testo.h"
 
@@ -216,27 +217,8 @@ bool utf8_valido(std::string_view testo) {
 }
 
 std::optional<nlohmann::ordered_json> json_limitato(std::string_view testo, int profondita) {
-    int livello = 0;
-    bool in_testo = false;
-    bool escape = false;
-    for (const char c : testo) {
-        if (in_testo) {
-            if (escape) {
-                escape = false;
-            } else if (c == '\\') {
-                escape = true;
-            } else if (c == '"') {
-                in_testo = false;
-            }
-        } else if (c == '"') {
-            in_testo = true;
-        } else if (c == '[' || c == '{') {
-            if (++livello > profondita) {
-                return std::nullopt;
-            }
-        } else if (c == ']' || c == '}') {
-            --livello;
-        }
+    if (!base::annidamento_entro(testo, profondita)) {
+        return std::nullopt;
     }
     auto letto = nlohmann::ordered_json::parse(testo.begin(), testo.end(), nullptr, false);
     if (letto.is_discarded()) {
