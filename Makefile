@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test test-asan test-tsan bench demo package format clean fuzz
+.PHONY: deps configure build test test-asan test-tsan test-windows bench demo package format clean fuzz
 
 deps:
 	@./scripts/install-deps
@@ -38,6 +38,12 @@ test-tsan: deps
 # libclang-rt-14-dev; not part of CI).
 fuzz:
 	./scripts/fuzz
+
+# The Windows side of the native layer cross-built with mingw-w64 and run under wine in a
+# throw-away prefix (no Qt for Windows on Debian: only the plain system calls and their tests).
+test-windows:
+	@./scripts/install-deps --windows
+	JOBS=$(JOBS) ./scripts/test-windows build-windows
 
 bench: configure
 	cmake --build --preset dev -j $(JOBS) --target quillmere_benchmarks

@@ -1,5 +1,6 @@
 #include "platform/cartelle.h"
 
+#include "platform/nativo/cartella_locale.h"
 #include "platform/tipo_build.h"
 
 #include <cstdlib>
@@ -103,20 +104,9 @@ std::optional<std::filesystem::path> cartella_temporanea_utente() {
 }
 
 std::filesystem::path cartella_dati_utente() {
-    if (const std::string locale = variabile("LOCALAPPDATA"); !locale.empty()) {
-        return std::filesystem::path(locale);
-    }
-#ifdef _WIN32
-    if (const std::string profilo = variabile("USERPROFILE"); !profilo.empty()) {
-        return std::filesystem::path(profilo);
-    }
-    return std::filesystem::path(variabile("HOMEDRIVE") + variabile("HOMEPATH"));
-#else
-    if (const std::string xdg = variabile("XDG_DATA_HOME"); !xdg.empty()) {
-        return std::filesystem::path(xdg);
-    }
-    return std::filesystem::path(variabile("HOME")) / ".local" / "share";
-#endif
+    // UTF-8 from the system's wide text: a user name outside the ANSI code page survives.
+    const std::string locale = nativo::cartella_dati_locale();
+    return std::filesystem::path(std::u8string(locale.begin(), locale.end()));
 }
 
 std::filesystem::path cartella_temporanea() {

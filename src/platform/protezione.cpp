@@ -1,10 +1,11 @@
 #include "platform/protezione.h"
 
+#include <algorithm>
+
 #include <QByteArray>
 
 #ifdef _WIN32
-#include <wincrypt.h>
-#include <windows.h>
+#include "platform/nativo/dpapi.h"
 #else
 #include "platform/deposito_chiave.h"
 
@@ -35,34 +36,27 @@ std::optional<QByteArray> base64_dopo(std::string_view protetto, std::string_vie
 constexpr std::string_view PREFISSO = "dp1:";
 
 std::optional<std::string> proteggi(std::string_view chiaro) {
-    DATA_BLOB in{static_cast<DWORD>(chiaro.size()),
-                 reinterpret_cast<BYTE*>(const_cast<char*>(chiaro.data()))};
-    DATA_BLOB out{};
-    if (!CryptProtectData(&in, L"Quillmere", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                          &out)) {
-        return std::nullopt;
-    }
-    const QByteArray blob(reinterpret_cast<const char*>(out.pbData),
-                          static_cast<qsizetype>(out.cbData));
-    LocalFree(out.pbData);
-    return std::string(PREFISSO) + blob.toBase64().toStdString();
-}
-
-std::optional<std::string> sproteggi(std::string_view protetto) {
-    auto blob = base64_dopo(protetto, PREFISSO);
+    const auto blob = nativo::proteggi_utente(nativo::Byte(chiaro.begin(), chiaro.end()));
     if (!blob) {
         return std::nullopt;
     }
-    DATA_BLOB in{static_cast<DWORD>(blob->size()), reinterpret_cast<BYTE*>(blob->data())};
-    DATA_BLOB out{};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN,
-                            &out)) {
+    const QByteArray dati(reinterpret_cast<const char*>(blob->data()),
+                          static_cast<qsizetype>(blob->size()));
+    return std::string(PREFISSO) + dati.toBase64().toStdString();
+}
+
+std::optional<std::string> sproteggi(std::string_view protetto) {
+    const auto dati = base64_dopo(protetto, PREFISSO);
+    if (!dati) {
         return std::nullopt;
     }
-    std::string chiaro(reinterpret_cast<const char*>(out.pbData), out.cbData);
-    SecureZeroMemory(out.pbData, out.cbData);
-    LocalFree(out.pbData);
-    return chiaro;
+    auto chiaro = nativo::sproteggi_utente(nativo::Byte(dati->begin(), dati->end()));
+    if (!chiaro) {
+        return std::nullopt;
+    }
+    std::string esito(chiaro->begin(), chiaro->end());
+    std::fill(chiaro->begin(), chiaro->end(), static_cast<unsigned char>(0));
+    return esito;
 }
 #else
 constexpr std::string_view PREFISSO = "sb1:";

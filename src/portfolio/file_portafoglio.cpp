@@ -10,10 +10,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
-#include <windows.h>
 #else
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -129,63 +127,16 @@ bool FilePortafoglio::blocca(const std::filesystem::path& file_lock, std::string
     if (bloccato()) {
         return true;
     }
-    const auto fallito = [&] {
-        if (motivo) {
-#ifdef _WIN32
-            *motivo = "impossibile bloccare " + file_lock.string() + ": " +
-                      std::system_category().message(static_cast<int>(::GetLastError()));
-#else
-            *motivo = _errore_sistema("impossibile bloccare", file_lock);
-#endif
-        }
-        return false;
-    };
-#ifdef _WIN32
-    HANDLE h = ::CreateFileW(file_lock.c_str(), GENERIC_READ | GENERIC_WRITE,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-        return fallito();
+    std::error_code err;
+    blocco_ = platform::nativo::BloccoFile::prendi(file_lock, true, err);
+    if (!blocco_.tenuto() && motivo) {
+        *motivo = "impossibile bloccare " + file_lock.string() + ": " + err.message();
     }
-    OVERLAPPED ov{};
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &ov)) {
-        ::CloseHandle(h);
-        return fallito();
-    }
-    handle_ = h;
-    descrittore_ = 0;
-    return true;
-#else
-    const int fd = ::open(file_lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return fallito();
-    }
-    while (::flock(fd, LOCK_EX) != 0) {
-        if (errno != EINTR) {
-            const bool esito = fallito();
-            ::close(fd);
-            return esito;
-        }
-    }
-    descrittore_ = fd;
-    return true;
-#endif
+    return blocco_.tenuto();
 }
 
 void FilePortafoglio::sblocca() {
-    if (!bloccato()) {
-        return;
-    }
-#ifdef _WIN32
-    OVERLAPPED ov{};
-    ::UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &ov);
-    ::CloseHandle(static_cast<HANDLE>(handle_));
-    handle_ = nullptr;
-#else
-    ::flock(descrittore_, LOCK_UN);
-    ::close(descrittore_);
-#endif
-    descrittore_ = -1;
+    blocco_.rilascia();
 }
 
 } // namespace quillmere::portfolio

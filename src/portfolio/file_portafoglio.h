@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/nativo/blocco_file.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -25,7 +27,7 @@ public:
     // not writable, a folder in its place, a file of another user).
     bool blocca(const std::filesystem::path& file_lock, std::string* motivo = nullptr);
     void sblocca();
-    bool bloccato() const { return descrittore_ >= 0; }
+    bool bloccato() const { return blocco_.tenuto(); }
 
     FilePortafoglio() = default;
     FilePortafoglio(const FilePortafoglio&) = delete;
@@ -33,10 +35,7 @@ public:
     ~FilePortafoglio() { sblocca(); }
 
 private:
-    int descrittore_ = -1;
-#ifdef _WIN32
-    void* handle_ = nullptr;
-#endif
+    platform::nativo::BloccoFile blocco_;
 };
 
 } // namespace quillmere::portfolio

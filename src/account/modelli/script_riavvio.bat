@@ -28,8 +28,9 @@ goto attendi_processo
 
 :estrai
 if exist "%QM_STAGING%" rmdir /s /q "%QM_STAGING%"
-mkdir "%QM_STAGING%"
-if errorlevel 1 goto estrazione_fallita
+rem Una mkdir riuscita non sempre azzera errorlevel: conta la cartella.
+mkdir "%QM_STAGING%" 2>nul
+if not exist "%QM_STAGING%\" goto estrazione_fallita
 powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "Expand-Archive -LiteralPath $env:QM_PACCHETTO -DestinationPath $env:QM_STAGING -Force" >nul 2>&1
 if errorlevel 1 tar -xf "%QM_PACCHETTO%" -C "%QM_STAGING%" >nul 2>&1
 if exist "%QM_STAGING%\%NOME_LAUNCHER%" goto sposta_launcher
