@@ -8,6 +8,7 @@
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
+#include "portfolio/ui/colonne_ferme.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
 
 #include <cmath>
@@ -126,6 +127,7 @@ void PannelloConti::_ricarica() {
     const Documento documento = carica();
     const std::vector<Documento> conti = elenco_conti(documento);
     tabella_->setUpdatesEnabled(false);
+    const ColonneFerme ferme(tabella_->horizontalHeader());
     tabella_->setRowCount(static_cast<int>(conti.size()));
     for (int r = 0; r < static_cast<int>(conti.size()); ++r) {
         const Documento& conto = conti[static_cast<std::size_t>(r)];

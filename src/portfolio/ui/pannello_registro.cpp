@@ -5,6 +5,8 @@
 #include "portfolio/liquidazione.h"
 #include "portfolio/registro/serie_pnl.h"
 #include "portfolio/registro/testi_registro.h"
+#include "portfolio/ui/colonne_ferme.h"
+#include "portfolio/ui/delegati_registro.h"
 #include "portfolio/ui/grafico_pnl.h"
 #include "settlement/registro_fonti.h"
 
@@ -52,21 +54,6 @@ constexpr Colonna COLONNE[] = {
               "numero di gambe."},
     {"Evento", "Data/ora di inizio dell'evento sportivo. Click per ordinare."},
 };
-
-QWidget* _crea_badge_widget(const BadgeRisultato& badge) {
-    auto* contenitore = new QWidget;
-    auto* layout = new QHBoxLayout(contenitore);
-    layout->setContentsMargins(4, 4, 4, 4);
-    auto* etichetta = new QLabel(q(badge.testo));
-    etichetta->setAlignment(Qt::AlignCenter);
-    etichetta->setStyleSheet(
-        q("background:" + badge.sfondo + ";color:" + badge.colore +
-          ";border-radius:9px;padding:3px 10px;font-weight:600;font-size:11px;"));
-    layout->addStretch(1);
-    layout->addWidget(etichetta);
-    layout->addStretch(1);
-    return contenitore;
-}
 
 std::string mercato(const Documento& s) {
     std::string t = _testo_o(s, "mercato_etichetta", "");
@@ -229,6 +216,9 @@ void PannelloRegistro::costruisci_tabella() {
         h->setToolTip(QString::fromUtf8(COLONNE[c].tooltip));
         tabella_->setHorizontalHeaderItem(c, h);
     }
+    // Drawn by delegates: no widget per row in a large register.
+    tabella_->setItemDelegateForColumn(COL_RISULTATO, new DelegatoBadge(tabella_));
+    tabella_->setItemDelegateForColumn(COL_GAMBE, new DelegatoGambe(tabella_));
     QHeaderView* header = tabella_->horizontalHeader();
     header->setMinimumSectionSize(56);
     for (int c : {COL_DATA, COL_RISULTATO, COL_PNL, COL_EVENTO}) {
@@ -282,7 +272,7 @@ void PannelloRegistro::_imposta_filtro(const QString& chiave) {
     for (QPushButton* b : filtri_) {
         b->setChecked(b->property("chiave_filtro").toString() == chiave);
     }
-    _ricarica();
+    riempi();
 }
 
 void PannelloRegistro::_on_header_clicked(int colonna) {
@@ -294,7 +284,7 @@ void PannelloRegistro::_on_header_clicked(int colonna) {
     }
     tabella_->horizontalHeader()->setSortIndicator(colonna_, discendente_ ? Qt::DescendingOrder
                                                                           : Qt::AscendingOrder);
-    _ricarica();
+    riempi();
 }
 
 QString PannelloRegistro::titolo() const {
@@ -302,7 +292,12 @@ QString PannelloRegistro::titolo() const {
 }
 
 void PannelloRegistro::_ricarica() {
-    const Documento documento = carica();
+    documento_ = carica();
+    riempi();
+}
+
+void PannelloRegistro::riempi() {
+    const Documento& documento = documento_;
     const CriteriRegistro c = criteri();
     const std::string tema = _testo_o(*config_, "tema_ui", "notte");
     const ColoriRegistro& colori = _colori_registro(tema);
@@ -319,8 +314,9 @@ void PannelloRegistro::_ricarica() {
     grafico_->mostra(serie_pnl_cumulato(documento, c.inizio, c.fine), tema);
 
     const std::vector<std::size_t> righe = righe_registro(documento, c);
-    const Documento& sessioni = documento["sessioni"];
+    const Documento& sessioni = documento.at("sessioni");
     tabella_->setUpdatesEnabled(false);
+    const ColonneFerme ferme(tabella_->horizontalHeader());
     tabella_->clearContents();
     tabella_->setRowCount(static_cast<int>(righe.size()));
     id_righe_.clear();
@@ -345,8 +341,11 @@ void PannelloRegistro::riempi_riga(int r, const Documento& s) {
     tabella_->setItem(r, COL_DATA, data);
     tabella_->setItem(r, COL_MATCH, new QTableWidgetItem(q(_testo_o(s, "match", ""))));
     tabella_->setItem(r, COL_MERCATO, new QTableWidgetItem(q(mercato(s))));
-    tabella_->setCellWidget(r, COL_RISULTATO,
-                            _crea_badge_widget(_badge_risultato_sessione(s, colori)));
+    const BadgeRisultato badge = _badge_risultato_sessione(s, colori);
+    auto* risultato = new QTableWidgetItem(q(badge.testo));
+    risultato->setData(RUOLO_BADGE_SFONDO, QColor(q(badge.sfondo)));
+    risultato->setData(RUOLO_BADGE_COLORE, QColor(q(badge.colore)));
+    tabella_->setItem(r, COL_RISULTATO, risultato);
     auto* pnl = new QTableWidgetItem;
     const auto it = s.find("pnl_realizzato");
     if (it != s.end() && !it->is_null()) {
@@ -359,12 +358,9 @@ void PannelloRegistro::riempi_riga(int r, const Documento& s) {
         pnl->setForeground(QColor(q(colore_pnl(v, colori))));
     }
     tabella_->setItem(r, COL_PNL, pnl);
-    auto* gambe = new QLabel(q(_html_gambe_registro(s, colori)));
-    gambe->setTextFormat(Qt::RichText);
-    gambe->setWordWrap(true);
-    gambe->setContentsMargins(8, 10, 8, 10);
-    gambe->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    tabella_->setCellWidget(r, COL_GAMBE, gambe);
+    auto* gambe = new QTableWidgetItem;
+    gambe->setData(RUOLO_HTML_GAMBE, q(_html_gambe_registro(s, colori)));
+    tabella_->setItem(r, COL_GAMBE, gambe);
     tabella_->setItem(
         r, COL_EVENTO,
         new QTableWidgetItem(q(_formatta_istante_locale(_testo_o(s, "commence_time", "")))));

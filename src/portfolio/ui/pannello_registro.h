@@ -87,6 +87,8 @@ private:
     void costruisci_tabella();
     QWidget* costruisci_azioni();
     void _ricarica();
+    // Fills the table from the document of the last reload (sort and filter clicks).
+    void riempi();
     void riempi_riga(int riga, const Documento& sessione);
     void _sync_btn_elimina();
     std::optional<std::string> _sessione_selezionata();
@@ -101,6 +103,7 @@ private:
     std::string filtro_ = "tutte";
     int colonna_ = COL_DATA;
     bool discendente_ = true;
+    Documento documento_;
     std::vector<std::string> id_righe_;
     bool larghezza_gambe_fatta_ = false;
 

@@ -1,4 +1,5 @@
 #include "portfolio/registro/liquidazione_online.h"
+#include "portfolio/ui/delegati_registro.h"
 #include "portfolio/ui/finestra_liquidazione_manuale.h"
 #include "portfolio/ui/finestra_modifica_gamba.h"
 #include "portfolio/ui/finestra_registro.h"
@@ -118,10 +119,12 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     EXPECT_EQ(p->tabella()->item(0, COL_DATA)->data(Qt::UserRole).toString().toStdString(), id);
     EXPECT_EQ(p->badge_realizzato()->text(), "Realizzato: +0.00 €");
     EXPECT_EQ(p->dettaglio_realizzato()->text(), "Liquidate: 0 · Aperte: 1");
-    auto* gambe = qobject_cast<QLabel*>(p->tabella()->cellWidget(0, COL_GAMBE));
-    ASSERT_NE(gambe, nullptr);
-    EXPECT_TRUE(gambe->text().contains("— 12€ @ 2.10")) << gambe->text().toStdString();
-    EXPECT_TRUE(gambe->text().contains("— 14€ @ 2.00"));
+    const QString gambe = p->tabella()->item(0, COL_GAMBE)->data(RUOLO_HTML_GAMBE).toString();
+    EXPECT_TRUE(gambe.contains("— 12€ @ 2.10")) << gambe.toStdString();
+    EXPECT_TRUE(gambe.contains("— 14€ @ 2.00"));
+    EXPECT_EQ(p->tabella()->item(0, COL_RISULTATO)->text(), "● In corso");
+    EXPECT_EQ(p->tabella()->item(0, COL_RISULTATO)->data(RUOLO_BADGE_SFONDO).value<QColor>(),
+              QColor("#1E3A5F"));
     EXPECT_EQ(p->tabella()->rowHeight(0), 86);
     EXPECT_FALSE(p->grafico()->isVisibleTo(p));
 
