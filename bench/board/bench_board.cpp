@@ -82,8 +82,9 @@ double memoria_residente_mb() {
 
 // The board in a 1400 x 900 window; each timed step ends with the window's visible part rendered.
 struct Finestra {
-    Banco banco;
+    // Declared first so that the board, which owns its tree, goes before the window.
     QWidget finestra;
+    Banco banco;
 
     Finestra() {
         auto* disposizione = new QVBoxLayout(&finestra);
@@ -142,18 +143,9 @@ void giudica_messaggio(bq::Verdetti& verdetti) {
         pari = !pari;
         f.banco.tabellone->_on_nuova_surebet(pari ? b : a, QStringLiteral("1-1"), false);
     };
-    // The handling alone, many times per sample: one message is far below the clock's grain.
-    constexpr int PER_MISURA = 100;
-    const auto solo = bq::misura_ms(bq::RIPETIZIONI_MINIME, [&] {
-        for (int k = 0; k < PER_MISURA; ++k) {
-            messaggio();
-        }
-    });
-    verdetti.giudica("messaggio su 1000 righe, senza disegno, < 0.3 ms",
-                     cifra_ms("mediana %.4f ms", solo.mediana / PER_MISURA) +
-                         cifra_ms(" (p90 %.4f ms, ", solo.p90 / PER_MISURA) +
-                         std::to_string(solo.campioni) + " misure di 100)",
-                     solo.mediana / PER_MISURA < 0.3);
+    const auto solo = bq::misura_ms(bq::RIPETIZIONI_MINIME, messaggio);
+    verdetti.giudica("messaggio su 1000 righe, senza disegno, < 0.3 ms", bq::mediana_e_p90_ms(solo),
+                     solo.mediana < 0.3);
     const auto con_disegno = bq::misura_ms(bq::RIPETIZIONI_MINIME, [&] {
         messaggio();
         f.disegna();
