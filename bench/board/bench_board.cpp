@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+using namespace quillmere;
 using namespace quillmere::board;
 namespace bq = quillmere::bench;
 

@@ -1,5 +1,6 @@
 #include "account/lab_auth.h"
 
+#include "base/campi_json.h"
 #include "base/log.h"
 #include "base/testo.h"
 
@@ -12,35 +13,8 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-std::string testo_campo(const json& payload, const char* chiave) {
-    if (!payload.is_object()) {
-        return {};
-    }
-    const auto it = payload.find(chiave);
-    return it != payload.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::string oppure(std::string valore, const char* predefinito) {
     return valore.empty() ? std::string(predefinito) : valore;
-}
-
-std::optional<double> numero(const json& valore) {
-    if (valore.is_number()) {
-        const double v = valore.get<double>();
-        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-    }
-    if (valore.is_string()) {
-        const std::string testo(rifila(valore.get_ref<const std::string&>()));
-        if (testo.empty()) {
-            return std::nullopt;
-        }
-        char* fine = nullptr;
-        const double v = std::strtod(testo.c_str(), &fine);
-        if (fine == testo.c_str() + testo.size() && std::isfinite(v)) {
-            return v;
-        }
-    }
-    return std::nullopt;
 }
 
 EsitoAuth fallimento(std::string errore, std::string messaggio, std::string url_download = {}) {
@@ -86,7 +60,7 @@ std::optional<SessioneAuth> _sessione_da_payload(const json& payload) {
     }
     if (payload.is_object()) {
         if (const auto it = payload.find("scade_il"); it != payload.end()) {
-            sessione.scade_il = numero(*it);
+            sessione.scade_il = numero(*it, Lettura::anche_testo);
         }
     }
     return sessione;

@@ -1,5 +1,6 @@
 #include "account/richiesta_servizio.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "base/versione.h"
 
@@ -181,11 +182,7 @@ RispostaServizio _richiesta_json(std::string_view metodo, const std::string& url
 }
 
 bool _riuscita(const RispostaServizio& risposta) {
-    if (risposta.stato != 200 || !risposta.payload.is_object()) {
-        return false;
-    }
-    const auto ok = risposta.payload.find("ok");
-    return ok != risposta.payload.end() && ok->is_boolean() && ok->get<bool>();
+    return risposta.stato == 200 && vero_campo(risposta.payload, "ok");
 }
 
 } // namespace quillmere::account

@@ -1,5 +1,6 @@
 #include "account/sessione_locale.h"
 
+#include "base/campi_json.h"
 #include "base/log.h"
 #include "platform/cartelle.h"
 #include "platform/file_atomico.h"
@@ -18,11 +19,6 @@ namespace {
 constexpr const char* NOME_FILE = "sessione_lab.json";
 // The protected token lives under a key of its own; `token` is only read (older files).
 constexpr const char* CHIAVE_TOKEN_PROTETTO = "token_protetto";
-
-std::string testo_campo(const nlohmann::ordered_json& oggetto, const char* chiave) {
-    const auto it = oggetto.find(chiave);
-    return it != oggetto.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
 
 bool copia_con_data(const fs::path& da, const fs::path& a) {
     std::error_code err;

@@ -1,74 +1,51 @@
 #include "base/lettura_config.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
-
-#include <cmath>
-#include <limits>
 
 namespace quillmere::base {
 
 namespace {
 
-const Config* valore(const Config& config, std::string_view chiave) {
-    if (!config.is_object()) {
-        return nullptr;
-    }
-    const auto it = config.find(chiave);
-    return it == config.end() ? nullptr : &*it;
-}
-
 const Config& predefinito(std::string_view chiave) {
     static const Config nullo;
-    const auto* v = valore(valori_default(), chiave);
+    const Config* v = campo(valori_default(), chiave);
     return v ? *v : nullo;
-}
-
-bool numero_finito(const Config* v) {
-    return v != nullptr && v->is_number() && std::isfinite(v->get<double>());
 }
 
 } // namespace
 
 double leggi_numero(const Config& config, std::string_view chiave) {
-    if (const auto* v = valore(config, chiave); numero_finito(v)) {
-        return v->get<double>();
+    if (const auto n = numero_campo(config, chiave)) {
+        return *n;
     }
-    const auto& d = predefinito(chiave);
-    return d.is_number() ? d.get<double>() : 0.0;
+    return numero(predefinito(chiave)).value_or(0.0);
 }
 
 std::int64_t leggi_intero(const Config& config, std::string_view chiave) {
-    const auto* v = valore(config, chiave);
-    if (v != nullptr && v->is_number_integer()) {
-        return v->get<std::int64_t>();
+    if (const Config* v = campo(config, chiave)) {
+        if (const auto n = intero(*v)) {
+            return *n;
+        }
     }
-    // A whole number stored as 120.0 counts; anything out of range takes the default.
-    constexpr double limite = 9.0e18;
-    if (numero_finito(v) && std::fabs(v->get<double>()) < limite) {
-        return static_cast<std::int64_t>(std::trunc(v->get<double>()));
-    }
-    const auto& d = predefinito(chiave);
-    return d.is_number_integer() ? d.get<std::int64_t>() : 0;
+    return intero(predefinito(chiave)).value_or(0);
 }
 
 bool leggi_bool(const Config& config, std::string_view chiave) {
-    if (const auto* v = valore(config, chiave); v != nullptr && v->is_boolean()) {
-        return v->get<bool>();
-    }
-    const auto& d = predefinito(chiave);
-    return d.is_boolean() && d.get<bool>();
+    const Config& d = predefinito(chiave);
+    return vero_campo(config, chiave, d.is_boolean() && d.get<bool>());
 }
 
 std::string leggi_testo(const Config& config, std::string_view chiave) {
-    if (const auto* v = valore(config, chiave); v != nullptr && v->is_string()) {
-        return v->get<std::string>();
+    if (const std::string* t = campo_testo(config, chiave)) {
+        return *t;
     }
-    const auto& d = predefinito(chiave);
+    const Config& d = predefinito(chiave);
     return d.is_string() ? d.get<std::string>() : std::string();
 }
 
 std::vector<std::string> leggi_lista_testi(const Config& config, std::string_view chiave) {
-    const auto* v = valore(config, chiave);
+    const Config* v = campo(config, chiave);
     if (v == nullptr || !v->is_array()) {
         v = &predefinito(chiave);
     }
@@ -85,7 +62,7 @@ std::vector<std::string> leggi_lista_testi(const Config& config, std::string_vie
 
 std::vector<std::pair<std::string, std::string>> leggi_etichette(const Config& config,
                                                                  std::string_view chiave) {
-    const auto* v = valore(config, chiave);
+    const Config* v = campo(config, chiave);
     if (v == nullptr || !v->is_object()) {
         v = &predefinito(chiave);
     }

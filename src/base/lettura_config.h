@@ -13,8 +13,9 @@ namespace quillmere::base {
 // Address of the local development service, used when no service address is set.
 inline constexpr const char* DEFAULT_AUTH_API_URL = "http://127.0.0.1:8765";
 
-// Readers of single keys. A stored value of a type the reader cannot use (a string
-// for a number, a list for an object) gives the key's default; no reader throws.
+// Readers of single keys, built on the field readers of base/campi_json.h. A stored value
+// of a type the reader cannot use (a string for a number, a list for an object) gives the
+// key's default; no reader throws.
 double leggi_numero(const Config& config, std::string_view chiave);
 std::int64_t leggi_intero(const Config& config, std::string_view chiave);
 bool leggi_bool(const Config& config, std::string_view chiave);

@@ -1,5 +1,6 @@
 #include "board/alternative.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 
@@ -27,16 +28,6 @@ std::optional<double> prezzo(const json& q) {
         return n;
     }
     return std::nullopt;
-}
-
-json campo(const json& o, std::string_view chiave) {
-    if (o.is_object()) {
-        const auto it = o.find(chiave);
-        if (it != o.end()) {
-            return *it;
-        }
-    }
-    return nullptr;
 }
 
 // Secondary order: the account key with the preference on, else the key in lower case.
@@ -75,7 +66,7 @@ bool _quote_equivalenti(const json& a, const json& b) {
 }
 
 json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gamba) {
-    const json q = campo(alternativa, "quota");
+    const json q = campo_o(alternativa, "quota");
     if (!q.is_null()) {
         return q;
     }
@@ -127,8 +118,8 @@ json _ordina_opzioni_quota_per_conti(const json& opzioni, const MappaSaldi& sald
     }
     std::vector<json> voci(opzioni.begin(), opzioni.end());
     std::stable_sort(voci.begin(), voci.end(), [&](const json& a, const json& b) {
-        const double qa = quota_o_zero(campo(a, "quota"));
-        const double qb = quota_o_zero(campo(b, "quota"));
+        const double qa = quota_o_zero(campo_o(a, "quota"));
+        const double qb = quota_o_zero(campo_o(b, "quota"));
         if (qa != qb) {
             return qa > qb;
         }
@@ -149,7 +140,7 @@ void _applica_preferenza_conti_su_gamba(json& gamba, const MappaSaldi& saldi, bo
     }
     const std::string principale = testo_campo(gamba, "bookmaker");
     esclusi.erase(principale);
-    const json quota_principale = campo(gamba, "quota");
+    const json quota_principale = campo_o(gamba, "quota");
 
     struct Candidato {
         int indice_alt; // -1 for the main bookmaker
@@ -184,7 +175,7 @@ void _applica_preferenza_conti_su_gamba(json& gamba, const MappaSaldi& saldi, bo
             const json alt = alternative[static_cast<std::size_t>(vincitore.indice_alt)];
             json ex = json::object();
             ex["bookmaker"] = principale;
-            const json url_principale = campo(gamba, "url");
+            const json url_principale = campo_o(gamba, "url");
             if (!url_principale.is_null()) {
                 ex["url"] = url_principale;
             }
@@ -194,18 +185,18 @@ void _applica_preferenza_conti_su_gamba(json& gamba, const MappaSaldi& saldi, bo
             alternative.erase(static_cast<std::size_t>(vincitore.indice_alt));
             alternative.push_back(std::move(ex));
             gamba["bookmaker"] = vincitore.bookmaker;
-            const json q = campo(alt, "quota");
+            const json q = campo_o(alt, "quota");
             if (!q.is_null()) {
                 gamba["quota"] = q;
             }
-            const json url = campo(alt, "url");
+            const json url = campo_o(alt, "url");
             if (!url.is_null()) {
                 gamba["url"] = url;
             }
         }
     }
     // Sorted in place: the refresh runs this for every leg of every row.
-    const json quota_gamba = campo(gamba, "quota");
+    const json quota_gamba = campo_o(gamba, "quota");
     json::array_t& voci = gamba["alternative"].get_ref<json::array_t&>();
     std::stable_sort(voci.begin(), voci.end(), confronto_alternative(quota_gamba, saldi, true));
 }
@@ -265,7 +256,7 @@ void _aggiorna_quote_disponibili_da_linea(json& gamba, const json& linea) {
         }
     }
     for (const auto& [bk, voce] : linea.items()) {
-        const auto q = prezzo(campo(voce, "quota"));
+        const auto q = prezzo(campo_o(voce, "quota"));
         if (!q) {
             continue;
         }
@@ -274,8 +265,8 @@ void _aggiorna_quote_disponibili_da_linea(json& gamba, const json& linea) {
             dest = json::object();
             dest["bookmaker"] = bk;
         }
-        dest["quota"] = campo(voce, "quota");
-        const json url = campo(voce, "url");
+        dest["quota"] = campo_o(voce, "quota");
+        const json url = campo_o(voce, "url");
         if (!url.is_null()) {
             dest["url"] = url;
         }
@@ -285,7 +276,7 @@ void _aggiorna_quote_disponibili_da_linea(json& gamba, const json& linea) {
         elenco.push_back(v);
     }
     std::stable_sort(elenco.begin(), elenco.end(), [](const json& a, const json& b) {
-        return quota_o_zero(campo(a, "quota")) > quota_o_zero(campo(b, "quota"));
+        return quota_o_zero(campo_o(a, "quota")) > quota_o_zero(campo_o(b, "quota"));
     });
     gamba["quote_disponibili"] = json(elenco);
 }
@@ -309,7 +300,8 @@ void rinfresca_quota_principale(json& gamba, const json& linea, const json& quot
                                 std::set<std::string>* tolte) {
     const std::string principale = testo_campo(gamba, "bookmaker");
     const bool in_linea = linea.contains(principale);
-    const json q = in_linea ? campo(linea[principale], "quota") : campo(quote_attuali, principale);
+    const json q =
+        in_linea ? campo_o(linea[principale], "quota") : campo_o(quote_attuali, principale);
     if (prezzo(q)) {
         gamba["quota"] = q;
         if (tolte != nullptr) {
@@ -322,15 +314,15 @@ void rinfresca_quota_principale(json& gamba, const json& linea, const json& quot
 
 // The leg's alternatives with the line's prices and pages, or their own, all live again.
 json alternative_rinfrescate(const json& gamba, const json& linea) {
-    const json quota_gamba = campo(gamba, "quota");
+    const json quota_gamba = campo_o(gamba, "quota");
     json rinfrescate = json::array();
     for (const auto& alt : array_campo(gamba, "alternative")) {
         const std::string bk = testo_campo(alt, "bookmaker");
         json nuova = json::object();
-        nuova["bookmaker"] = campo(alt, "bookmaker");
+        nuova["bookmaker"] = campo_o(alt, "bookmaker");
         const json voce = linea.contains(bk) ? linea[bk] : json(nullptr);
-        const json q_linea = campo(voce, "quota");
-        const json q_propria = campo(alt, "quota");
+        const json q_linea = campo_o(voce, "quota");
+        const json q_propria = campo_o(alt, "quota");
         if (prezzo(q_linea)) {
             nuova["quota"] = q_linea;
         } else if (!q_propria.is_null()) {
@@ -338,8 +330,8 @@ json alternative_rinfrescate(const json& gamba, const json& linea) {
         } else {
             nuova["quota"] = quota_gamba;
         }
-        const json url_linea = campo(voce, "url");
-        const json url_propria = campo(alt, "url");
+        const json url_linea = campo_o(voce, "url");
+        const json url_propria = campo_o(alt, "url");
         if (!url_linea.is_null()) {
             nuova["url"] = url_linea;
         } else if (!url_propria.is_null()) {
@@ -366,7 +358,7 @@ std::vector<Candidato> candidati_promozione(const json& rinfrescate,
     std::vector<Candidato> candidati;
     for (std::size_t k = 0; k < rinfrescate.size(); ++k) {
         const json& alt = rinfrescate[k];
-        const auto q = prezzo(campo(alt, "quota"));
+        const auto q = prezzo(campo_o(alt, "quota"));
         const std::string bk = testo_campo(alt, "bookmaker");
         if (!q) {
             continue;
@@ -428,11 +420,11 @@ bool va_promosso(const Candidato& best, const std::string& principale, bool prin
 // alternatives, dropped when it was.
 void promuovi(json& gamba, const Candidato& best, const json& rinfrescate, bool principale_tolta,
               const MappaSaldi& saldi, bool preferenza) {
-    const json quota_gamba = campo(gamba, "quota");
+    const json quota_gamba = campo_o(gamba, "quota");
     const json alt_best = rinfrescate[best.indice];
     json ex = json::object();
-    ex["bookmaker"] = campo(gamba, "bookmaker");
-    const json url_principale = campo(gamba, "url");
+    ex["bookmaker"] = campo_o(gamba, "bookmaker");
+    const json url_principale = campo_o(gamba, "url");
     if (!url_principale.is_null()) {
         ex["url"] = url_principale;
     }
@@ -443,8 +435,8 @@ void promuovi(json& gamba, const Candidato& best, const json& rinfrescate, bool 
     }
 
     gamba["bookmaker"] = best.bookmaker;
-    gamba["quota"] = campo(alt_best, "quota");
-    const json url_best = campo(alt_best, "url");
+    gamba["quota"] = campo_o(alt_best, "quota");
+    const json url_best = campo_o(alt_best, "url");
     if (!url_best.is_null()) {
         gamba["url"] = url_best;
     }
@@ -457,7 +449,7 @@ void promuovi(json& gamba, const Candidato& best, const json& rinfrescate, bool 
         }
     }
     gamba["alternative"] =
-        _ordina_alternative_per_conti(nuove, campo(gamba, "quota"), saldi, preferenza);
+        _ordina_alternative_per_conti(nuove, campo_o(gamba, "quota"), saldi, preferenza);
 }
 
 } // namespace
@@ -500,7 +492,7 @@ json _promuovi_alternative_se_serve(json& surebet, const json& gambe_tolte,
         }
 
         const std::string principale = testo_campo(gamba, "bookmaker");
-        const json quota_gamba = campo(gamba, "quota");
+        const json quota_gamba = campo_o(gamba, "quota");
         const bool principale_tolta = ancora_tolte.count(principale) != 0;
         const json quota_principale = principale_tolta ? json(nullptr) : quota_gamba;
         const std::vector<Candidato> candidati =

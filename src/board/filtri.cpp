@@ -1,5 +1,6 @@
 #include "board/filtri.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "board/definizioni.h"
 
@@ -192,8 +193,8 @@ bool _precarica_elenchi_filtro(json& config) {
         return false;
     }
     const json prima = config;
-    config["sport_noti"] = pulisci_sport(config.value("sport_noti", json::array()), false);
-    config["sport_esclusi"] = pulisci_sport(config.value("sport_esclusi", json::array()), true);
+    config["sport_noti"] = pulisci_sport(campo_o(config, "sport_noti", json::array()), false);
+    config["sport_esclusi"] = pulisci_sport(campo_o(config, "sport_esclusi", json::array()), true);
     completa(config, SPORT_DISPONIBILI(), "sport_noti", "sport_etichette");
     completa(config, BOOKMAKER_SELEZIONABILI(), "bookmaker_noti", "bookmaker_etichette");
     completa(config, MERCATI_DISPONIBILI(), "mercati_noti", "mercati_etichette");

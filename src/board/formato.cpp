@@ -70,30 +70,6 @@ std::optional<double> _epoch_da_commence_time(const json& commence_time) {
     return static_cast<double>(d.toMSecsSinceEpoch()) / 1000.0;
 }
 
-std::optional<double> numero_trovata_il(const json& valore) {
-    if (valore.is_number()) {
-        const double v = valore.get<double>();
-        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-    }
-    if (valore.is_string()) {
-        const std::string& s = valore.get_ref<const std::string&>();
-        const char* inizio = s.c_str();
-        char* fine = nullptr;
-        const double v = std::strtod(inizio, &fine);
-        if (fine == inizio) {
-            return std::nullopt;
-        }
-        while (*fine == ' ' || *fine == '\t') {
-            ++fine;
-        }
-        if (*fine != '\0' || !std::isfinite(v)) {
-            return std::nullopt;
-        }
-        return v;
-    }
-    return std::nullopt;
-}
-
 std::string testo_quota(const json& quota) {
     if (quota.is_number_integer()) {
         return quota.dump();

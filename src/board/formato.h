@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/json_campi.h"
+#include "base/campi_json.h"
 
 #include <map>
 #include <optional>
@@ -22,9 +22,6 @@ std::string _formatta_data_evento(const json& commence_time);
 
 // The start in seconds since the epoch, or nothing.
 std::optional<double> _epoch_da_commence_time(const json& commence_time);
-
-// `trovata_il` as a number (numeric strings too), or nothing.
-std::optional<double> numero_trovata_il(const json& valore);
 
 // Odds as received: a whole JSON number without decimals, any other number in its
 // shortest form with at least one decimal; empty when not a number.

@@ -1,35 +1,13 @@
 #include "feed/messaggio_surebet.h"
 
 #include "base/annidamento_json.h"
+#include "base/campi_json.h"
 #include "base/id_surebet.h"
 
 #include <charconv>
 #include <cmath>
 
 namespace quillmere::feed {
-
-namespace {
-
-const Surebet* campo(const Surebet& oggetto, const char* nome) {
-    if (!oggetto.is_object()) {
-        return nullptr;
-    }
-    const auto it = oggetto.find(nome);
-    return it == oggetto.end() ? nullptr : &*it;
-}
-
-std::optional<double> numero(const Surebet* valore) {
-    if (valore == nullptr || !valore->is_number()) {
-        return std::nullopt;
-    }
-    const double v = valore->get<double>();
-    if (!std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
-}
-
-} // namespace
 
 TipoMessaggio tipo_messaggio(const Surebet& messaggio) {
     const Surebet* tipo = campo(messaggio, "tipo");
@@ -87,36 +65,10 @@ bool gamba_tolta(const Surebet& gamba, const Surebet& gambe_tolte) {
 }
 
 std::optional<double> quota_effettiva(const Surebet& alternativa, const Surebet& gamba) {
-    if (auto q = numero(campo(alternativa, "quota"))) {
+    if (auto q = numero_campo(alternativa, "quota")) {
         return q;
     }
-    return numero(campo(gamba, "quota"));
-}
-
-std::optional<double> secondi_epoca(const Surebet& valore) {
-    if (valore.is_number()) {
-        return numero(&valore);
-    }
-    if (!valore.is_string()) {
-        return std::nullopt;
-    }
-    std::string_view testo = valore.get_ref<const std::string&>();
-    while (!testo.empty() && (testo.front() == ' ' || testo.front() == '\t')) {
-        testo.remove_prefix(1);
-    }
-    while (!testo.empty() && (testo.back() == ' ' || testo.back() == '\t')) {
-        testo.remove_suffix(1);
-    }
-    if (!testo.empty() && testo.front() == '+') {
-        testo.remove_prefix(1);
-    }
-    double v = 0;
-    const auto [fine, err] = std::from_chars(testo.data(), testo.data() + testo.size(), v);
-    if (testo.empty() || err != std::errc() || fine != testo.data() + testo.size() ||
-        !std::isfinite(v)) {
-        return std::nullopt;
-    }
-    return v;
+    return numero_campo(gamba, "quota");
 }
 
 SnapshotDiviso dividi_snapshot(Surebet valore, std::string_view id_campo) {
@@ -128,9 +80,7 @@ SnapshotDiviso dividi_snapshot(Surebet valore, std::string_view id_campo) {
     if (!id_campo.empty() && !valore.contains("id")) {
         valore["id"] = std::string(id_campo);
     }
-    const auto attivo = valore.find("a_rischio_attivo");
-    const bool a_rischio = attivo != valore.end() && attivo->is_boolean() && attivo->get<bool>();
-    if (a_rischio) {
+    if (vero_campo(valore, "a_rischio_attivo")) {
         Surebet msg = Surebet::object();
         msg["id"] = chiave_riga(valore, id_campo);
         msg["tipo"] = "a_rischio";

@@ -34,10 +34,6 @@ bool gamba_tolta(const Surebet& gamba, const Surebet& gambe_tolte);
 // neither is a number.
 std::optional<double> quota_effettiva(const Surebet& alternativa, const Surebet& gamba);
 
-// `trovata_il` or `timestamp` read as seconds: a number or a numeric string; anything
-// else (or a value that is not finite) counts as absent.
-std::optional<double> secondi_epoca(const Surebet& valore);
-
 // A snapshot value split into what it stands for: the full surebet (without the four
 // snapshot fields) and, when it was at risk, the "a_rischio" message that follows it.
 struct SnapshotDiviso {

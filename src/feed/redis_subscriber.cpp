@@ -1,5 +1,6 @@
 #include "feed/redis_subscriber.h"
 
+#include "base/campi_json.h"
 #include "base/log.h"
 #include "base/testo.h"
 #include "feed/accorciamento_stream.h"
@@ -194,8 +195,7 @@ std::vector<Surebet> RedisSubscriber::leggi_surebet_attive() {
         if (!valore.contains("id")) {
             valore["id"] = campo;
         }
-        const auto ts = valore.find("timestamp");
-        const double chiave = ts == valore.end() ? 0.0 : secondi_epoca(*ts).value_or(0.0);
+        const double chiave = numero_campo(valore, "timestamp", Lettura::anche_testo).value_or(0.0);
         ordinabili.emplace_back(chiave, std::move(valore));
     }
     std::stable_sort(ordinabili.begin(), ordinabili.end(),

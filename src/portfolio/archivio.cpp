@@ -1,6 +1,7 @@
 #include "portfolio/archivio.h"
 
 #include "base/annidamento_json.h"
+#include "base/campi_json.h"
 #include "base/cartella_dati.h"
 #include "base/log.h"
 #include "base/testo.h"
@@ -209,7 +210,7 @@ std::int64_t _intero_sync(const Documento& v) {
     if (v.is_number_integer()) {
         return v.get<std::int64_t>();
     }
-    if (const auto n = _valore_numero(v); n && *n > -9.2e18 && *n < 9.2e18) {
+    if (const auto n = numero(v, Lettura::anche_testo); n && *n > -9.2e18 && *n < 9.2e18) {
         return static_cast<std::int64_t>(*n);
     }
     if (v.is_boolean()) {

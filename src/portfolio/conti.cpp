@@ -1,5 +1,6 @@
 #include "portfolio/conti.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
 #include "base/testo.h"
@@ -29,7 +30,7 @@ std::map<std::string, double, std::less<>> _impegnati(const Documento& documento
         return somme;
     }
     for (const auto& s : *it) {
-        if (!_stato_aperto(_testo_o(s, "stato", ""))) {
+        if (!_stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
         const auto it_g = s.find("gambe");
@@ -37,12 +38,12 @@ std::map<std::string, double, std::less<>> _impegnati(const Documento& documento
             continue;
         }
         for (const auto& g : *it_g) {
-            if (_testo_o(g, "stato", "") != GAMBA_PIAZZATA) {
+            if (testo_campo(g, "stato", "") != GAMBA_PIAZZATA) {
                 continue;
             }
-            const std::string* book = _campo_testo(g, "bookmaker");
+            const std::string* book = campo_testo(g, "bookmaker");
             if (book) {
-                somme[*book] += _numero_o(g, "stake", 0.0);
+                somme[*book] += numero_o(g, "stake", 0.0, Lettura::anche_testo);
             }
         }
     }
@@ -52,8 +53,8 @@ std::map<std::string, double, std::less<>> _impegnati(const Documento& documento
 // The free balance of an account record, read as `assicurati_conto` reads it: a record stored
 // as a bare amount holds that amount.
 double _disponibile_di(const Documento& conto) {
-    return conto.is_object() ? _numero_o(conto, "disponibile", 0.0)
-                             : _valore_numero(conto).value_or(0.0);
+    return conto.is_object() ? numero_o(conto, "disponibile", 0.0, Lettura::anche_testo)
+                             : numero(conto, Lettura::anche_testo).value_or(0.0);
 }
 
 Documento _snapshot(const std::string& chiave, const Documento* conto, double impegnato) {
@@ -63,7 +64,7 @@ Documento _snapshot(const std::string& chiave, const Documento* conto, double im
     s["disponibile"] = disponibile;
     s["impegnato"] = impegnato;
     s["saldo_contabile"] = arrotonda(disponibile + impegnato, 2);
-    s["note"] = conto ? _testo_o(*conto, "note", "") : std::string();
+    s["note"] = conto ? testo_campo(*conto, "note", "") : std::string();
     return s;
 }
 
@@ -90,7 +91,7 @@ Documento& assicurati_conto(Documento& documento, std::string_view bookmaker) {
     Documento& conto = conti[chiave];
     if (!conto.is_object()) {
         // A record in another shape keeps its amount if it had one.
-        conto = _nuovo_conto(arrotonda(_valore_numero(conto).value_or(0.0), 2));
+        conto = _nuovo_conto(arrotonda(numero(conto, Lettura::anche_testo).value_or(0.0), 2));
     }
     return conto;
 }
@@ -199,7 +200,8 @@ namespace {
 
 // The balance after applying an amount already in cents; refused when it leaves the range.
 double _nuovo_disponibile(const Documento& conto, double importo) {
-    const double nuovo = arrotonda(_numero_o(conto, "disponibile", 0.0) + importo, 2);
+    const double nuovo =
+        arrotonda(numero_o(conto, "disponibile", 0.0, Lettura::anche_testo) + importo, 2);
     if (!_importo_valido(nuovo)) {
         throw ErrorePortafoglio("importo non valido");
     }

@@ -1,5 +1,6 @@
 #include "portfolio/documento.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
 #include "base/testo.h"
@@ -52,63 +53,6 @@ std::string _nuovo_id() {
     return std::string(hex.constData(), 12);
 }
 
-const std::string* _campo_testo(const Documento& record, const char* chiave) {
-    if (!record.is_object()) {
-        return nullptr;
-    }
-    const auto it = record.find(chiave);
-    if (it == record.end() || !it->is_string()) {
-        return nullptr;
-    }
-    return it->get_ptr<const std::string*>();
-}
-
-std::string _testo_o(const Documento& record, const char* chiave, std::string_view predefinito) {
-    const std::string* t = _campo_testo(record, chiave);
-    return t ? *t : std::string(predefinito);
-}
-
-std::optional<double> _valore_numero(const Documento& valore) {
-    if (valore.is_number()) {
-        const double v = valore.get<double>();
-        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-    }
-    if (valore.is_string()) {
-        // Other devices may have stored a number as text.
-        const std::string t(rifila(valore.get_ref<const std::string&>()));
-        if (t.empty()) {
-            return std::nullopt;
-        }
-        char* fine = nullptr;
-        errno = 0;
-        const double v = std::strtod(t.c_str(), &fine);
-        if (fine != t.c_str() + t.size() || errno == ERANGE || !std::isfinite(v)) {
-            return std::nullopt;
-        }
-        return v;
-    }
-    return std::nullopt;
-}
-
-double _numero_o(const Documento& record, const char* chiave, double predefinito) {
-    if (!record.is_object()) {
-        return predefinito;
-    }
-    const auto it = record.find(chiave);
-    if (it == record.end()) {
-        return predefinito;
-    }
-    return _valore_numero(*it).value_or(predefinito);
-}
-
-bool _vero(const Documento& record, const char* chiave) {
-    if (!record.is_object()) {
-        return false;
-    }
-    const auto it = record.find(chiave);
-    return it != record.end() && it->is_boolean() && it->get<bool>();
-}
-
 void _ricalcola_stato_sessione(Documento& sessione) {
     if (!sessione.is_object()) {
         return;
@@ -118,16 +62,16 @@ void _ricalcola_stato_sessione(Documento& sessione) {
         sessione["stato"] = STATO_APERTA;
         return;
     }
-    if (_testo_o(sessione, "stato", "") == STATO_LIQUIDATA) {
+    if (testo_campo(sessione, "stato", "") == STATO_LIQUIDATA) {
         return;
     }
     const Documento& gambe = *it_gambe;
     std::set<std::string, std::less<>> piazzati;
     bool una_piazzata = false;
     for (const auto& g : gambe) {
-        if (_testo_o(g, "stato", "") == GAMBA_PIAZZATA) {
+        if (testo_campo(g, "stato", "") == GAMBA_PIAZZATA) {
             una_piazzata = true;
-            const std::string testo = _testo_o(g, "esito", "");
+            const std::string testo = testo_campo(g, "esito", "");
             const std::string_view esito = rifila(testo);
             if (!esito.empty()) {
                 piazzati.emplace(esito);
@@ -141,11 +85,11 @@ void _ricalcola_stato_sessione(Documento& sessione) {
     bool attesa_scoperta = false;
     bool non_fatta_scoperta = false;
     for (const auto& g : gambe) {
-        const std::string stato = _testo_o(g, "stato", "");
+        const std::string stato = testo_campo(g, "stato", "");
         if (stato != GAMBA_NON_FATTA && stato != GAMBA_IN_ATTESA) {
             continue;
         }
-        const std::string testo = _testo_o(g, "esito", "");
+        const std::string testo = testo_campo(g, "esito", "");
         const std::string_view esito = rifila(testo);
         const bool scoperta = esito.empty() || piazzati.find(esito) == piazzati.end();
         if (scoperta) {
@@ -172,7 +116,7 @@ bool _migra_conti(Documento& documento) {
     }
     bool cambiato = false;
     for (auto& [chiave, conto] : it->items()) {
-        const auto importo = conto.is_object() ? std::nullopt : _valore_numero(conto);
+        const auto importo = conto.is_object() ? std::nullopt : numero(conto, Lettura::anche_testo);
         if (importo) {
             Documento record = Documento::object();
             record["disponibile"] = arrotonda(*importo, 2);

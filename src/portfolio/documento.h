@@ -46,11 +46,4 @@ void _assicura_struttura(Documento& documento);
 // True when it changed anything.
 bool _migra_documento(Documento& documento);
 
-// Reading fields of records that may come from any device, in any shape.
-const std::string* _campo_testo(const Documento& record, const char* chiave);
-std::string _testo_o(const Documento& record, const char* chiave, std::string_view predefinito);
-std::optional<double> _valore_numero(const Documento& valore);
-double _numero_o(const Documento& record, const char* chiave, double predefinito);
-bool _vero(const Documento& record, const char* chiave);
-
 } // namespace quillmere::portfolio

@@ -1,5 +1,6 @@
 #include "portfolio/esportazione_csv.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 
 #include <cmath>
@@ -49,12 +50,8 @@ struct Csv {
 // A cell from a stored value: strings as they are, money with 2 decimals, other numbers in
 // shortest form, null as an empty cell.
 void _cella(Csv& csv, const Documento& record, const char* chiave, bool denaro = false) {
-    if (!record.is_object()) {
-        csv.cella({});
-        return;
-    }
-    const auto it = record.find(chiave);
-    if (it == record.end() || it->is_null()) {
+    const Documento* it = campo(record, chiave);
+    if (it == nullptr || it->is_null()) {
         csv.cella({});
     } else if (it->is_string()) {
         csv.cella(it->get_ref<const std::string&>());

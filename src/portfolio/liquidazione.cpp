@@ -1,5 +1,6 @@
 #include "portfolio/liquidazione.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "portfolio/conti.h"
@@ -14,7 +15,7 @@ namespace {
 constexpr auto DUE_ORE = std::chrono::seconds(7200);
 
 bool _contiene(const InsiemeEsiti& insieme, const Documento& gamba) {
-    const std::string* esito = _campo_testo(gamba, "esito");
+    const std::string* esito = campo_testo(gamba, "esito");
     return esito && insieme.find(*esito) != insieme.end();
 }
 
@@ -24,7 +25,7 @@ Documento* _gambe(Documento& sessione) {
 }
 
 bool _gamba_piazzata(const Documento& g) {
-    return _testo_o(g, "stato", "") == GAMBA_PIAZZATA;
+    return testo_campo(g, "stato", "") == GAMBA_PIAZZATA;
 }
 
 } // namespace
@@ -37,7 +38,7 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
     }
-    if (_testo_o(*sessione, "stato", "") == STATO_LIQUIDATA) {
+    if (testo_campo(*sessione, "stato", "") == STATO_LIQUIDATA) {
         return *sessione;
     }
     const Documento id_sessione = (*sessione)["id"];
@@ -47,10 +48,10 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
             if (!_gamba_piazzata(g)) {
                 continue;
             }
-            const double stake = _numero_o(g, "stake", 0.0);
-            const double quota = _numero_o(g, "quota_giocata", 0.0);
-            const std::string book(rifila(_testo_o(g, "bookmaker", "")));
-            const std::string id_gamba = _testo_o(g, "id", "");
+            const double stake = numero_o(g, "stake", 0.0, Lettura::anche_testo);
+            const double quota = numero_o(g, "quota_giocata", 0.0, Lettura::anche_testo);
+            const std::string book(rifila(testo_campo(g, "bookmaker", "")));
+            const std::string id_gamba = testo_campo(g, "id", "");
             if (_contiene(esiti_rimborsati, g)) {
                 g["vinta"] = nullptr;
                 g["rimborsata"] = true;
@@ -88,7 +89,7 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
     }
-    if (_testo_o(*sessione, "stato", "") != STATO_LIQUIDATA) {
+    if (testo_campo(*sessione, "stato", "") != STATO_LIQUIDATA) {
         throw ErrorePortafoglio("sessione non liquidata");
     }
     const Documento id_sessione = (*sessione)["id"];
@@ -102,20 +103,20 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
                 g["rimborsata"] = false;
                 continue;
             }
-            const double stake = _numero_o(g, "stake", 0.0);
-            const double quota = _numero_o(g, "quota_giocata", 0.0);
-            const std::string book(rifila(_testo_o(g, "bookmaker", "")));
+            const double stake = numero_o(g, "stake", 0.0, Lettura::anche_testo);
+            const double quota = numero_o(g, "quota_giocata", 0.0, Lettura::anche_testo);
+            const std::string book(rifila(testo_campo(g, "bookmaker", "")));
             double importo = 0.0;
             std::string nota;
-            if (_vero(g, "rimborsata")) {
+            if (vero_campo(g, "rimborsata")) {
                 importo = arrotonda(stake, 2);
                 nota = _etichetta_gamba(*sessione, g) + " storno rimborso (riapertura)";
-            } else if (_vero(g, "vinta") && quota >= 1.01) {
+            } else if (vero_campo(g, "vinta") && quota >= 1.01) {
                 importo = arrotonda(stake * quota, 2);
                 nota = _etichetta_gamba(*sessione, g) + " storno vincita (riapertura)";
             }
             if (!book.empty() && importo > 0.0) {
-                const std::string id_gamba = _testo_o(g, "id", "");
+                const std::string id_gamba = testo_campo(g, "id", "");
                 _muovi_disponibile(documento, book, -importo);
                 _aggiungi_movimento(documento, "storno_liquidazione", book, -importo, id_sessione,
                                     &id_gamba, nota);
@@ -145,11 +146,11 @@ Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
     Documento rimossa = *trovata;
     Documento& movimenti = documento["movimenti"];
     for (const auto& m : movimenti) {
-        if (_testo_o(m, "sessione_id", "\x01") != id) {
+        if (testo_campo(m, "sessione_id", "\x01") != id) {
             continue;
         }
-        const std::string book(rifila(_testo_o(m, "bookmaker", "")));
-        const double importo = _numero_o(m, "importo", 0.0);
+        const std::string book(rifila(testo_campo(m, "bookmaker", "")));
+        const double importo = numero_o(m, "importo", 0.0, Lettura::anche_testo);
         if (book.empty() || std::fabs(importo) < 1e-09) {
             continue;
         }
@@ -157,7 +158,7 @@ Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
     }
     Documento restanti = Documento::array();
     for (auto& m : movimenti) {
-        if (_testo_o(m, "sessione_id", "\x01") != id) {
+        if (testo_campo(m, "sessione_id", "\x01") != id) {
             restanti.push_back(std::move(m));
         }
     }
@@ -165,7 +166,7 @@ Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
     Documento& sessioni = documento["sessioni"];
     Documento altre = Documento::array();
     for (auto& s : sessioni) {
-        if (_testo_o(s, "id", "\x01") != id) {
+        if (testo_campo(s, "id", "\x01") != id) {
             altre.push_back(std::move(s));
         }
     }
@@ -182,7 +183,7 @@ std::vector<Documento> sessioni_da_liquidare(const Documento& documento,
         return dovute;
     }
     for (const auto& s : *it) {
-        if (!_stato_aperto(_testo_o(s, "stato", ""))) {
+        if (!_stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
         bool piazzata = false;
@@ -218,7 +219,7 @@ Documento pnl_nel_periodo(const Documento& documento, std::optional<Istante> ini
     const auto it = documento.find("sessioni");
     if (it != documento.end() && it->is_array()) {
         for (const auto& s : *it) {
-            const std::string stato = _testo_o(s, "stato", "");
+            const std::string stato = testo_campo(s, "stato", "");
             if (_stato_aperto(stato)) {
                 ++aperte;
                 continue;
@@ -226,20 +227,20 @@ Documento pnl_nel_periodo(const Documento& documento, std::optional<Istante> ini
             if (stato != STATO_LIQUIDATA) {
                 continue;
             }
-            std::string quando = _testo_o(s, "liquidata_il", "");
+            std::string quando = testo_campo(s, "liquidata_il", "");
             if (quando.empty()) {
-                quando = _testo_o(s, "creata_il", "");
+                quando = testo_campo(s, "creata_il", "");
             }
             const auto istante = base::istante_da_iso(rifila(quando), base::SenzaOffset::locale);
             if (!istante || (inizio && *istante < *inizio) || (fine && *istante > *fine)) {
                 continue;
             }
-            pnl += _numero_o(s, "pnl_realizzato", 0.0);
+            pnl += numero_o(s, "pnl_realizzato", 0.0, Lettura::anche_testo);
             ++liquidate;
             bool spezzata = false;
             if (const auto g = s.find("gambe"); g != s.end() && g->is_array()) {
                 for (const auto& gamba : *g) {
-                    spezzata = spezzata || _testo_o(gamba, "stato", "") == GAMBA_NON_FATTA;
+                    spezzata = spezzata || testo_campo(gamba, "stato", "") == GAMBA_NON_FATTA;
                 }
             }
             spezzate += spezzata ? 1 : 0;

@@ -1,5 +1,6 @@
 #include "portfolio/sessioni.h"
 
+#include "base/campi_json.h"
 #include "base/id_surebet.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
@@ -36,11 +37,11 @@ Documento& _gambe_modificabili(Documento& sessione) {
 }
 
 std::string _testo_tagliato(const Documento& record, const char* chiave) {
-    return std::string(rifila(_testo_o(record, chiave, "")));
+    return std::string(rifila(testo_campo(record, chiave, "")));
 }
 
 bool _piazzata(const Documento& gamba) {
-    return _testo_o(gamba, "stato", "") == GAMBA_PIAZZATA;
+    return testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA;
 }
 
 // The surebet id of a message: its `id`, or a new one when it has none.
@@ -57,13 +58,13 @@ std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
     }
     for (std::size_t i = sessioni.size(); i-- > 0;) {
         const Documento& s = sessioni[i];
-        if (_testo_o(s, "surebet_id", "") == surebet_id &&
-            _stato_riusabile(_testo_o(s, "stato", ""))) {
+        if (testo_campo(s, "surebet_id", "") == surebet_id &&
+            _stato_riusabile(testo_campo(s, "stato", ""))) {
             return i;
         }
     }
     auto testo = [&](const char* chiave, const char* predefinito) {
-        const std::string* t = _campo_testo(surebet, chiave);
+        const std::string* t = campo_testo(surebet, chiave);
         return t && !t->empty() ? *t : std::string(predefinito);
     };
     Documento s = Documento::object();
@@ -87,19 +88,19 @@ std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
             if (!g.is_object()) {
                 continue;
             }
-            const std::string* book = _campo_testo(g, "bookmaker");
+            const std::string* book = campo_testo(g, "bookmaker");
             const auto it_q = g.find("quota");
             const std::optional<double> quota =
-                it_q == g.end() ? std::nullopt : _valore_numero(*it_q);
+                it_q == g.end() ? std::nullopt : numero(*it_q, Lettura::anche_testo);
             gambe.push_back(
-                _nuova_gamba(_testo_o(g, "esito", ""),
+                _nuova_gamba(testo_campo(g, "esito", ""),
                              book ? std::optional<std::string_view>(*book) : std::nullopt, quota));
         }
     }
     for (const auto& atteso : esiti_attesi) {
         bool presente = atteso.empty();
         for (const auto& g : gambe) {
-            presente = presente || _testo_o(g, "esito", "") == atteso;
+            presente = presente || testo_campo(g, "esito", "") == atteso;
         }
         if (!presente) {
             gambe.push_back(_nuova_gamba(atteso));
@@ -130,7 +131,7 @@ Documento* _trova_sessione(Documento& documento, std::string_view sessione_id) {
         return nullptr;
     }
     for (auto& s : *sessioni) {
-        const std::string* id = _campo_testo(s, "id");
+        const std::string* id = campo_testo(s, "id");
         if (id && *id == sessione_id) {
             return &s;
         }
@@ -148,7 +149,7 @@ Documento* _trova_gamba(Documento& sessione, std::string_view gamba_id) {
         return nullptr;
     }
     for (auto& g : *gambe) {
-        const std::string* id = _campo_testo(g, "id");
+        const std::string* id = campo_testo(g, "id");
         if (id && *id == gamba_id) {
             return &g;
         }
@@ -178,8 +179,8 @@ Documento* _trova_sessione_per_surebet(Documento& documento, std::string_view su
     }
     for (std::size_t i = sessioni->size(); i-- > 0;) {
         Documento& s = (*sessioni)[i];
-        const std::string* id = _campo_testo(s, "surebet_id");
-        if (id && *id == surebet_id && _stato_riusabile(_testo_o(s, "stato", ""))) {
+        const std::string* id = campo_testo(s, "surebet_id");
+        if (id && *id == surebet_id && _stato_riusabile(testo_campo(s, "stato", ""))) {
             return &s;
         }
     }
@@ -272,14 +273,14 @@ std::optional<Documento> ultima_gamba_piazzata_dettaglio(const Documento& docume
     if (!ancora) {
         return std::nullopt;
     }
-    double quota = _numero_o(*ancora, "quota_giocata", 0.0);
+    double quota = numero_o(*ancora, "quota_giocata", 0.0, Lettura::anche_testo);
     if (quota == 0.0) {
-        quota = _numero_o(*ancora, "quota_alert", 0.0);
+        quota = numero_o(*ancora, "quota_alert", 0.0, Lettura::anche_testo);
     }
     Documento d = Documento::object();
     d["esito"] = _testo_tagliato(*ancora, "esito");
     d["bookmaker"] = _testo_tagliato(*ancora, "bookmaker");
-    d["stake"] = _numero_o(*ancora, "stake", 0.0);
+    d["stake"] = numero_o(*ancora, "stake", 0.0, Lettura::anche_testo);
     d["quota"] = quota;
     return d;
 }
@@ -334,7 +335,7 @@ Documento apri_o_aggiorna_sessione(Documento& documento, const Documento& surebe
 }
 
 std::string _etichetta_gamba(const Documento& sessione, const Documento& gamba) {
-    return _testo_o(sessione, "match", "?") + " [" + _testo_o(gamba, "esito", "") + "]";
+    return testo_campo(sessione, "match", "?") + " [" + testo_campo(gamba, "esito", "") + "]";
 }
 
 Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
@@ -352,10 +353,10 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     std::optional<std::size_t> scelta;
     for (std::size_t i = 0; i < gambe.size(); ++i) {
         const Documento& g = gambe[i];
-        if (_testo_o(g, "esito", "\x01") != a.esito || _piazzata(g) || !g.is_object()) {
+        if (testo_campo(g, "esito", "\x01") != a.esito || _piazzata(g) || !g.is_object()) {
             continue;
         }
-        if (!scelta || _testo_o(g, "bookmaker", "\x01") == book) {
+        if (!scelta || testo_campo(g, "bookmaker", "\x01") == book) {
             scelta = i;
         }
     }
@@ -378,7 +379,7 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     gamba["vinta"] = nullptr;
 
     _muovi_disponibile(documento, book, -stake);
-    const std::string gamba_id = _testo_o(gamba, "id", "");
+    const std::string gamba_id = testo_campo(gamba, "id", "");
     _aggiungi_movimento(documento, "puntata", book, -stake, sessione["id"], &gamba_id,
                         _etichetta_gamba(sessione, gamba));
     _ricalcola_stato_sessione(sessione);
@@ -393,8 +394,8 @@ Documento segna_non_fatta(Documento& documento, const ArgomentiSegnaNonFatta& a)
     std::optional<std::size_t> scelta;
     for (std::size_t i = 0; i < gambe.size() && !scelta; ++i) {
         const Documento& g = gambe[i];
-        if (_testo_o(g, "esito", "\x01") != a.esito ||
-            _testo_o(g, "stato", "") != GAMBA_IN_ATTESA) {
+        if (testo_campo(g, "esito", "\x01") != a.esito ||
+            testo_campo(g, "stato", "") != GAMBA_IN_ATTESA) {
             continue;
         }
         if (a.bookmaker) {
@@ -430,7 +431,7 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
     }
-    if (_testo_o(*sessione, "stato", "") == STATO_LIQUIDATA) {
+    if (testo_campo(*sessione, "stato", "") == STATO_LIQUIDATA) {
         throw ErrorePortafoglio("sessione gia' liquidata: per correggere un doppione usa "
                                 "\"Rimuovi gamba\" invece di modificarla");
     }
@@ -442,17 +443,18 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
         throw ErrorePortafoglio("questa gamba non risulta ancora piazzata: usa \"Segna giocata\"");
     }
     const std::string vecchio_book = _testo_tagliato(*gamba, "bookmaker");
-    const double vecchio_stake = _numero_o(*gamba, "stake", 0.0);
+    const double vecchio_stake = numero_o(*gamba, "stake", 0.0, Lettura::anche_testo);
     const std::string nuovo_book(rifila(c.bookmaker ? *c.bookmaker : vecchio_book));
     if (nuovo_book.empty()) {
         throw ErrorePortafoglio("bookmaker vuoto");
     }
-    const double nuova_quota =
-        c.quota_giocata ? *c.quota_giocata : _numero_o(*gamba, "quota_giocata", 0.0);
+    const double nuova_quota = c.quota_giocata
+                                   ? *c.quota_giocata
+                                   : numero_o(*gamba, "quota_giocata", 0.0, Lettura::anche_testo);
     const double nuovo_stake = c.stake ? *c.stake : vecchio_stake;
     _controlla_stake_quota(nuovo_stake, nuova_quota);
 
-    const std::string id_gamba = _testo_o(*gamba, "id", "");
+    const std::string id_gamba = testo_campo(*gamba, "id", "");
     const std::string etichetta = _etichetta_gamba(*sessione, *gamba);
     const Documento id_sessione = (*sessione)["id"];
     if (!vecchio_book.empty() && vecchio_stake > 0.0) {
@@ -483,21 +485,21 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
     if (!gamba) {
         throw ErrorePortafoglio("gamba non trovata");
     }
-    const bool liquidata = _testo_o(*sessione, "stato", "") == STATO_LIQUIDATA;
+    const bool liquidata = testo_campo(*sessione, "stato", "") == STATO_LIQUIDATA;
     const std::string book = _testo_tagliato(*gamba, "bookmaker");
-    const double stake = _numero_o(*gamba, "stake", 0.0);
+    const double stake = numero_o(*gamba, "stake", 0.0, Lettura::anche_testo);
     if (_piazzata(*gamba) && !book.empty() && stake > 0.0) {
         double delta = stake;
         double delta_pnl = 0.0;
         const auto it_vinta = gamba->find("vinta");
-        const bool vinta_vera = _vero(*gamba, "vinta");
+        const bool vinta_vera = vero_campo(*gamba, "vinta");
         const bool vinta_falsa =
             it_vinta != gamba->end() && it_vinta->is_boolean() && !it_vinta->get<bool>();
-        if (liquidata && _vero(*gamba, "rimborsata")) {
+        if (liquidata && vero_campo(*gamba, "rimborsata")) {
             delta = 0.0;
         } else if (liquidata && vinta_vera) {
             // A win without valid odds was counted as a loss and credited nothing.
-            const double quota = _numero_o(*gamba, "quota_giocata", 0.0);
+            const double quota = numero_o(*gamba, "quota_giocata", 0.0, Lettura::anche_testo);
             const double ritorno = quota >= 1.01 ? arrotonda(stake * quota, 2) : 0.0;
             delta = arrotonda(stake - ritorno, 2);
             delta_pnl = -(ritorno - stake);
@@ -508,8 +510,8 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
             _muovi_disponibile(documento, book, delta);
         }
         if (liquidata && std::fabs(delta_pnl) > 1e-09) {
-            (*sessione)["pnl_realizzato"] =
-                arrotonda(_numero_o(*sessione, "pnl_realizzato", 0.0) + delta_pnl, 2);
+            (*sessione)["pnl_realizzato"] = arrotonda(
+                numero_o(*sessione, "pnl_realizzato", 0.0, Lettura::anche_testo) + delta_pnl, 2);
         }
         const std::string id_gamba(gamba_id);
         _aggiungi_movimento(documento, "correzione", book, delta, (*sessione)["id"], &id_gamba,
@@ -518,7 +520,7 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
     }
     Documento& gambe = (*sessione)["gambe"];
     for (std::size_t i = gambe.size(); i-- > 0;) {
-        const std::string* id = _campo_testo(gambe[i], "id");
+        const std::string* id = campo_testo(gambe[i], "id");
         if (id && *id == gamba_id) {
             gambe.erase(i);
         }

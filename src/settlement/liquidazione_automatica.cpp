@@ -1,5 +1,6 @@
 #include "settlement/liquidazione_automatica.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "settlement/registro_fonti.h"
 
@@ -18,14 +19,6 @@ std::string provider_normalizzato(std::string_view provider) {
 
 bool provider_api(const std::string& p) {
     return p == FONTE_APISPORTS || p == FONTE_RAPIDAPI;
-}
-
-std::string testo_campo(const nlohmann::ordered_json& o, const char* chiave) {
-    if (!o.is_object()) {
-        return {};
-    }
-    const auto it = o.find(chiave);
-    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 nlohmann::ordered_json lista(const InsiemeEtichette& s) {

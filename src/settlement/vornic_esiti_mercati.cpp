@@ -1,4 +1,5 @@
 // Market rules: categories, lines, winning labels, push and leg coverage.
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "settlement/vornic_esiti.h"
 
@@ -395,18 +396,6 @@ EsitoSessione esito_sessione_da_punteggio(long long home, long long away, std::s
     }
     return r;
 }
-
-namespace {
-
-std::string testo_campo(const nlohmann::ordered_json& o, const char* chiave) {
-    if (!o.is_object()) {
-        return {};
-    }
-    const auto it = o.find(chiave);
-    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-} // namespace
 
 EsitoSessione esito_sessione_da_punteggio(long long home, long long away,
                                           const nlohmann::ordered_json& sessione) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace quillmere;
 using namespace quillmere::board;
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace quillmere;
 using namespace quillmere::board;
 
 TEST(ListeStatiche, DimensioniEOrdine) {

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 
+using namespace quillmere;
 using namespace quillmere::board;
 
 TEST(Formato, TempoTrascorso) {
@@ -26,8 +27,6 @@ TEST(Formato, DataEvento) {
     EXPECT_EQ(_epoch_da_commence_time("2026-01-01T02:00:00+02:00").value_or(-1), 1767225600.0);
     EXPECT_EQ(_epoch_da_commence_time("2026-01-01T00:00:00Z").value_or(-1), 1767225600.0);
     EXPECT_FALSE(_epoch_da_commence_time(""));
-    EXPECT_EQ(numero_trovata_il("1700000000.5").value_or(0), 1700000000.5);
-    EXPECT_FALSE(numero_trovata_il("ieri"));
 }
 
 TEST(Formato, QuoteEsitiEConsiglio) {

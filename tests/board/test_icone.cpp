@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+using namespace quillmere;
 using namespace quillmere::board;
 
 namespace {

@@ -58,16 +58,6 @@ TEST(MessaggioSurebet, QuotaEffettivaDellAlternativa) {
     EXPECT_FALSE(quota_effettiva(j(R"({"bookmaker":"sisal"})"), j(R"({"bookmaker":"snai"})")));
 }
 
-TEST(MessaggioSurebet, SecondiEpoca) {
-    EXPECT_EQ(secondi_epoca(j("1700000000.5")), 1700000000.5);
-    EXPECT_EQ(secondi_epoca(j(R"("1700000000")")), 1700000000.0);
-    EXPECT_EQ(secondi_epoca(j(R"(" 12.25 ")")), 12.25);
-    for (const char* assente :
-         {R"("abc")", R"("")", R"("12x")", R"("nan")", R"("inf")", "null", "true", "[1]"}) {
-        EXPECT_FALSE(secondi_epoca(j(assente))) << assente;
-    }
-}
-
 TEST(MessaggioSurebet, SnapshotARischioDiventaSurebetPiuMessaggio) {
     const Surebet valore = j(R"({"gambe":[{"bookmaker":"snai","quota":2.1}],"sport":"Tennis",
         "a_rischio_attivo":true,"gambe_tolte":["snai"],"quote_attuali_rischio":{"sisal":1.9},

@@ -1,8 +1,10 @@
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "support/cartella_portafoglio_test.h"
 
 #include <random>
 
+using namespace quillmere;
 using namespace quillmere::portfolio;
 
 namespace {
@@ -37,7 +39,8 @@ void confronta_con_letto(const Documento& caricato, const Documento& letto) {
         ASSERT_EQ(caricato["conti"].size(), conti->size());
         for (const auto& [chiave, conto] : conti->items()) {
             // An account stored as a bare amount becomes a record with that amount.
-            if (const auto importo = conto.is_object() ? std::nullopt : _valore_numero(conto)) {
+            if (const auto importo =
+                    conto.is_object() ? std::nullopt : numero(conto, Lettura::anche_testo)) {
                 EXPECT_EQ(caricato["conti"][chiave]["disponibile"],
                           quillmere::arrotonda(*importo, 2))
                     << chiave;

@@ -1,6 +1,7 @@
 #include "servizio_auth.h"
 
 #include "base/annidamento_json.h"
+#include "base/campi_json.h"
 #include "base/log.h"
 #include "base/testo.h"
 
@@ -70,11 +71,6 @@ std::optional<json> corpo_oggetto(const httplib::Request& req, httplib::Response
         return std::nullopt;
     }
     return letto;
-}
-
-std::string testo(const json& oggetto, const char* chiave) {
-    const auto it = oggetto.find(chiave);
-    return it != oggetto.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::string token_bearer(const httplib::Request& req) {
@@ -364,8 +360,8 @@ void ServizioAuth::login(const httplib::Request& req, httplib::Response& res) {
     if (!corpo) {
         return;
     }
-    const std::string identificativo = std::string(rifila(testo(*corpo, "email")));
-    const std::string password = testo(*corpo, "password");
+    const std::string identificativo = std::string(rifila(testo_campo(*corpo, "email")));
+    const std::string password = testo_campo(*corpo, "password");
     if (identificativo.empty() || password.empty()) {
         errore(res, 400, "campi_mancanti", "Campi obbligatori mancanti: email e password.");
         return;
@@ -439,7 +435,7 @@ void ServizioAuth::logout(const httplib::Request& req, httplib::Response& res) {
                                ? json::parse(req.body, nullptr, false)
                                : json();
         if (corpo.is_object()) {
-            token = std::string(rifila(testo(corpo, "token")));
+            token = std::string(rifila(testo_campo(corpo, "token")));
         }
     }
     const auto s = token.empty() ? std::nullopt

@@ -1,4 +1,5 @@
 // Outcome rules and fixture matching over JSON lines: one result line per input line.
+#include "base/campi_json.h"
 #include "base/riga_comando.h"
 #include "base/testo.h"
 #include "comandi.h"
@@ -25,14 +26,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-const json& campo(const json& in, const char* chiave) {
-    static const json nullo;
-    const auto it = in.find(chiave);
-    return it == in.end() ? nullo : *it;
-}
-
 std::string testo(const json& in, const char* chiave, bool obbligatorio = false) {
-    const json& v = campo(in, chiave);
+    const json v = campo_o(in, chiave);
     if (v.is_string()) {
         return v.get<std::string>();
     }
@@ -43,7 +38,7 @@ std::string testo(const json& in, const char* chiave, bool obbligatorio = false)
 }
 
 long long punteggio(const json& in, const char* chiave) {
-    const json& v = campo(in, chiave);
+    const json v = campo_o(in, chiave);
     if (!v.is_number_integer() || v.get<long long>() < 0) {
         throw RigaNonValida(std::string("'") + chiave + "' deve essere un intero non negativo");
     }
@@ -64,7 +59,7 @@ json esiti(const json& in) {
     const std::string mercato = testo(in, "mercato");
     const std::string etichetta = testo(in, "mercato_etichetta");
     st::InsiemeEtichette etichette;
-    const json& voci = campo(in, "esiti");
+    const json voci = campo_o(in, "esiti");
     if (!voci.is_null()) {
         if (!voci.is_array()) {
             throw RigaNonValida("'esiti' deve essere una lista di testi");
@@ -103,7 +98,7 @@ json similarita(const json& in) {
 json abbina(const json& in) {
     const std::string match = testo(in, "match", true);
     const std::string commence = testo(in, "commence_time");
-    const json& voci = campo(in, "righe");
+    const json voci = campo_o(in, "righe");
     if (!voci.is_array()) {
         throw RigaNonValida("'righe' deve essere una lista di righe fixture");
     }
@@ -117,7 +112,7 @@ json abbina(const json& in) {
         righe.push_back(std::move(*r));
     }
     double soglia = st::SOGLIA_MATCH_DEFAULT;
-    const json& s = campo(in, "soglia");
+    const json s = campo_o(in, "soglia");
     if (!s.is_null()) {
         if (!s.is_number()) {
             throw RigaNonValida("'soglia' deve essere un numero");

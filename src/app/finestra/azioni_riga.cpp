@@ -1,5 +1,6 @@
 #include "app/finestra/azioni_riga.h"
 
+#include "base/campi_json.h"
 #include "base/lettura_config.h"
 #include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/notifiche/url_evidenziazione.h"
@@ -16,9 +17,9 @@ namespace quillmere::app {
 
 namespace {
 
-board::json quota_del_ruolo(const QTreeWidgetItem* item) {
+quillmere::json quota_del_ruolo(const QTreeWidgetItem* item) {
     const QVariant v = item->data(0, board::_RUOLO_QUOTA_GAMBA);
-    return v.isValid() ? board::json(v.toDouble()) : board::json();
+    return v.isValid() ? quillmere::json(v.toDouble()) : quillmere::json();
 }
 
 QTreeWidgetItem* riga_surebet(QTreeWidgetItem* item) {
@@ -142,12 +143,12 @@ void AzioniRiga::apri_tutte_le_gambe(const std::string& chiave) {
         return;
     }
     // The result's legs carry the account preference and the manual odds.
-    const board::json gambe =
-        r->risultato ? board::gambe_risultato(*r) : board::array_campo(r->surebet, "gambe");
+    const quillmere::json gambe =
+        r->risultato ? board::gambe_risultato(*r) : array_campo(r->surebet, "gambe");
     for (const auto& g : gambe) {
-        const std::string url = board::testo_campo(g, "url");
+        const std::string url = testo_campo(g, "url");
         if (!url.empty()) {
-            dip_.apri_url(board::_url_con_evidenziazione(url, g.value("quota", board::json())));
+            dip_.apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")));
         }
     }
 }

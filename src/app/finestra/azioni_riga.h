@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/json_campi.h"
+#include "base/campi_json.h"
 
 #include <functional>
 #include <memory>
@@ -28,7 +28,7 @@ public:
     struct Dipendenze {
         board::TabelloneSurebet* tabellone = nullptr;
         board::PonteSegnaGiocata* ponte_segna = nullptr;
-        const board::json* config = nullptr;
+        const quillmere::json* config = nullptr;
         // Opens an address in the browser; the platform's by default.
         std::function<bool(const std::string&)> apri_url;
     };

@@ -10,6 +10,7 @@
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
+#include "base/campi_json.h"
 #include "base/colori_tema.h"
 #include "base/lettura_config.h"
 #include "base/log.h"
@@ -144,7 +145,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     }
     ponte_ = std::make_unique<PontePortafoglio>(
         [] { return portfolio::carica_o_niente(); },
-        [](const board::json& doc) -> std::optional<board::json> {
+        [](const quillmere::json& doc) -> std::optional<quillmere::json> {
             try {
                 return portfolio::riepilogo_conti(doc);
             } catch (const std::exception&) {
@@ -309,7 +310,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     std::set<std::string> nascosti(board::BOOKMAKER_NASCOSTI().begin(),
                                    board::BOOKMAKER_NASCOSTI().end());
     pannello_filtri_ = new board::PannelloFiltriLab(
-        _config, nascosti, [this](const board::json&) { salva_config(); },
+        _config, nascosti, [this](const quillmere::json&) { salva_config(); },
         [](const std::string& chiave) {
             return board::icone_programma().icona_book(chiave).value_or(QIcon());
         });
@@ -320,7 +321,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
                       std::make_unique<PaginaPannello<board::PannelloFiltriLab>>(pannello_filtri_),
                       [this] { tabellone_->_ricalcola_e_rifiltra_tutto(); });
     pannello_impostazioni_ = new portfolio::PannelloImpostazioniLab(
-        _config, board::suoni_disponibili(), [this](const board::json&) { salva_config(); });
+        _config, board::suoni_disponibili(), [this](const quillmere::json&) { salva_config(); });
     connect(pannello_impostazioni_, &portfolio::PannelloImpostazioniLab::config_salvata, this,
             [this] { _dopo_salva_config(QStringLiteral("impostazioni")); });
     pagine_->registra(QStringLiteral("impostazioni"), QStringLiteral("Impostazioni"),
@@ -372,7 +373,7 @@ void FinestraPrincipale::collega_impostazioni() {
     auto* puntate = pannello_impostazioni_->tab_puntate();
     auto ricalcola = [this](const char* chiave) {
         return [this, chiave](auto valore) {
-            _aggiorna_config(chiave, board::json(valore));
+            _aggiorna_config(chiave, quillmere::json(valore));
             tabellone_->_ricalcola_e_rifiltra_tutto();
         };
     };
@@ -419,7 +420,7 @@ void FinestraPrincipale::salva_config() {
     }
 }
 
-void FinestraPrincipale::_aggiorna_config(const char* chiave, board::json valore) {
+void FinestraPrincipale::_aggiorna_config(const char* chiave, quillmere::json valore) {
     _config[chiave] = std::move(valore);
     salva_config();
 }
@@ -429,12 +430,12 @@ void FinestraPrincipale::_budget_cambiato(double valore) {
     tabellone_->_ricalcola_e_rifiltra_tutto();
 }
 
-void FinestraPrincipale::_on_nuova_surebet(const board::json& surebet, const QString& id_entry,
+void FinestraPrincipale::_on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry,
                                            bool catch_up) {
     tabellone_->_on_nuova_surebet(surebet, id_entry, catch_up);
 }
 
-void FinestraPrincipale::_on_surebet_ripristinate(const board::json& lista) {
+void FinestraPrincipale::_on_surebet_ripristinate(const quillmere::json& lista) {
     tabellone_->_on_surebet_ripristinate(lista);
 }
 
@@ -647,7 +648,7 @@ void FinestraPrincipale::_avvia_ascolto_redis() {
             &feed::ThreadAscoltoRedis::conferma_gestita);
     connect(t, &feed::ThreadAscoltoRedis::surebet_ripristinate, this,
             [this](const feed::ListaSurebet& lista) {
-                board::json arr = board::json::array();
+                quillmere::json arr = quillmere::json::array();
                 for (const auto& s : lista) {
                     arr.push_back(s);
                 }
@@ -765,16 +766,15 @@ void FinestraPrincipale::closeEvent(QCloseEvent* evento) {
     evento->accept();
 }
 
-void FinestraPrincipale::_segnala_opportunita(const board::json& surebet) {
+void FinestraPrincipale::_segnala_opportunita(const quillmere::json& surebet) {
     if (base::leggi_bool(_config, "audio_attivo")) {
         audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
     }
     if (base::leggi_bool(_config, "apri_browser_automatico")) {
-        for (const auto& g : board::array_campo(surebet, "gambe")) {
-            const std::string url = board::testo_campo(g, "url");
+        for (const auto& g : array_campo(surebet, "gambe")) {
+            const std::string url = testo_campo(g, "url");
             if (!url.empty()) {
-                platform::apri_url(
-                    board::_url_con_evidenziazione(url, g.value("quota", board::json())));
+                platform::apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")));
             }
         }
     }
@@ -784,7 +784,7 @@ void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {
     const auto chiave = tabellone_->chiave_selezionata();
     board::RecordRiga* r = chiave ? tabellone_->record(*chiave) : nullptr;
     if (r == nullptr || indice < 0 ||
-        indice >= static_cast<int>(board::array_campo(r->surebet, "gambe").size())) {
+        indice >= static_cast<int>(array_campo(r->surebet, "gambe").size())) {
         return;
     }
     const board::DomandaQuotaManuale d =

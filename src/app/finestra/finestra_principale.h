@@ -85,7 +85,7 @@ public:
     bool _riapri_login() const { return riapri_; }
     QString tema() const { return _tema; }
     QString nav_corrente() const { return _nav_corrente; }
-    board::json& config() { return _config; }
+    quillmere::json& config() { return _config; }
     board::TabelloneSurebet* tabellone() const { return tabellone_; }
     HeaderBar* header() const { return header_; }
     QSplitter* splitter() const { return splitter_; }
@@ -105,8 +105,8 @@ public:
     SyncFinestra& sync() { return *sync_; }
 
     // Slots the feed listener thread is connected to.
-    void _on_nuova_surebet(const board::json& surebet, const QString& id_entry, bool catch_up);
-    void _on_surebet_ripristinate(const board::json& lista);
+    void _on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry, bool catch_up);
+    void _on_surebet_ripristinate(const quillmere::json& lista);
     void _on_stato_connessione(bool connesso, const QString& messaggio);
     void _set_connesso(bool connesso, const QString& messaggio);
 
@@ -118,7 +118,7 @@ public:
     void _on_tema_cambiato(const QString& tema);
     void _applica_tema(const QString& tema, bool salva);
     void _budget_cambiato(double valore);
-    void _aggiorna_config(const char* chiave, board::json valore);
+    void _aggiorna_config(const char* chiave, quillmere::json valore);
     void _applica_proporzioni_split();
 
     void _avvia_ascolto_redis();
@@ -132,7 +132,7 @@ public:
     // After a portfolio page saved: the board's balances and the header chips follow.
     void _dopo_modifica_portafoglio();
 
-    void _segnala_opportunita(const board::json& surebet) override;
+    void _segnala_opportunita(const quillmere::json& surebet) override;
     void _lab_modifica_quota_manuale(int indice);
     void _lab_ripristina_quote_manuali();
 
@@ -152,7 +152,7 @@ private:
     void _on_liquidazione_portafoglio_completata(int n);
     void salva_config();
 
-    board::json _config;
+    quillmere::json _config;
     std::optional<account::SessioneAuth> _sessione_auth;
     feed::RedisSubscriber* subscriber_;
     bool riapri_ = false;

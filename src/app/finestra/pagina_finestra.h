@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/json_campi.h"
+#include "base/campi_json.h"
 
 #include <QString>
 
@@ -29,7 +29,7 @@ public:
     // Pages with tabs select the one named; the others ignore it.
     virtual void seleziona_tab(const QString& sotto_tab) { (void)sotto_tab; }
     // Pages that edit the configuration keep the record they are handed.
-    virtual void usa_config(board::json& config) { (void)config; }
+    virtual void usa_config(quillmere::json& config) { (void)config; }
 };
 
 } // namespace quillmere::app

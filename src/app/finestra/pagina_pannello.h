@@ -25,7 +25,7 @@ public:
         }
     }
 
-    void usa_config(board::json& config) override {
+    void usa_config(quillmere::json& config) override {
         if constexpr (requires { pannello_->ricarica(config); }) {
             pannello_->ricarica(config);
         }

@@ -55,7 +55,7 @@ void PagineFinestra::dopo_salva(const QString& chiave) const {
     }
 }
 
-void PagineFinestra::usa_config(board::json& config) const {
+void PagineFinestra::usa_config(quillmere::json& config) const {
     for (const auto& [chiave, voce] : voci_) {
         voce.pagina->usa_config(config);
     }

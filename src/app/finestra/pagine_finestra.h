@@ -33,7 +33,7 @@ public:
     QString titolo(const QString& chiave) const;
     void dopo_salva(const QString& chiave) const;
     // Hands the configuration record to every page.
-    void usa_config(board::json& config) const;
+    void usa_config(quillmere::json& config) const;
 
 private:
     struct Voce {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/campi_json.h"
 #include "board/alternative.h"
-#include "board/json_campi.h"
 
 #include <functional>
 #include <optional>
@@ -13,7 +13,7 @@ namespace quillmere::app {
 // Ties the board to the portfolio: the cached balance map and the header chips.
 class PontePortafoglio final {
 public:
-    using json = board::json;
+    using json = quillmere::json;
     // Loads the portfolio document; nothing when it cannot be read.
     using CaricaDocumento = std::function<std::optional<json>()>;
     // The account totals of a document (`n_conti`, `disponibile`, `impegnato`,

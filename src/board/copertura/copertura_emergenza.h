@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/campi_json.h"
 #include "board/alternative.h"
-#include "board/json_campi.h"
 
 #include <map>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "board/ui/disegnatore_riga.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "board/definizioni.h"
@@ -103,16 +104,6 @@ void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfond
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-json campo(const json& o, std::string_view k) {
-    if (o.is_object()) {
-        const auto it = o.find(k);
-        if (it != o.end()) {
-            return *it;
-        }
-    }
-    return nullptr;
 }
 
 // The bookmaker cell as `applica_cella_bookmaker` leaves a fresh cell; the texts and the logo
@@ -375,7 +366,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     for (std::size_t i = 0; i < gambe.size(); ++i) {
         const auto manuale = record.quote_manuali.find(static_cast<int>(i));
         json quota = manuale != record.quote_manuali.end() ? json(manuale->second)
-                                                           : campo(gambe[i], "quota");
+                                                           : campo_o(gambe[i], "quota");
         quote_calcolo.push_back(numero(quota));
         risultato.quote.push_back(std::move(quota));
     }
@@ -403,7 +394,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     item->ordinamento_profitto = rs.profitto_reale_pct;
     item->ordinamento_puntata = rs.budget_reale;
     if (completo) {
-        const json commence = campo(surebet, "commence_time");
+        const json commence = campo_o(surebet, "commence_time");
         const std::string sport = testo_campo(surebet, "sport");
         const std::string match = testo_campo(surebet, "match");
         const std::string mercato = etichetta_mercato(surebet);

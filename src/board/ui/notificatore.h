@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/json_campi.h"
+#include "base/campi_json.h"
 
 namespace quillmere::board {
 

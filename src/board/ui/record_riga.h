@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/campi_json.h"
 #include "board/alternative.h"
 #include "board/formato.h"
-#include "board/json_campi.h"
 #include "stakes/stake_calc.h"
 
 #include <cstdint>

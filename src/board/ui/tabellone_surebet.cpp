@@ -1,5 +1,6 @@
 #include "board/ui/tabellone_surebet.h"
 
+#include "base/campi_json.h"
 #include "board/filtri.h"
 #include "board/ui/colonne.h"
 #include "board/ui/dati_dettaglio_riga.h"
@@ -19,16 +20,6 @@ namespace {
 
 double ora_di_sistema() {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
-}
-
-json campo_o(const json& o, const char* chiave, json predefinito) {
-    if (o.is_object()) {
-        const auto it = o.find(chiave);
-        if (it != o.end()) {
-            return *it;
-        }
-    }
-    return predefinito;
 }
 
 void prepara_albero(QTreeWidget* albero) {
@@ -153,7 +144,7 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
         RecordRiga r;
         r.item = item;
         r.primo_avvistamento =
-            numero_trovata_il(campo_o(surebet, "trovata_il", nullptr)).value_or(adesso);
+            numero_campo(surebet, "trovata_il", Lettura::anche_testo).value_or(adesso);
         r.ultima_azione = ripristino ? adesso : 0.0;
         it = righe_.emplace(chiave, std::move(r)).first;
     }

@@ -1,5 +1,6 @@
 #include "portfolio/ui/finestra_segna_giocata.h"
 
+#include "base/campi_json.h"
 #include "base/log.h"
 #include "base/numeri.h"
 #include "base/ui/casella_decimale.h"
@@ -39,7 +40,7 @@ std::string testo_match(const Documento& surebet) {
     if (!surebet.is_object() || !surebet.contains("match")) {
         return "?";
     }
-    return _testo_o(surebet, "match", "");
+    return testo_campo(surebet, "match", "");
 }
 
 // The account snapshot from a fresh load, without creating the account; zeros when the file
@@ -95,9 +96,10 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
     lbl_disponibile_->setTextFormat(Qt::RichText);
     lbl_disponibile_->setText(
         QStringLiteral("Disponibile su ") + esc(etichetta) + QStringLiteral(": <b>") +
-        q(testo_fisso(_numero_o(snap, "disponibile", 0.0), 2)) +
+        q(testo_fisso(numero_o(snap, "disponibile", 0.0, Lettura::anche_testo), 2)) +
         QStringLiteral(" €</b> (impegnato ") +
-        q(testo_fisso(_numero_o(snap, "impegnato", 0.0), 2)) + QStringLiteral(" €)"));
+        q(testo_fisso(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo), 2)) +
+        QStringLiteral(" €)"));
     form->addRow(lbl_disponibile_);
     layout->addLayout(form);
 
@@ -130,7 +132,7 @@ void FinestraSegnaGiocata::_salva() {
     const double stake = spin_stake_->value();
     // The balance at the moment of saving, not the one shown when the dialog opened.
     const Documento snap = snapshot_attuale(bookmaker_);
-    const double disponibile = _numero_o(snap, "disponibile", 0.0);
+    const double disponibile = numero_o(snap, "disponibile", 0.0, Lettura::anche_testo);
     if (stake > disponibile + 1e-09) {
         const QString testo =
             QStringLiteral("Disponibile su ") + q(_etichetta_book(bookmaker_)) +

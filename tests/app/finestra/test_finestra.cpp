@@ -26,7 +26,7 @@
 
 using namespace quillmere;
 using app::FinestraPrincipale;
-using board::json;
+using quillmere::json;
 
 namespace {
 

@@ -15,7 +15,7 @@ using namespace quillmere;
 using app::FinestraPrincipale;
 using app::PagineFinestra;
 using Risposta = FinestraPrincipale::RispostaModifiche;
-using board::json;
+using quillmere::json;
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Chiamate {
     bool sporca = false;
     bool salva_riesce = true;
     std::vector<std::string> elenco;
-    std::vector<board::json*> config;
+    std::vector<quillmere::json*> config;
 };
 
 class PaginaFinta final : public app::PaginaFinestra {
@@ -44,7 +44,7 @@ public:
     }
     void ricarica() override { c_.elenco.push_back("ricarica"); }
     void seleziona_tab(const QString& t) override { c_.elenco.push_back("tab " + t.toStdString()); }
-    void usa_config(board::json& config) override { c_.config.push_back(&config); }
+    void usa_config(quillmere::json& config) override { c_.config.push_back(&config); }
 
 private:
     Chiamate& c_;

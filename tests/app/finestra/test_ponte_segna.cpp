@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 
 using namespace quillmere;
-using board::json;
+using quillmere::json;
 
 namespace {
 

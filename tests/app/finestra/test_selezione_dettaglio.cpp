@@ -15,7 +15,7 @@
 
 using namespace quillmere;
 using app::FinestraPrincipale;
-using board::json;
+using quillmere::json;
 
 namespace {
 

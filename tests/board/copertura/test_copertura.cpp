@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using namespace quillmere;
 using namespace quillmere::board;
 namespace pf = quillmere::portfolio;
 using quillmere::test::linea_prova;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace quillmere;
 using namespace quillmere::board;
 
 namespace {

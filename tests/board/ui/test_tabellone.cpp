@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+using namespace quillmere;
 using namespace quillmere::board;
 
 namespace {

@@ -1,5 +1,6 @@
 #include "board/copertura/ui/ponte_segna_giocata.h"
 
+#include "base/campi_json.h"
 #include "base/lettura_config.h"
 #include "base/numeri.h"
 #include "base/testo.h"
@@ -177,9 +178,11 @@ void PonteSegnaGiocata::dopo_segna(const std::string& bookmaker) {
     const QString testo =
         QStringLiteral("Portafoglio: giocata segnata su ") + QString::fromStdString(bookmaker) +
         QStringLiteral(". Disponibile ") +
-        QString::fromStdString(testo_fisso(portfolio::_numero_o(snap, "disponibile", 0.0), 2)) +
+        QString::fromStdString(
+            testo_fisso(numero_o(snap, "disponibile", 0.0, Lettura::anche_testo), 2)) +
         QStringLiteral(" € (impegnato ") +
-        QString::fromStdString(testo_fisso(portfolio::_numero_o(snap, "impegnato", 0.0), 2)) +
+        QString::fromStdString(
+            testo_fisso(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo), 2)) +
         QStringLiteral(" €).");
     if (dip_.messaggio_stato) {
         dip_.messaggio_stato(testo, DURATA_MESSAGGIO_SEGNA_MS);

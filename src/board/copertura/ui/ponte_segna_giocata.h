@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/campi_json.h"
 #include "board/alternative.h"
 #include "board/copertura/ui/finestra_copertura_emergenza.h"
-#include "board/json_campi.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
@@ -66,16 +67,6 @@ QString euro(double valore, int decimali = 2) {
     return QString::fromStdString(testo_fisso_virgola(valore, decimali));
 }
 
-double numero(const Json& oggetto, const char* chiave) {
-    const auto it = oggetto.find(chiave);
-    return it != oggetto.end() && it->is_number() ? it->get<double>() : 0.0;
-}
-
-std::string testo(const Json& oggetto, const char* chiave) {
-    const auto it = oggetto.find(chiave);
-    return it != oggetto.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 // Odds as they are held: "2.05", "2.0"; a JSON integer without decimals.
 std::optional<QString> testo_quota(const Json& quota) {
     if (quota.is_number_integer() || quota.is_number_unsigned()) {
@@ -88,8 +79,7 @@ std::optional<QString> testo_quota(const Json& quota) {
 }
 
 bool quota_presente(const Json& gamba) {
-    const auto it = gamba.find("quota");
-    return it != gamba.end() && it->is_number() && it->get<double>() > 0;
+    return numero_campo(gamba, "quota").value_or(0.0) > 0;
 }
 
 QLabel* etichetta(const QString& testo, const char* oggetto) {
@@ -278,13 +268,12 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
     copertura_su_scoperta_ = dati.copertura_su_scoperta;
 
     const Json& r = dati.risultato;
-    static const Json nessuna = Json::array();
-    const Json& gambe = r.contains("gambe") && r["gambe"].is_array() ? r["gambe"] : nessuna;
+    const Json& gambe = array_campo(r, "gambe");
     mostra_avviso_regolamento(dati.sport, gambe);
-    mostra_avviso_roi(numero(r, "profitto_reale_pct"));
+    mostra_avviso_roi(numero_o(r, "profitto_reale_pct", 0.0));
     mostra_riepilogo(dati);
 
-    const double budget = numero(r, "budget_reale");
+    const double budget = numero_o(r, "budget_reale", 0.0);
     const double divisore = budget == 0.0 ? 1.0 : budget;
     tabella_->clearContents();
     tabella_->setRowCount(static_cast<int>(gambe.size()));
@@ -306,7 +295,7 @@ void PannelloDettaglio::mostra_avviso_regolamento(const std::string& sport, cons
     }
     bool tutte_escluse = !gambe.empty();
     for (const auto& g : gambe) {
-        tutte_escluse = tutte_escluse && g.is_object() && g.value("escluso_ritiro", false) == true;
+        tutte_escluse = tutte_escluse && vero_campo(g, "escluso_ritiro");
     }
     if (tutte_escluse) {
         stile_avviso(lbl_avviso_regolamento_, "info_bg", "info_fg", "info_border");
@@ -335,10 +324,10 @@ void PannelloDettaglio::mostra_avviso_roi(double pct) {
 
 void PannelloDettaglio::mostra_riepilogo(const DatiDettaglio& dati) {
     const Json& r = dati.risultato;
-    const double pct = numero(r, "profitto_reale_pct");
-    const double budget = numero(r, "budget_reale");
-    const double profitto = numero(r, "profitto_reale");
-    const double ritorno = numero(r, "ritorno_garantito");
+    const double pct = numero_o(r, "profitto_reale_pct", 0.0);
+    const double budget = numero_o(r, "budget_reale", 0.0);
+    const double profitto = numero_o(r, "profitto_reale", 0.0);
+    const double ritorno = numero_o(r, "ritorno_garantito", 0.0);
     lbl_titolo_->setText(dati.match.empty() ? QStringLiteral("?")
                                             : QString::fromStdString(dati.match));
     lbl_meta_->setText(dati.meta);
@@ -417,8 +406,8 @@ QTableWidgetItem* PannelloDettaglio::item_consiglio(const QString& consiglio) co
 void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& dati,
                                     double divisore) {
     const QColor normale = colore("table_fg");
-    const std::string esito = testo(g, "esito");
-    const std::string book = testo(g, "bookmaker");
+    const std::string esito = testo_campo(g, "esito");
+    const std::string book = testo_campo(g, "bookmaker");
     const bool rimossa = i < static_cast<int>(dati.tolta_per_indice.size()) &&
                          dati.tolta_per_indice[static_cast<std::size_t>(i)];
     const bool manuale = dati.indici_quota_manuale.count(i) > 0;
@@ -439,7 +428,7 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
         item_book->setText(book.empty() ? QStringLiteral("?") : QString::fromStdString(book));
     }
 
-    const double stake = numero(g, "stake");
+    const double stake = numero_o(g, "stake", 0.0);
     auto* item_stake =
         new QTableWidgetItem(euro(stake, decimali_) + QStringLiteral(" €  (") +
                              euro(100.0 * stake / divisore, 1) + QStringLiteral("%)"));

@@ -1,5 +1,6 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 
+#include "base/campi_json.h"
 #include "base/lettura_config.h"
 #include "base/testo.h"
 #include "base/ui/pannello_config.h"
@@ -11,17 +12,6 @@
 #include <QVBoxLayout>
 
 namespace quillmere::board {
-
-namespace {
-
-const nlohmann::ordered_json& oggetto_o_vuoto(const nlohmann::ordered_json& config,
-                                              const char* chiave) {
-    static const nlohmann::ordered_json vuoto = nlohmann::ordered_json::object();
-    const auto it = config.find(chiave);
-    return it != config.end() && it->is_object() ? *it : vuoto;
-}
-
-} // namespace
 
 const std::array<PannelloFiltriLab::Tipo, 3> PannelloFiltriLab::TIPI{{
     {"bookmaker_noti", "bookmaker_esclusi", "bookmaker_etichette", "Bookmaker", true},
@@ -81,7 +71,7 @@ std::vector<std::string> PannelloFiltriLab::noti(const Tipo& tipo) const {
 
 PannelloFiltroChecklist* PannelloFiltriLab::costruisci(const Tipo& tipo) const {
     return new PannelloFiltroChecklist(noti(tipo), base::leggi_lista_testi(*config_, tipo.esclusi),
-                                       oggetto_o_vuoto(*config_, tipo.etichette), tipo.book,
+                                       oggetto_campo(*config_, tipo.etichette), tipo.book,
                                        tipo.book ? icona_ : IconaBook{});
 }
 

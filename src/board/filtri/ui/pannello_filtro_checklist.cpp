@@ -1,5 +1,7 @@
 #include "board/filtri/ui/pannello_filtro_checklist.h"
 
+#include "base/campi_json.h"
+
 #include <algorithm>
 
 #include <QCheckBox>
@@ -15,14 +17,8 @@ namespace quillmere::board {
 namespace {
 
 std::string etichetta_di(const nlohmann::ordered_json& etichette, const std::string& chiave) {
-    if (etichette.is_object()) {
-        const auto it = etichette.find(chiave);
-        if (it != etichette.end() && it->is_string() &&
-            !it->get_ref<const std::string&>().empty()) {
-            return it->get<std::string>();
-        }
-    }
-    return chiave;
+    const std::string* etichetta = campo_testo(etichette, chiave);
+    return etichetta && !etichetta->empty() ? *etichetta : chiave;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+using namespace quillmere;
 using namespace quillmere::board;
 namespace pf = quillmere::portfolio;
 using quillmere::test::linea_prova;

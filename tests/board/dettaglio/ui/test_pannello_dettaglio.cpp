@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 
+using namespace quillmere;
 using namespace quillmere::board;
 using Json = nlohmann::ordered_json;
 

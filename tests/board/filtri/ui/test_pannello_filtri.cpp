@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 
+using namespace quillmere;
 using namespace quillmere::board;
 using Json = nlohmann::ordered_json;
 using Chiavi = std::vector<std::string>;
