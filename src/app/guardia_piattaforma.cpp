@@ -1,5 +1,7 @@
 #include "app/guardia_piattaforma.h"
 
+#include "base/testo.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,7 +15,7 @@ namespace {
 GuardiaPiattaforma* g_attiva = nullptr;
 
 QString prima_riga(const QString& testo) {
-    return testo.section(QLatin1Char('\n'), 0, 0).trimmed();
+    return rifila(testo.section(QLatin1Char('\n'), 0, 0));
 }
 
 QString riga_errore(const QString& programma, const QString& motivo) {
