@@ -48,10 +48,7 @@ thread_local std::optional<Documento> t_hook_in_sospeso;
 // A name beside the file that is never the file itself (a portfolio named "x.tmp" gets the
 // temporary file "x.tmp.tmp").
 std::filesystem::path _nome_accanto(const std::filesystem::path& p, const char* estensione) {
-    std::string attuale = p.extension().string();
-    for (char& c : attuale) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    const std::string attuale = minuscolo_ascii(p.extension().string());
     std::filesystem::path r = p;
     if (attuale == estensione) {
         r += estensione;

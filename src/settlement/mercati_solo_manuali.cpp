@@ -1,5 +1,6 @@
 // Markets that a final score alone cannot settle: a part of the match, a handicap, a quarter
 // line. The sources give only the full-time score, so automatic settlement leaves them open.
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "settlement/vornic_esiti.h"
 
@@ -116,14 +117,6 @@ bool linea_a_quarti(const std::vector<std::string_view>& p) {
         }
     }
     return false;
-}
-
-std::string testo_campo(const nlohmann::ordered_json& o, const char* chiave) {
-    if (!o.is_object()) {
-        return {};
-    }
-    const auto it = o.find(chiave);
-    return it != o.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "account/ui/finestra_account.h"
 
 #include "account/lab_auth.h"
+#include "base/campi_json.h"
 #include "base/lavoro_senza_bloccare.h"
+#include "base/testo.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,9 +19,7 @@ namespace {
 using json = nlohmann::ordered_json;
 
 QString testo_di(const json& payload, const char* chiave) {
-    const auto v = payload.find(chiave);
-    return v != payload.end() && v->is_string() ? QString::fromStdString(v->get<std::string>())
-                                                : QString();
+    return QString::fromStdString(testo_campo(payload, chiave));
 }
 
 bool conferma_predefinita(QWidget* parent) {
@@ -195,7 +195,7 @@ void FinestraAccount::_carica_info() {
     }
     hint_->setText(QStringLiteral("I dati con cui accedi a Quillmere su ogni dispositivo."));
     const QString email = testo_di(dati, "email");
-    const QString nickname = testo_di(dati, "nickname").trimmed();
+    const QString nickname = rifila(testo_di(dati, "nickname"));
     aggiungi_riga(QStringLiteral("Email"), email.isEmpty() ? QStringLiteral("—") : email);
     aggiungi_riga(QStringLiteral("Nickname"),
                   nickname.isEmpty() ? QStringLiteral("Non impostato") : nickname);
