@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir assets;
     board::IconeBookmaker icone(assets.path());
-    board::json config{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
+    quillmere::json config{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
     const board::MappaSaldi saldi;
     board::TabelloneSurebet::Dipendenze d;
     d.config = &config;
