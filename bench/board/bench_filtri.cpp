@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <string>
 
-using quillmere::board::json;
+using quillmere::json;
 
 namespace {
 
