@@ -74,8 +74,8 @@ json _quota_effettiva_alternativa(const json& alternativa, const json& quota_gam
 }
 
 json quota_vista_alternativa(const json& alternativa) {
-    const json q = campo(alternativa, "quota");
-    return q.is_null() ? campo(alternativa, "ultima_quota_vista") : q;
+    const json q = campo_o(alternativa, "quota");
+    return q.is_null() ? campo_o(alternativa, "ultima_quota_vista") : q;
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "portfolio/registro/esiti_manuali.h"
 
+#include "base/campi_json.h"
 #include "settlement/vornic_esiti.h"
 
 namespace quillmere::portfolio {
@@ -9,7 +10,7 @@ namespace {
 template <typename F> void per_gamba(const Documento& sessione, F&& f) {
     if (const auto g = sessione.find("gambe"); g != sessione.end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            const std::string esito = _testo_o(gamba, "esito", "");
+            const std::string esito = testo_campo(gamba, "esito", "");
             if (!esito.empty()) {
                 f(gamba, esito);
             }
@@ -28,10 +29,10 @@ InsiemeEsiti esiti_rimborsati_manuali(const Documento& sessione, const SceltaMan
     }
     InsiemeEsiti rimborsati;
     if (settlement::push_over_under(scelta.home_goals, scelta.away_goals,
-                                    _testo_o(sessione, "mercato", ""),
-                                    _testo_o(sessione, "mercato_etichetta", ""))) {
+                                    testo_campo(sessione, "mercato", ""),
+                                    testo_campo(sessione, "mercato_etichetta", ""))) {
         per_gamba(sessione, [&](const Documento& gamba, const std::string& esito) {
-            if (_testo_o(gamba, "stato", "") == GAMBA_PIAZZATA) {
+            if (testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA) {
                 rimborsati.insert(esito);
             }
         });
@@ -52,8 +53,8 @@ InsiemeEsiti esiti_vincenti_manuali(const Documento& sessione, const SceltaManua
     }
     const settlement::InsiemeEtichette etichette = settlement::etichette_sessione(sessione);
     const settlement::InsiemeEtichette grezzi = settlement::esiti_vincenti_da_punteggio(
-        scelta.home_goals, scelta.away_goals, _testo_o(sessione, "mercato", ""),
-        _testo_o(sessione, "mercato_etichetta", ""), etichette);
+        scelta.home_goals, scelta.away_goals, testo_campo(sessione, "mercato", ""),
+        testo_campo(sessione, "mercato_etichetta", ""), etichette);
     for (const std::string& esito : etichette) {
         if (settlement::esito_gamba_coperta(esito, grezzi)) {
             vincenti.insert(esito);

@@ -1,5 +1,6 @@
 #include "portfolio/registro/liquidazione_online.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "portfolio/archivio.h"
 #include "portfolio/errore_portafoglio.h"
@@ -49,10 +50,11 @@ InsiemeEsiti insieme(const settlement::InsiemeEtichette& e) {
 
 ConfigRicerca config_ricerca(const nlohmann::ordered_json& config) {
     ConfigRicerca r;
-    r.chiave = std::string(rifila(_testo_o(config, "risultati_api_key", "")));
-    const std::string provider = _testo_o(config, "risultati_api_provider", "");
+    r.chiave = std::string(rifila(testo_campo(config, "risultati_api_key", "")));
+    const std::string provider = testo_campo(config, "risultati_api_provider", "");
     r.provider = provider.empty() ? "auto" : provider;
-    r.soglia = _numero_o(config, "risultati_soglia_match", settlement::SOGLIA_MATCH_DEFAULT);
+    r.soglia = numero_o(config, "risultati_soglia_match", settlement::SOGLIA_MATCH_DEFAULT,
+                        Lettura::anche_testo);
     return r;
 }
 
@@ -68,7 +70,7 @@ nota_da_risultato(const Documento& sessione,
         return std::nullopt;
     }
     NotaLiquidazione nota;
-    nota.sessione_id = _testo_o(sessione, "id", "");
+    nota.sessione_id = testo_campo(sessione, "id", "");
     for (const std::string& esito : settlement::etichette_sessione(sessione)) {
         if (settlement::esito_gamba_coperta(esito, risultato->esiti_vincenti)) {
             nota.vincenti.insert(esito);
@@ -90,7 +92,7 @@ cerca_risultati(const std::vector<Documento>& sessioni, const ConfigRicerca& ric
     const int totale = static_cast<int>(sessioni.size());
     for (int i = 0; i < totale; ++i) {
         const Documento& sessione = sessioni[static_cast<std::size_t>(i)];
-        const std::string match = _testo_o(sessione, "match", "");
+        const std::string match = testo_campo(sessione, "match", "");
         FontiOsservate osservate(
             fonti,
             [&](const std::string& fonte) {
@@ -117,7 +119,7 @@ int applica_note(const std::vector<NotaLiquidazione>& note) {
     aggiornamento_bloccato([&](Documento& documento) {
         for (const NotaLiquidazione& nota : note) {
             const Documento* s = _trova_sessione(std::as_const(documento), nota.sessione_id);
-            if (s == nullptr || !_stato_aperto(_testo_o(*s, "stato", ""))) {
+            if (s == nullptr || !_stato_aperto(testo_campo(*s, "stato", ""))) {
                 continue;
             }
             liquida_sessione(documento, nota.sessione_id, nota.vincenti, nota.risultato_match,
@@ -135,7 +137,7 @@ Documento riliquida(const std::string& sessione_id, const std::optional<NotaLiqu
         if (s == nullptr) {
             throw ErrorePortafoglio("sessione non trovata");
         }
-        if (_testo_o(*s, "stato", "") == STATO_LIQUIDATA) {
+        if (testo_campo(*s, "stato", "") == STATO_LIQUIDATA) {
             annulla_liquidazione(documento, sessione_id);
         }
         if (nota) {

@@ -1,5 +1,6 @@
 #include "portfolio/registro/righe_registro.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ std::string piegato(const std::string& testo) {
 }
 
 std::string mercato_sessione(const Documento& s) {
-    std::string t = _testo_o(s, "mercato_etichetta", "");
-    return t.empty() ? _testo_o(s, "mercato", "") : t;
+    std::string t = testo_campo(s, "mercato_etichetta", "");
+    return t.empty() ? testo_campo(s, "mercato", "") : t;
 }
 
 // The sort key of a session; monostate for the keys kept out of the sort.
@@ -28,24 +29,24 @@ Chiave chiave_sessione(const Documento& s, int colonna) {
     switch (colonna) {
     case COL_DATA:
     case COL_EVENTO: {
-        std::string t = _testo_o(s, colonna == COL_DATA ? "creata_il" : "commence_time", "");
+        std::string t = testo_campo(s, colonna == COL_DATA ? "creata_il" : "commence_time", "");
         if (t.empty()) {
             return std::monostate{};
         }
         return t;
     }
     case COL_MATCH:
-        return piegato(_testo_o(s, "match", ""));
+        return piegato(testo_campo(s, "match", ""));
     case COL_MERCATO:
         return piegato(mercato_sessione(s));
     case COL_RISULTATO:
-        return _testo_o(s, "stato", "") == STATO_LIQUIDATA ? 1.0 : 0.0;
+        return testo_campo(s, "stato", "") == STATO_LIQUIDATA ? 1.0 : 0.0;
     case COL_PNL: {
         const auto it = s.find("pnl_realizzato");
         if (it == s.end() || it->is_null()) {
             return std::monostate{};
         }
-        return _valore_numero(*it).value_or(0.0);
+        return numero(*it, Lettura::anche_testo).value_or(0.0);
     }
     case COL_GAMBE:
         return static_cast<double>(gambe_visibili(s));
@@ -65,13 +66,13 @@ CriteriRegistro periodo_registro(int anno_da, int mese_da, int giorno_da, int an
 }
 
 bool sessione_nel_periodo(const Documento& sessione, base::Istante inizio, base::Istante fine) {
-    const std::string creata = _testo_o(sessione, "creata_il", "");
+    const std::string creata = testo_campo(sessione, "creata_il", "");
     const auto istante = base::istante_da_iso(rifila(creata), base::SenzaOffset::locale);
     return istante && *istante >= inizio && *istante <= fine;
 }
 
 bool passa_filtro_stato(const Documento& sessione, std::string_view filtro) {
-    const std::string stato = _testo_o(sessione, "stato", "");
+    const std::string stato = testo_campo(sessione, "stato", "");
     if (filtro == FILTRO_REFERTATE) {
         return stato == STATO_LIQUIDATA;
     }
@@ -85,7 +86,7 @@ int gambe_visibili(const Documento& sessione) {
     int n = 0;
     if (const auto g = sessione.find("gambe"); g != sessione.end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            const std::string stato = _testo_o(gamba, "stato", "");
+            const std::string stato = testo_campo(gamba, "stato", "");
             n += (stato != GAMBA_NON_FATTA && stato != GAMBA_IN_ATTESA) ? 1 : 0;
         }
     }
@@ -133,7 +134,7 @@ std::vector<std::size_t> righe_registro(const Documento& documento,
     }
     for (std::size_t i = 0; i < it->size(); ++i) {
         const Documento& s = (*it)[i];
-        if (!s.is_object() || _testo_o(s, "stato", "") == STATO_ANNULLATA) {
+        if (!s.is_object() || testo_campo(s, "stato", "") == STATO_ANNULLATA) {
             continue;
         }
         if (sessione_nel_periodo(s, criteri.inizio, criteri.fine) &&

@@ -1,5 +1,6 @@
 #include "portfolio/registro/serie_pnl.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 
@@ -15,12 +16,12 @@ std::vector<PuntoPnl> serie_pnl_cumulato(const Documento& documento, base::Istan
     const auto it = documento.find("sessioni");
     if (it != documento.end() && it->is_array()) {
         for (const auto& s : *it) {
-            if (_testo_o(s, "stato", "") != STATO_LIQUIDATA) {
+            if (testo_campo(s, "stato", "") != STATO_LIQUIDATA) {
                 continue;
             }
-            std::string quando = _testo_o(s, "liquidata_il", "");
+            std::string quando = testo_campo(s, "liquidata_il", "");
             if (quando.empty()) {
-                quando = _testo_o(s, "creata_il", "");
+                quando = testo_campo(s, "creata_il", "");
             }
             const auto istante = base::istante_da_iso(rifila(quando), base::SenzaOffset::locale);
             if (!istante || *istante < inizio || *istante > fine) {
@@ -29,7 +30,7 @@ std::vector<PuntoPnl> serie_pnl_cumulato(const Documento& documento, base::Istan
             const auto ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(istante->time_since_epoch());
             const QDate giorno = QDateTime::fromMSecsSinceEpoch(ms.count()).toLocalTime().date();
-            per_giorno[giorno] += _numero_o(s, "pnl_realizzato", 0.0);
+            per_giorno[giorno] += numero_o(s, "pnl_realizzato", 0.0, Lettura::anche_testo);
         }
     }
     std::vector<PuntoPnl> serie;

@@ -1,5 +1,6 @@
 #include "portfolio/registro/testi_registro.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
 #include "base/testo.h"
@@ -81,7 +82,7 @@ std::string html(const std::string& testo) {
 std::optional<double> quota_gamba(const Documento& gamba) {
     for (const char* chiave : {"quota_giocata", "quota_alert"}) {
         if (const auto it = gamba.find(chiave); it != gamba.end()) {
-            if (auto v = _valore_numero(*it)) {
+            if (auto v = numero(*it, Lettura::anche_testo)) {
                 return v;
             }
         }
@@ -91,13 +92,13 @@ std::optional<double> quota_gamba(const Documento& gamba) {
 
 std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool liquidata,
                          const ColoriRegistro& colori) {
-    const std::string esito = _testo_o(gamba, "esito", "");
-    const std::string book = _testo_o(gamba, "bookmaker", "");
+    const std::string esito = testo_campo(gamba, "esito", "");
+    const std::string book = testo_campo(gamba, "bookmaker", "");
     std::string testo = "<b>" + html(board::_etichetta_esito_mercato(esito, sessione)) + "</b> @ " +
                         html(book.empty() ? "?" : _etichetta_book(book));
     const auto stake_it = gamba.find("stake");
     const std::optional<double> stake =
-        stake_it == gamba.end() ? std::nullopt : _valore_numero(*stake_it);
+        stake_it == gamba.end() ? std::nullopt : numero(*stake_it, Lettura::anche_testo);
     if (stake) {
         testo += " — " + testo_fisso(*stake, 0) + "€";
         if (const auto quota = quota_gamba(gamba)) {
@@ -107,7 +108,7 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
     std::string c = colore(colori, "testo");
     if (liquidata) {
         const auto vinta = gamba.find("vinta");
-        if (_vero(gamba, "rimborsata")) {
+        if (vero_campo(gamba, "rimborsata")) {
             testo += "&nbsp;&nbsp;↩ rimborsata";
             c = colore(colori, "muted");
         } else if (vinta != gamba.end() && vinta->is_boolean()) {
@@ -130,9 +131,9 @@ const ColoriRegistro& _colori_registro(std::string_view tema) {
 }
 
 BadgeRisultato _badge_risultato_sessione(const Documento& sessione, const ColoriRegistro& colori) {
-    const std::string stato = _testo_o(sessione, "stato", "");
+    const std::string stato = testo_campo(sessione, "stato", "");
     if (stato == STATO_LIQUIDATA) {
-        const double pnl = _numero_o(sessione, "pnl_realizzato", 0.0);
+        const double pnl = numero_o(sessione, "pnl_realizzato", 0.0, Lettura::anche_testo);
         if (pnl > 0.005) {
             return badge("✓ Vinta", colori, "vinta");
         }
@@ -177,10 +178,10 @@ std::string _formatta_istante_locale(std::string_view testo, bool secondi) {
 
 std::string _html_gambe_registro(const Documento& sessione, const ColoriRegistro& colori) {
     std::string risultato;
-    const bool liquidata = _testo_o(sessione, "stato", "") == STATO_LIQUIDATA;
+    const bool liquidata = testo_campo(sessione, "stato", "") == STATO_LIQUIDATA;
     if (const auto g = sessione.find("gambe"); g != sessione.end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            const std::string stato = _testo_o(gamba, "stato", "");
+            const std::string stato = testo_campo(gamba, "stato", "");
             if (stato == GAMBA_NON_FATTA || stato == GAMBA_IN_ATTESA) {
                 continue;
             }

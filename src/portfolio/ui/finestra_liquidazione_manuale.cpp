@@ -1,5 +1,6 @@
 #include "portfolio/ui/finestra_liquidazione_manuale.h"
 
+#include "base/campi_json.h"
 #include "base/testo.h"
 #include "portfolio/registro/esiti_manuali.h"
 
@@ -40,7 +41,7 @@ FinestraLiquidazioneManuale::FinestraLiquidazioneManuale(Documento sessione, QWi
     setWindowTitle(QStringLiteral("Liquidazione manuale"));
     auto* layout = new QVBoxLayout(this);
     auto* match = new QLabel(
-        QStringLiteral("<b>%1</b>").arg(q(_testo_o(sessione_, "match", "")).toHtmlEscaped()));
+        QStringLiteral("<b>%1</b>").arg(q(testo_campo(sessione_, "match", "")).toHtmlEscaped()));
     layout->addWidget(match);
     auto* punteggio = new QFormLayout;
     punteggio->addRow(QStringLiteral("Gol casa:"), spin_casa_);
@@ -50,17 +51,17 @@ FinestraLiquidazioneManuale::FinestraLiquidazioneManuale(Documento sessione, QWi
         new QLabel(QStringLiteral("Oppure seleziona direttamente gli esiti vincenti:")));
     if (const auto g = sessione_.find("gambe"); g != sessione_.end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            const std::string esito = _testo_o(gamba, "esito", "");
+            const std::string esito = testo_campo(gamba, "esito", "");
             if (esito.empty()) {
                 continue;
             }
-            const std::string book = _testo_o(gamba, "bookmaker", "");
+            const std::string book = testo_campo(gamba, "bookmaker", "");
             auto* riga = new QHBoxLayout;
             auto* vincente = new QCheckBox(QStringLiteral("%1 (%2)").arg(
                 q(esito), book.empty() ? QStringLiteral("?") : q(book)));
             riga->addWidget(vincente);
             QCheckBox* rimborsata = nullptr;
-            if (_testo_o(gamba, "stato", "") == GAMBA_PIAZZATA) {
+            if (testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA) {
                 rimborsata = new QCheckBox(QStringLiteral("Rimborsata (void)"));
                 riga->addWidget(rimborsata);
                 connect(vincente, &QCheckBox::toggled, rimborsata, [rimborsata](bool on) {

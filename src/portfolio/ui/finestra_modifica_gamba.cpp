@@ -1,5 +1,6 @@
 #include "portfolio/ui/finestra_modifica_gamba.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/ui/casella_decimale.h"
 #include "board/definizioni.h"
@@ -35,14 +36,14 @@ QDoubleSpinBox* spin(double minimo, double massimo, int decimali, double passo) 
 
 std::optional<double> numero(const Documento& record, const char* chiave) {
     const auto it = record.find(chiave);
-    return it == record.end() ? std::nullopt : _valore_numero(*it);
+    return it == record.end() ? std::nullopt : numero(*it, Lettura::anche_testo);
 }
 
 } // namespace
 
 std::string _etichetta_gamba_modifica(const Documento& gamba) {
-    const std::string esito = _testo_o(gamba, "esito", "");
-    const std::string book = _testo_o(gamba, "bookmaker", "");
+    const std::string esito = testo_campo(gamba, "esito", "");
+    const std::string book = testo_campo(gamba, "bookmaker", "");
     std::string testo =
         (esito.empty() ? "?" : esito) + " @ " + (book.empty() ? "?" : _etichetta_book(book));
     const auto stake = numero(gamba, "stake");
@@ -50,7 +51,7 @@ std::string _etichetta_gamba_modifica(const Documento& gamba) {
     if (stake && quota) {
         testo += " — " + testo_fisso(*stake, 2) + "€ @ " + testo_fisso(*quota, 3);
     }
-    if (_vero(gamba, "rimborsata")) {
+    if (vero_campo(gamba, "rimborsata")) {
         testo += " (rimborsata)";
     } else if (const auto v = gamba.find("vinta"); v != gamba.end() && v->is_boolean()) {
         testo += v->get<bool>() ? " (vinta)" : " (persa)";
@@ -63,7 +64,7 @@ FinestraModificaGamba::FinestraModificaGamba(Documento sessione, QWidget* parent
     : QDialog(parent)
     , sessione_(std::move(sessione))
     , messaggi_(std::move(messaggi))
-    , liquidata_(_testo_o(sessione_, "stato", "") == STATO_LIQUIDATA)
+    , liquidata_(testo_campo(sessione_, "stato", "") == STATO_LIQUIDATA)
     , combo_gamba_(new QComboBox)
     , combo_book_(new QComboBox)
     , spin_quota_(spin(1.01, 1000.0, 3, 0.001))
@@ -72,7 +73,7 @@ FinestraModificaGamba::FinestraModificaGamba(Documento sessione, QWidget* parent
     setWindowTitle(QStringLiteral("Modifica gamba"));
     setMinimumWidth(440);
     auto* layout = new QVBoxLayout(this);
-    const std::string match = _testo_o(sessione_, "match", "");
+    const std::string match = testo_campo(sessione_, "match", "");
     layout->addWidget(new QLabel(
         QStringLiteral("<b>%1</b>").arg(q(match.empty() ? "?" : match).toHtmlEscaped())));
     if (liquidata_) {
@@ -86,9 +87,9 @@ FinestraModificaGamba::FinestraModificaGamba(Documento sessione, QWidget* parent
     layout->addWidget(new QLabel(QStringLiteral("Gamba da correggere:")));
     if (const auto g = sessione_.find("gambe"); g != sessione_.end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            if (_testo_o(gamba, "stato", "") == GAMBA_PIAZZATA) {
+            if (testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA) {
                 combo_gamba_->addItem(q(_etichetta_gamba_modifica(gamba)),
-                                      q(_testo_o(gamba, "id", "")));
+                                      q(testo_campo(gamba, "id", "")));
             }
         }
     }
@@ -135,7 +136,7 @@ const Documento* FinestraModificaGamba::gamba_scelta() const {
     }
     if (const auto g = sessione_.find("gambe"); g != sessione_.end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            if (_testo_o(gamba, "id", "") == id) {
+            if (testo_campo(gamba, "id", "") == id) {
                 return &gamba;
             }
         }
@@ -148,7 +149,7 @@ void FinestraModificaGamba::_aggiorna_campi() {
     if (gamba == nullptr) {
         return;
     }
-    const std::string book = _testo_o(*gamba, "bookmaker", "");
+    const std::string book = testo_campo(*gamba, "bookmaker", "");
     int indice = combo_book_->findData(q(book));
     if (indice < 0) {
         combo_book_->addItem(q(_etichetta_book(book)), q(book));
@@ -166,7 +167,7 @@ void FinestraModificaGamba::_salva_correzione() {
         reject();
         return;
     }
-    const std::string sessione_id = _testo_o(sessione_, "id", "");
+    const std::string sessione_id = testo_campo(sessione_, "id", "");
     CorrezioneGamba correzione;
     correzione.bookmaker = combo_book_->currentData().toString().toStdString();
     correzione.quota_giocata = spin_quota_->value();
@@ -186,8 +187,8 @@ void FinestraModificaGamba::_rimuovi() {
     if (gamba == nullptr) {
         return;
     }
-    const std::string gamba_id = _testo_o(*gamba, "id", "");
-    const std::string sessione_id = _testo_o(sessione_, "id", "");
+    const std::string gamba_id = testo_campo(*gamba, "id", "");
+    const std::string sessione_id = testo_campo(sessione_, "id", "");
     const QString domanda =
         QStringLiteral("Rimuovere questa gamba dal registro?\n\n%1\n\nIl saldo del bookmaker "
                        "coinvolto verrà ripristinato")

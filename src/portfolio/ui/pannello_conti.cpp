@@ -1,5 +1,6 @@
 #include "portfolio/ui/pannello_conti.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "base/ui/casella_decimale.h"
@@ -36,7 +37,8 @@ QString q(const std::string& s) {
 }
 
 QTableWidgetItem* cella_importo(const Documento& snapshot, const char* chiave) {
-    return new QTableWidgetItem(q(testo_fisso(_numero_o(snapshot, chiave, 0.0), 2)));
+    return new QTableWidgetItem(
+        q(testo_fisso(numero_o(snapshot, chiave, 0.0, Lettura::anche_testo), 2)));
 }
 
 } // namespace
@@ -131,7 +133,7 @@ void PannelloConti::_ricarica() {
     tabella_->setRowCount(static_cast<int>(conti.size()));
     for (int r = 0; r < static_cast<int>(conti.size()); ++r) {
         const Documento& conto = conti[static_cast<std::size_t>(r)];
-        const std::string chiave = _testo_o(conto, "bookmaker", "");
+        const std::string chiave = testo_campo(conto, "bookmaker", "");
         auto* cella = new QTableWidgetItem;
         board::applica_item_tabella_book(cella, chiave);
         cella->setData(Qt::UserRole, q(chiave));
@@ -139,7 +141,7 @@ void PannelloConti::_ricarica() {
         tabella_->setItem(r, 1, cella_importo(conto, "disponibile"));
         tabella_->setItem(r, 2, cella_importo(conto, "impegnato"));
         tabella_->setItem(r, 3, cella_importo(conto, "saldo_contabile"));
-        tabella_->setItem(r, 4, new QTableWidgetItem(q(_testo_o(conto, "note", ""))));
+        tabella_->setItem(r, 4, new QTableWidgetItem(q(testo_campo(conto, "note", ""))));
     }
     tabella_->setUpdatesEnabled(true);
 }
@@ -221,7 +223,7 @@ void PannelloConti::_elimina_conto() {
     }
     Documento documento = carica();
     const Documento snapshot = snapshot_conto(documento, book, false);
-    const double disponibile = _numero_o(snapshot, "disponibile", 0.0);
+    const double disponibile = numero_o(snapshot, "disponibile", 0.0, Lettura::anche_testo);
     QString domanda =
         QStringLiteral("Eliminare %1 dalla lista Conti?").arg(q(_etichetta_book(book)));
     if (std::abs(disponibile) > 1e-09) {

@@ -1,5 +1,6 @@
 #include "portfolio/ui/pannello_registro.h"
 
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "portfolio/archivio.h"
 #include "portfolio/liquidazione.h"
@@ -56,8 +57,8 @@ constexpr Colonna COLONNE[] = {
 };
 
 std::string mercato(const Documento& s) {
-    std::string t = _testo_o(s, "mercato_etichetta", "");
-    return t.empty() ? _testo_o(s, "mercato", "") : t;
+    std::string t = testo_campo(s, "mercato_etichetta", "");
+    return t.empty() ? testo_campo(s, "mercato", "") : t;
 }
 
 } // namespace
@@ -299,17 +300,18 @@ void PannelloRegistro::_ricarica() {
 void PannelloRegistro::riempi() {
     const Documento& documento = documento_;
     const CriteriRegistro c = criteri();
-    const std::string tema = _testo_o(*config_, "tema_ui", "notte");
+    const std::string tema = testo_campo(*config_, "tema_ui", "notte");
     const ColoriRegistro& colori = _colori_registro(tema);
 
     const Documento pnl = pnl_nel_periodo(documento, c.inizio, c.fine);
-    const BadgeRisultato badge = portfolio::badge_realizzato(_numero_o(pnl, "pnl", 0.0), colori);
+    const BadgeRisultato badge =
+        portfolio::badge_realizzato(numero_o(pnl, "pnl", 0.0, Lettura::anche_testo), colori);
     lbl_badge_->setText(q(badge.testo));
     lbl_badge_->setStyleSheet(q("background:" + badge.sfondo + ";color:" + badge.colore +
                                 ";border-radius:10px;padding:8px 16px;"));
     lbl_dettaglio_->setText(QStringLiteral("Liquidate: %1 · Aperte: %2")
-                                .arg(_numero_o(pnl, "sessioni_liquidate", 0))
-                                .arg(_numero_o(pnl, "sessioni_aperte", 0)));
+                                .arg(numero_o(pnl, "sessioni_liquidate", 0, Lettura::anche_testo))
+                                .arg(numero_o(pnl, "sessioni_aperte", 0, Lettura::anche_testo)));
     lbl_dettaglio_->setStyleSheet(q("color:" + colori.at("muted") + ";"));
     grafico_->mostra(serie_pnl_cumulato(documento, c.inizio, c.fine), tema);
 
@@ -323,7 +325,7 @@ void PannelloRegistro::riempi() {
     id_righe_.reserve(righe.size());
     for (int r = 0; r < static_cast<int>(righe.size()); ++r) {
         const Documento& s = sessioni[righe[static_cast<std::size_t>(r)]];
-        id_righe_.push_back(_testo_o(s, "id", ""));
+        id_righe_.push_back(testo_campo(s, "id", ""));
         riempi_riga(r, s);
     }
     tabella_->setUpdatesEnabled(true);
@@ -335,11 +337,11 @@ void PannelloRegistro::riempi() {
 }
 
 void PannelloRegistro::riempi_riga(int r, const Documento& s) {
-    const ColoriRegistro& colori = _colori_registro(_testo_o(*config_, "tema_ui", "notte"));
-    auto* data = new QTableWidgetItem(q(_formatta_istante_locale(_testo_o(s, "creata_il", ""))));
-    data->setData(Qt::UserRole, q(_testo_o(s, "id", "")));
+    const ColoriRegistro& colori = _colori_registro(testo_campo(*config_, "tema_ui", "notte"));
+    auto* data = new QTableWidgetItem(q(_formatta_istante_locale(testo_campo(s, "creata_il", ""))));
+    data->setData(Qt::UserRole, q(testo_campo(s, "id", "")));
     tabella_->setItem(r, COL_DATA, data);
-    tabella_->setItem(r, COL_MATCH, new QTableWidgetItem(q(_testo_o(s, "match", ""))));
+    tabella_->setItem(r, COL_MATCH, new QTableWidgetItem(q(testo_campo(s, "match", ""))));
     tabella_->setItem(r, COL_MERCATO, new QTableWidgetItem(q(mercato(s))));
     const BadgeRisultato badge = _badge_risultato_sessione(s, colori);
     auto* risultato = new QTableWidgetItem(q(badge.testo));
@@ -349,7 +351,7 @@ void PannelloRegistro::riempi_riga(int r, const Documento& s) {
     auto* pnl = new QTableWidgetItem;
     const auto it = s.find("pnl_realizzato");
     if (it != s.end() && !it->is_null()) {
-        const double v = _valore_numero(*it).value_or(0.0);
+        const double v = numero(*it, Lettura::anche_testo).value_or(0.0);
         pnl->setText(q(testo_con_segno(v)));
         pnl->setTextAlignment(Qt::AlignCenter);
         QFont f = pnl->font();
@@ -363,7 +365,7 @@ void PannelloRegistro::riempi_riga(int r, const Documento& s) {
     tabella_->setItem(r, COL_GAMBE, gambe);
     tabella_->setItem(
         r, COL_EVENTO,
-        new QTableWidgetItem(q(_formatta_istante_locale(_testo_o(s, "commence_time", "")))));
+        new QTableWidgetItem(q(_formatta_istante_locale(testo_campo(s, "commence_time", "")))));
     tabella_->setRowHeight(r, altezza_riga_registro(gambe_visibili(s)));
 }
 
@@ -399,7 +401,7 @@ void PannelloRegistro::_sync_btn_elimina() {
         if (const auto id = _sessione_selezionata()) {
             const Documento documento = carica();
             const Documento* s = _trova_sessione(documento, *id);
-            liquidata = s != nullptr && _testo_o(*s, "stato", "") == STATO_LIQUIDATA;
+            liquidata = s != nullptr && testo_campo(*s, "stato", "") == STATO_LIQUIDATA;
         }
     }
     btn_ritenta_->setEnabled(liquidata);

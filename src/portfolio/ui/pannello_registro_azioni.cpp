@@ -1,4 +1,5 @@
 // The actions of the register on the selected session and on every open one.
+#include "base/campi_json.h"
 #include "base/numeri.h"
 #include "portfolio/archivio.h"
 #include "portfolio/errore_portafoglio.h"
@@ -25,12 +26,12 @@ QString q(const std::string& s) {
 }
 
 QString testo_o_punto(const Documento& s, const char* chiave) {
-    const std::string t = _testo_o(s, chiave, "");
+    const std::string t = testo_campo(s, chiave, "");
     return t.empty() ? QStringLiteral("?") : q(t);
 }
 
 QString pnl_segno(const Documento& s) {
-    return q(testo_con_segno(_numero_o(s, "pnl_realizzato", 0.0)));
+    return q(testo_con_segno(numero_o(s, "pnl_realizzato", 0.0, Lettura::anche_testo)));
 }
 
 } // namespace
@@ -81,7 +82,7 @@ void PannelloRegistro::_modifica_gamba() {
     bool piazzata = false;
     if (const auto g = s->find("gambe"); g != s->end() && g->is_array()) {
         for (const auto& gamba : *g) {
-            piazzata = piazzata || _testo_o(gamba, "stato", "") == GAMBA_PIAZZATA;
+            piazzata = piazzata || testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA;
         }
     }
     if (!piazzata) {
@@ -108,11 +109,11 @@ void PannelloRegistro::_manuale() {
     if (s == nullptr) {
         return;
     }
-    if (_testo_o(*s, "stato", "") == STATO_LIQUIDATA) {
+    if (testo_campo(*s, "stato", "") == STATO_LIQUIDATA) {
         const QString domanda =
             QStringLiteral("«%1» e' gia' liquidata (PnL %2 €).\n\nAnnullare il referto e "
                            "inserire il risultato a mano?")
-                .arg(q(_testo_o(*s, "match", "")), pnl_segno(*s));
+                .arg(q(testo_campo(*s, "match", "")), pnl_segno(*s));
         if (!interazioni_.messaggi.chiedi(this, QStringLiteral("Riapri e liquida a mano"),
                                           domanda)) {
             return;
@@ -196,7 +197,7 @@ void PannelloRegistro::_ritenta_auto() {
     const auto id = _sessione_selezionata();
     const Documento documento = carica();
     const Documento* s = id ? _trova_sessione(documento, *id) : nullptr;
-    if (s == nullptr || _testo_o(*s, "stato", "") != STATO_LIQUIDATA) {
+    if (s == nullptr || testo_campo(*s, "stato", "") != STATO_LIQUIDATA) {
         interazioni_.messaggi.informazione(this, titolo(),
                                            QStringLiteral("Seleziona una giocata già liquidata."));
         return;
@@ -205,7 +206,7 @@ void PannelloRegistro::_ritenta_auto() {
         QStringLiteral("Annullare il referto di «%1» (PnL attuale %2 €) e ritentare la chiusura "
                        "online?\n\nI saldi tornano come prima della liquidazione; poi cerco di "
                        "nuovo il risultato FT.")
-            .arg(q(_testo_o(*s, "match", "")), pnl_segno(*s));
+            .arg(q(testo_campo(*s, "match", "")), pnl_segno(*s));
     const QString titolo_ritenta = QStringLiteral("Ritenta online");
     if (!interazioni_.messaggi.chiedi(this, titolo_ritenta, domanda)) {
         return;
@@ -241,12 +242,14 @@ void PannelloRegistro::_ritenta_auto() {
                                    "ma esito non decisivo per queste gambe — usa «A mano».");
     } else {
         const Documento& r = nota->risultato_match;
-        const std::string fonte = _testo_o(r, "fonte", "");
-        messaggio = QStringLiteral("Riliquidata via %1: %2-%3\nPnL: %4 €")
-                        .arg(fonte.empty() ? QStringLiteral("?") : q(fonte))
-                        .arg(static_cast<long long>(_numero_o(r, "home_goals", 0)))
-                        .arg(static_cast<long long>(_numero_o(r, "away_goals", 0)))
-                        .arg(q(testo_con_segno(_numero_o(dopo, "pnl_realizzato", 0.0))));
+        const std::string fonte = testo_campo(r, "fonte", "");
+        messaggio =
+            QStringLiteral("Riliquidata via %1: %2-%3\nPnL: %4 €")
+                .arg(fonte.empty() ? QStringLiteral("?") : q(fonte))
+                .arg(static_cast<long long>(numero_o(r, "home_goals", 0, Lettura::anche_testo)))
+                .arg(static_cast<long long>(numero_o(r, "away_goals", 0, Lettura::anche_testo)))
+                .arg(q(
+                    testo_con_segno(numero_o(dopo, "pnl_realizzato", 0.0, Lettura::anche_testo))));
     }
     interazioni_.messaggi.informazione(this, titolo_ritenta, messaggio);
     dopo_modifica();
