@@ -70,6 +70,13 @@ Config crea_default() {
     c["risultati_url_sofascore"] = "https://api.sofascore.com";
     c["risultati_referer_sofascore"] = "https://www.sofascore.com/";
     c["risultati_origin_sofascore"] = "https://www.sofascore.com";
+    c["risultati_url_aiscore"] = "https://api.aiscore.com";
+    c["risultati_referer_aiscore"] = "https://www.aiscore.com/";
+    c["risultati_origin_aiscore"] = "https://www.aiscore.com";
+    c["risultati_url_futbol24"] = "https://www.futbol24.com";
+    c["risultati_referer_futbol24"] = "https://www.futbol24.com/";
+    c["risultati_url_scoremer"] = "https://www.scoremer.com";
+    c["risultati_referer_scoremer"] = "https://www.scoremer.com/";
     c["risultati_url_apisports"] = "https://v3.football.api-sports.io";
     c["risultati_url_rapidapi"] = "https://api-football-v1.p.rapidapi.com";
     c["risultati_host_rapidapi"] = "api-football-v1.p.rapidapi.com";
@@ -106,17 +113,14 @@ std::string testo_variabile(const char* nome) {
 }
 
 // Moves a key found in the file into protected storage; the key itself is never logged.
-// True once the protected storage holds it.
-bool sposta_chiave_in_archivio(const std::string& chiave) {
+void sposta_chiave_in_archivio(const std::string& chiave) {
     const auto salvata = platform::leggi_segreto(CHIAVE_API);
     if (salvata && *salvata == chiave) {
-        return true;
+        return;
     }
     if (!platform::salva_segreto(CHIAVE_API, chiave)) {
         log_riga("[vornic_config] Archivio protetto non disponibile: chiave API non salvata.");
-        return false;
     }
-    return true;
 }
 
 } // namespace
@@ -261,15 +265,7 @@ Config carica() {
     }
     auto& chiave_api = config[CHIAVE_API];
     if (chiave_api.is_string() && !chiave_api.get_ref<const std::string&>().empty()) {
-        // A key typed into the file by hand leaves it at once; it stays only when the
-        // protected storage could not take it, so that nothing is lost.
-        if (sposta_chiave_in_archivio(chiave_api.get<std::string>())) {
-            try {
-                salva(config);
-            } catch (const std::exception& e) {
-                log_riga(std::string("[vornic_config] ") + e.what());
-            }
-        }
+        sposta_chiave_in_archivio(chiave_api.get<std::string>());
     } else if (chiave_api.is_string()) {
         if (auto salvata = platform::leggi_segreto(CHIAVE_API)) {
             chiave_api = std::move(*salvata);

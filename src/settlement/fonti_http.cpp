@@ -1,9 +1,12 @@
 #include "settlement/fonti_http.h"
 
+#include "settlement/fonte_aiscore.h"
 #include "settlement/fonte_api_football.h"
 #include "settlement/fonte_diretta.h"
 #include "settlement/fonte_fotmob.h"
+#include "settlement/fonte_futbol24.h"
 #include "settlement/fonte_livescore.h"
+#include "settlement/fonte_scoremer.h"
 #include "settlement/fonte_sofascore.h"
 
 namespace quillmere::settlement {
@@ -29,6 +32,15 @@ std::unique_ptr<RegistroFonti> crea_registro_fonti_http(const ImpostazioniFonti&
     }
     if (!f.sofascore.base.empty()) {
         registro->registra(FONTE_SOFASCORE, std::make_unique<FonteSofascore>(http, f.sofascore));
+    }
+    if (!f.aiscore.base.empty()) {
+        registro->registra(FONTE_AISCORE, std::make_unique<FonteAiscore>(http, f.aiscore));
+    }
+    if (!f.futbol24.base.empty()) {
+        registro->registra(FONTE_FUTBOL24, std::make_unique<FonteFutbol24>(http, f.futbol24));
+    }
+    if (!f.scoremer.base.empty()) {
+        registro->registra(FONTE_SCOREMER, std::make_unique<FonteScoremer>(http, f.scoremer));
     }
     if (!f.url_apisports.empty()) {
         registro->registra(FONTE_APISPORTS, std::make_unique<FonteApiFootball>(

@@ -36,6 +36,15 @@ ImpostazioniFonti ImpostazioniFonti::da_config(const base::Config& config) {
     f.sofascore = {indirizzo_base(config, "risultati_url_sofascore"),
                    testo(config, "risultati_referer_sofascore"),
                    testo(config, "risultati_origin_sofascore")};
+    f.aiscore = {indirizzo_base(config, "risultati_url_aiscore"),
+                 testo(config, "risultati_referer_aiscore"),
+                 testo(config, "risultati_origin_aiscore")};
+    f.futbol24 = {indirizzo_base(config, "risultati_url_futbol24"),
+                  testo(config, "risultati_referer_futbol24"),
+                  {}};
+    f.scoremer = {indirizzo_base(config, "risultati_url_scoremer"),
+                  testo(config, "risultati_referer_scoremer"),
+                  {}};
     f.url_apisports = indirizzo_base(config, "risultati_url_apisports");
     f.url_rapidapi = indirizzo_base(config, "risultati_url_rapidapi");
     f.host_rapidapi = testo(config, "risultati_host_rapidapi");

@@ -22,6 +22,9 @@ struct ImpostazioniFonti {
     IndirizziFonte livescore;
     IndirizziFonte fotmob;
     IndirizziFonte sofascore;
+    IndirizziFonte aiscore;
+    IndirizziFonte futbol24;
+    IndirizziFonte scoremer;
     std::string url_apisports;
     std::string url_rapidapi;
     std::string host_rapidapi;

@@ -37,4 +37,17 @@ bool TabelleFonti::primo_avviso(std::string_view fonte, std::string_view data) {
     return avvisi_.insert(std::string(fonte) + "|" + std::string(data)).second;
 }
 
+bool TabelleFonti::miss_futbol24(std::string_view chiave,
+                                 std::chrono::steady_clock::time_point ora) const {
+    const std::lock_guard blocco(mutex_);
+    const auto it = _FUTBOL24_MISS_CACHE.find(chiave);
+    return it != _FUTBOL24_MISS_CACHE.end() && it->second > ora;
+}
+
+void TabelleFonti::segna_miss_futbol24(std::string_view chiave,
+                                       std::chrono::steady_clock::time_point scadenza) {
+    const std::lock_guard blocco(mutex_);
+    _FUTBOL24_MISS_CACHE.insert_or_assign(std::string(chiave), scadenza);
+}
+
 } // namespace quillmere::settlement

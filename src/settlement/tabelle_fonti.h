@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -28,11 +29,17 @@ public:
     // True the first time a (source, date) pair is seen.
     bool primo_avviso(std::string_view fonte, std::string_view data);
 
+    // Futbol24's fruitless (day, match) keys: true while the key's expiry lies ahead.
+    bool miss_futbol24(std::string_view chiave, std::chrono::steady_clock::time_point ora) const;
+    void segna_miss_futbol24(std::string_view chiave,
+                             std::chrono::steady_clock::time_point scadenza);
+
 private:
     mutable std::mutex mutex_;
     std::set<std::string, std::less<>> _FONTI_HTTP_BLOCCATE;
     std::map<std::string, int, std::less<>> _LOG_HTTP_PER_LABEL;
     std::set<std::string, std::less<>> avvisi_;
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> _FUTBOL24_MISS_CACHE;
 };
 
 } // namespace quillmere::settlement

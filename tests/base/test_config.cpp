@@ -54,7 +54,7 @@ protected:
 TEST_F(Configurazione, SenzaFileDaIDefaultInCopieSeparate) {
     EXPECT_EQ(PERCORSO_CONFIG(), file_config());
     Config a = carica();
-    ASSERT_EQ(a.size(), 39u);
+    ASSERT_EQ(a.size(), 46u);
     EXPECT_EQ(a, valori_default());
     EXPECT_EQ(a["budget"].dump(), "100.0");
     EXPECT_EQ(a["cooldown_locale_secondi"].dump(), "120");
@@ -81,7 +81,7 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
     EXPECT_EQ(c["sport_esclusi"], Config::array({"tennis"}));
     EXPECT_EQ(c["sport_etichette"], Config({{"calcio", "Calcio"}}));
     EXPECT_EQ(c["precisione_stake_euro"], 1.0);
-    EXPECT_EQ(c.size(), 40u);
+    EXPECT_EQ(c.size(), 47u);
 
     c["bookmaker_etichette"]["snai"] = "SNAI €";
     salva(c);
@@ -206,9 +206,8 @@ TEST_F(Configurazione, ChiaveApiSpostataInArchivioProtettoEMaiNelLog) {
     ::testing::internal::CaptureStdout();
     Config c = carica();
     EXPECT_EQ(c["risultati_api_key"], chiave);
-    // Once protected, the key leaves the file at once.
-    EXPECT_EQ(leggi(file_config()).find(chiave), std::string::npos);
-    EXPECT_NE(leggi(file_config()).find("\"budget\": 20"), std::string::npos);
+    // Until the next save the file keeps it: nothing is lost if the move failed.
+    EXPECT_NE(leggi(file_config()).find(chiave), std::string::npos);
     salva(c);
     EXPECT_EQ(carica()["risultati_api_key"], chiave);
     c["risultati_api_key"] = "NUOVA-1234";

@@ -41,10 +41,11 @@ RigaComando riga_comando() {
         .opzione("--ascolta", "HOST:PORTA", "indirizzo (solo 127.0.0.1; porta 0 = una libera)")
         .opzione("--fonte", "NOME=MODO",
                  "comportamento di una fonte: normale, lento:MS, errore:STATO,\nvuoto, "
-                 "malformato (ripetibile)")
+                 "malformato, bloccato (ripetibile)")
         .opzione("--config-per", "HOST:PORTA",
                  "stampa le chiavi di configurazione verso il simulatore ed esce")
-        .nota("Fonti: diretta, livescore, fotmob, sofascore, apisports, rapidapi.\n");
+        .nota("Fonti: diretta, livescore, fotmob, sofascore, apisports, rapidapi, aiscore, "
+              "futbol24, scoremer.\n");
     return r;
 }
 
@@ -77,6 +78,13 @@ std::string config_per(const std::string& indirizzo) {
     c["risultati_url_sofascore"] = url;
     c["risultati_referer_sofascore"] = url + "/";
     c["risultati_origin_sofascore"] = url;
+    c["risultati_url_aiscore"] = url;
+    c["risultati_referer_aiscore"] = url + "/";
+    c["risultati_origin_aiscore"] = url;
+    c["risultati_url_futbol24"] = url;
+    c["risultati_referer_futbol24"] = url + "/";
+    c["risultati_url_scoremer"] = url;
+    c["risultati_referer_scoremer"] = url + "/";
     c["risultati_url_apisports"] = url;
     c["risultati_url_rapidapi"] = url;
     c["risultati_host_rapidapi"] = "api-football.sim";

@@ -110,6 +110,9 @@ std::vector<PartitaSim> carica_partite(const std::string& percorso) {
         if (const auto c = voce.find("campionato"); c != voce.end() && c->is_string()) {
             p.campionato = c->get<std::string>();
         }
+        if (const auto c = voce.find("paese"); c != voce.end() && c->is_string()) {
+            p.paese = c->get<std::string>();
+        }
         const auto fonti = voce.find("fonti");
         if (fonti == voce.end() || fonti->is_null()) {
             p.fonti.insert(FONTI_SIM.begin(), FONTI_SIM.end());

@@ -9,7 +9,8 @@ namespace quillmere::sim {
 
 // Sources the simulator answers for.
 inline const std::vector<std::string> FONTI_SIM = {"diretta",   "livescore", "fotmob",
-                                                   "sofascore", "apisports", "rapidapi"};
+                                                   "sofascore", "apisports", "rapidapi",
+                                                   "aiscore",   "futbol24",  "scoremer"};
 
 // One finished match the simulator knows.
 struct PartitaSim {
@@ -20,8 +21,9 @@ struct PartitaSim {
     long long away_goals = 0;
     int sport_id = 1;
     std::string campionato;
-    std::set<std::string> fonti; // the sources that know it
-    std::string id;              // stable id of the match, the same in every source
+    std::string paese = "Finland"; // where Futbol24 files both teams
+    std::set<std::string> fonti;   // the sources that know it
+    std::string id;                // stable id of the match, the same in every source
     // Matches given as finished are always listed; derived ones only once they are over.
     bool gia_finita = true;
 };

@@ -1,6 +1,9 @@
 #include "servizio_risultati.h"
 
 #include "corpi_fonti.h"
+#include "corpo_aiscore.h"
+#include "pagine_sim.h"
+#include "settlement/fonte_futbol24.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
@@ -76,6 +79,18 @@ std::vector<const PartitaSim*> ServizioRisultati::del_giorno(const std::string& 
     return scelte;
 }
 
+std::vector<const PartitaSim*> ServizioRisultati::finite(const std::string& fonte) const {
+    std::vector<const PartitaSim*> scelte;
+    const auto ora = QDateTime::currentSecsSinceEpoch();
+    for (const auto& p : partite_) {
+        if (p.fonti.contains(fonte) && p.sport_id == 1 &&
+            (p.gia_finita || p.kickoff + DURATA_PARTITA_S <= ora)) {
+            scelte.push_back(&p);
+        }
+    }
+    return scelte;
+}
+
 bool ServizioRisultati::prepara(const std::string& fonte, httplib::Response& res) {
     Comportamento c;
     {
@@ -92,6 +107,9 @@ bool ServizioRisultati::prepara(const std::string& fonte, httplib::Response& res
     case Comportamento::Modo::errore:
         res.status = c.stato;
         res.set_content("errore simulato", "text/plain");
+        return false;
+    case Comportamento::Modo::bloccato:
+        res.set_content(pagina_ip_bloccato(), "text/html; charset=utf-8");
         return false;
     case Comportamento::Modo::malformato:
         res.set_content("{\"Stages\": [ {\"Events\": \x01\xff <html>", "application/json");
@@ -161,6 +179,54 @@ void ServizioRisultati::registra_percorsi() {
                              corpo_sofascore(giorno("sofascore", data, sport, false)),
                              "application/json");
                 });
+    server_.Get("/v1/web/api/matches", [this, giorno](const auto& req, auto& res) {
+        if (!prepara("aiscore", res)) {
+            return;
+        }
+        const QDate data = data_compatta(req.get_param_value("date"));
+        rispondi("aiscore", res, corpo_aiscore(giorno("aiscore", data, 1, false)),
+                 "application/octet-stream");
+    });
+    server_.Get(R"(/team/([^/]+)/([^/?]+))", [this](const auto& req, auto& res) {
+        if (!prepara("futbol24", res)) {
+            return;
+        }
+        const std::string paese = req.matches[1].str();
+        const std::string slug = req.matches[2].str();
+        std::vector<const PartitaSim*> scelte;
+        for (const auto* p : finite("futbol24")) {
+            if (p->paese == paese && (settlement::_slug_futbol24(p->home) == slug ||
+                                      settlement::_slug_futbol24(p->away) == slug)) {
+                scelte.push_back(p);
+            }
+        }
+        rispondi("futbol24", res,
+                 scelte.empty() ? pagina_non_trovata() : pagina_futbol24(slug, scelte),
+                 "text/html; charset=utf-8");
+    });
+    server_.Get(R"(/en/football/(team|league)/([^/?]+))", [this](const auto& req, auto& res) {
+        if (!prepara("scoremer", res)) {
+            return;
+        }
+        const bool lega = req.matches[1].str() == "league";
+        const std::string slug = req.matches[2].str();
+        std::vector<const PartitaSim*> scelte;
+        for (const auto* p : finite("scoremer")) {
+            const bool in_lega =
+                lega && slug == LEGA_KOLMONEN_SCOREMER &&
+                QString::fromStdString(p->campionato).toLower().contains("kolmonen");
+            if (in_lega ||
+                (!lega && (slug_scoremer(p->home) == slug || slug_scoremer(p->away) == slug))) {
+                scelte.push_back(p);
+            }
+        }
+        if (scelte.empty()) {
+            res.status = 404;
+            res.set_content(pagina_non_trovata(), "text/html; charset=utf-8");
+            return;
+        }
+        rispondi("scoremer", res, pagina_scoremer(slug, scelte), "text/html; charset=utf-8");
+    });
     const auto api = [this, giorno](const std::string& fonte, const char* intestazione_chiave) {
         return [this, giorno, fonte, intestazione_chiave](const httplib::Request& req,
                                                           httplib::Response& res) {
@@ -261,11 +327,16 @@ bool ServizioRisultati::leggi_comportamento(const std::string& testo, std::strin
         c.modo = Comportamento::Modo::vuoto;
         return true;
     }
+    if (nome == "bloccato") {
+        c.modo = Comportamento::Modo::bloccato;
+        return true;
+    }
     if (nome == "malformato") {
         c.modo = Comportamento::Modo::malformato;
         return true;
     }
-    errore = "modo sconosciuto: " + modo + " (normale, lento:MS, errore:STATO, vuoto, malformato)";
+    errore = "modo sconosciuto: " + modo +
+             " (normale, lento:MS, errore:STATO, vuoto, malformato, bloccato)";
     return false;
 }
 

@@ -16,7 +16,7 @@ namespace quillmere::sim {
 // How one source answers: normally, late, with an error status, with an empty day or with a
 // body that cannot be read.
 struct Comportamento {
-    enum class Modo { normale, errore, vuoto, malformato };
+    enum class Modo { normale, errore, vuoto, malformato, bloccato };
     Modo modo = Modo::normale;
     int stato = 500;    // for Modo::errore
     int ritardo_ms = 0; // before any answer
@@ -42,6 +42,8 @@ private:
     // The matches of a day that a source knows and that are over, for a sport (0: any).
     std::vector<const PartitaSim*> del_giorno(const std::string& fonte, const QDate& data,
                                               int sport_id, bool data_utc) const;
+    // Every match a source knows that is over, whatever its day.
+    std::vector<const PartitaSim*> finite(const std::string& fonte) const;
     // Counts the request; false when the behaviour already answered it.
     bool prepara(const std::string& fonte, httplib::Response& res);
     void rispondi(const std::string& fonte, httplib::Response& res, std::string corpo,
