@@ -4,7 +4,6 @@
 #include "base/testo.h"
 
 #include <cmath>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -115,22 +114,26 @@ bool pezzo_evidenzia(std::string_view pezzo) {
 // route's "?sb-evidenzia=..."), so that exactly one is ever present.
 std::string frammento_senza_evidenzia(std::string_view frammento) {
     std::string out;
-    std::optional<char> eredita; // the separator a dropped piece leaves to the next one
+    // The separator a dropped piece leaves to the next one (a flag, not std::optional<char>,
+    // which GCC's -O1 under TSan wrongly sees as read uninitialised).
+    bool ha_eredita = false;
+    char eredita = 0;
     char prima = 0;
     std::size_t inizio = 0;
     for (;;) {
         const std::size_t fine = frammento.find_first_of("?&", inizio);
         const std::string_view pezzo = frammento.substr(inizio, fine - inizio);
         if (pezzo_evidenzia(pezzo)) {
-            if (!eredita) {
+            if (!ha_eredita) {
+                ha_eredita = true;
                 eredita = prima;
             }
         } else {
             char separatore = prima;
-            if (eredita && (*eredita == 0 || *eredita == '?')) {
-                separatore = *eredita;
+            if (ha_eredita && (eredita == 0 || eredita == '?')) {
+                separatore = eredita;
             }
-            eredita.reset();
+            ha_eredita = false;
             if (separatore != 0) {
                 out += separatore;
             }
