@@ -1,5 +1,7 @@
 // The live board with 1 000 surebets of three legs and two alternatives each.
 #include "board/ui/tabellone_surebet.h"
+#include "statistiche.h"
+#include "verdetti.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -10,9 +12,12 @@
 
 #include <QApplication>
 #include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWidget>
 
 using namespace quillmere;
 using namespace quillmere::board;
+namespace bq = quillmere::bench;
 
 namespace {
 
@@ -76,66 +81,99 @@ double memoria_residente_mb() {
     return static_cast<double>(residenti) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
-void Ripristino1000(benchmark::State& stato) {
+// The board in a 1400 x 900 window; each timed step ends with the window's visible part rendered.
+struct Finestra {
+    // Declared first so that the board, which owns its tree, goes before the window.
+    QWidget finestra;
+    Banco banco;
+
+    Finestra() {
+        auto* disposizione = new QVBoxLayout(&finestra);
+        disposizione->setContentsMargins(0, 0, 0, 0);
+        disposizione->addWidget(banco.tabellone->albero());
+        finestra.resize(1400, 900);
+        finestra.show();
+        banco.tabellone->_on_surebet_ripristinate(snapshot());
+        QCoreApplication::processEvents();
+    }
+
+    void disegna() {
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(finestra.grab());
+    }
+};
+
+std::string cifra_ms(const char* formato, double valore) {
+    char t[128];
+    std::snprintf(t, sizeof t, formato, valore);
+    return t;
+}
+
+void giudica_ripristino(bq::Verdetti& verdetti) {
     const json lista = snapshot();
-    for (auto _ : stato) {
-        stato.PauseTiming();
-        auto banco = std::make_unique<Banco>();
-        stato.ResumeTiming();
-        banco->tabellone->_on_surebet_ripristinate(lista);
-        stato.PauseTiming();
-        banco.reset();
-        stato.ResumeTiming();
-    }
-    stato.counters["obiettivo_ms"] = 300;
+    std::unique_ptr<Banco> banco;
+    const auto tempi = bq::misura_ms(
+        bq::RIPETIZIONI_MINIME, [&] { banco->tabellone->_on_surebet_ripristinate(lista); },
+        [&] {
+            banco.reset();
+            banco = std::make_unique<Banco>();
+        });
+    verdetti.giudica("ripristino di 1000 righe < 300 ms", bq::mediana_e_p90_ms(tempi),
+                     tempi.mediana < 300.0);
 }
 
-void CambioBudget(benchmark::State& stato) {
-    Banco banco;
-    banco.tabellone->_on_surebet_ripristinate(snapshot());
+void giudica_cambio_budget(bq::Verdetti& verdetti) {
+    Finestra f;
     double budget = 100.0;
-    for (auto _ : stato) {
+    const auto tempi = bq::misura_ms(bq::RIPETIZIONI_MINIME, [&] {
         budget = budget == 100.0 ? 137.0 : 100.0;
-        banco.config["budget"] = budget;
-        banco.tabellone->_ricalcola_e_rifiltra_tutto();
-    }
-    stato.counters["obiettivo_ms"] = 33;
+        f.banco.config["budget"] = budget;
+        f.banco.tabellone->_ricalcola_e_rifiltra_tutto();
+        f.disegna();
+    });
+    verdetti.giudica("cambio di budget su 1000 righe, disegno 1400x900 compreso, < 16.7 ms",
+                     bq::mediana_e_p90_ms(tempi), tempi.mediana < 16.7);
 }
 
-void MessaggioCompleto(benchmark::State& stato) {
-    Banco banco;
-    banco.tabellone->_on_surebet_ripristinate(snapshot());
+void giudica_messaggio(bq::Verdetti& verdetti) {
+    Finestra f;
     const json a = surebet(500, 0.0);
     const json b = surebet(500, 0.02);
     bool pari = false;
-    for (auto _ : stato) {
+    const auto messaggio = [&] {
         pari = !pari;
-        banco.tabellone->_on_nuova_surebet(pari ? b : a, QStringLiteral("1-1"), false);
-    }
-    stato.counters["obiettivo_ms"] = 0.3;
+        f.banco.tabellone->_on_nuova_surebet(pari ? b : a, QStringLiteral("1-1"), false);
+    };
+    const auto solo = bq::misura_ms(bq::RIPETIZIONI_MINIME, messaggio);
+    verdetti.giudica("messaggio su 1000 righe, senza disegno, < 0.3 ms", bq::mediana_e_p90_ms(solo),
+                     solo.mediana < 0.3);
+    const auto con_disegno = bq::misura_ms(bq::RIPETIZIONI_MINIME, [&] {
+        messaggio();
+        f.disegna();
+    });
+    verdetti.giudica("messaggio su 1000 righe, disegno 1400x900 compreso, < 16.7 ms",
+                     bq::mediana_e_p90_ms(con_disegno), con_disegno.mediana < 16.7);
 }
 
 } // namespace
 
-BENCHMARK(Ripristino1000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(CambioBudget)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(MessaggioCompleto)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bq::Verdetti verdetti;
     {
         // Measured first, in a fresh process, so that earlier runs do not count.
         const double prima = memoria_residente_mb();
         Banco banco;
         banco.tabellone->_on_surebet_ripristinate(snapshot());
         const double dopo = memoria_residente_mb();
-        std::printf("MemoriaTabellonePieno: %.1f MB residenti con il tabellone pieno (%d righe "
-                    "visibili; %.1f MB per il tabellone), obiettivo < 150 MB\n",
-                    dopo, banco.tabellone->conteggio_visibili(), dopo - prima);
+        verdetti.giudica("memoria residente con 1000 righe < 150 MB",
+                         cifra_ms("%.1f MB", dopo) +
+                             cifra_ms(" (%.1f MB per il tabellone)", dopo - prima),
+                         dopo < 150.0);
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    giudica_ripristino(verdetti);
+    giudica_cambio_budget(verdetti);
+    giudica_messaggio(verdetti);
+    return verdetti.esito();
 }

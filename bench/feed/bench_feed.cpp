@@ -7,11 +7,13 @@
 #include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
 #include "support/server_redis_test.h"
+#include "verdetti.h"
 
 #include <algorithm>
 #include <atomic>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,7 +33,7 @@ using namespace quillmere;
 using Orologio = std::chrono::steady_clock;
 
 int g_voci_ritmate = 10'000;
-bool g_mancato = false;
+quillmere::bench::Verdetti g_verdetti;
 
 // Keeps the disk busy while it lives: small writes, each forced to disk.
 class DiscoOccupato final {
@@ -170,8 +172,15 @@ std::string payload(int n) {
            R"(,"sport":"Calcio - Serie A","match":"Inter vs Milan","mercato":"1X2","gambe":[{"esito":"1","bookmaker":"snai","quota":2.6},{"esito":"X","bookmaker":"sisal","quota":3.5},{"esito":"2","bookmaker":"goldbet","quota":3.4}]})";
 }
 
-void giudica(benchmark::State& state, bool raggiunto, const std::string& obiettivo) {
-    g_mancato = g_mancato || !raggiunto;
+std::string cifra(const char* formato, double a, double b, double c = 0.0) {
+    char t[192];
+    std::snprintf(t, sizeof t, formato, a, b, c);
+    return t;
+}
+
+void giudica(benchmark::State& state, bool raggiunto, const std::string& obiettivo,
+             const std::string& dove, const std::string& figura) {
+    g_verdetti.giudica(obiettivo + ", " + dove, figura, raggiunto);
     state.SetLabel("obiettivo " + obiettivo + (raggiunto ? ": raggiunto" : ": MANCATO"));
 }
 
@@ -179,6 +188,7 @@ void giudica(benchmark::State& state, bool raggiunto, const std::string& obietti
 void BM_LatenzaXaddSegnale(benchmark::State& state) {
     const bool in_memoria = state.range(0) == 1;
     if (in_memoria && !QDir(QStringLiteral("/dev/shm")).exists()) {
+        g_verdetti.non_eseguito("p99 <= ping p99 + 2 ms, cursore in /dev/shm", "nessun /dev/shm");
         state.SkipWithError("nessun /dev/shm");
         return;
     }
@@ -211,7 +221,11 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
         state.counters["ping_p99_us"] = ping99;
         state.counters["p99_oltre_ping_p99_us"] = p99 - ping99;
         state.counters["fsync_parallele"] = static_cast<double>(disco.fsync_fatte());
-        giudica(state, p99 - ping99 <= 2000, "p99 <= ping p99 + 2 ms");
+        giudica(state, p99 - ping99 <= 2000, "p99 <= ping p99 + 2 ms",
+                in_memoria ? "cursore in /dev/shm, disco occupato"
+                           : "cursore su disco, disco occupato",
+                cifra("p99 %.2f ms, ping p99 %.3f ms (p50 %.2f ms)", p99 / 1000, ping99 / 1000,
+                      p50 / 1000));
     }
 }
 
@@ -240,7 +254,9 @@ void BM_RaffichaConCursore(benchmark::State& state) {
         state.counters["ping_p50_us"] = ping50;
         state.counters["ping_p99_us"] = ping99;
         state.counters["fsync_parallele"] = static_cast<double>(disco.fsync_fatte());
-        giudica(state, al_secondo >= 5000, ">= 5000 voci/s");
+        giudica(state, al_secondo >= 5000, ">= 5000 voci/s",
+                "raffica, cursore su disco, disco occupato",
+                cifra("%.0f voci/s (%.0f voci)", al_secondo, voci));
     }
 }
 
@@ -269,5 +285,5 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&n, argomenti.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return g_mancato ? 1 : 0;
+    return g_verdetti.esito();
 }

@@ -1,6 +1,7 @@
 // Load, migrate and save of a large portfolio (20 000 sessions, 100 000 movements), beside
 // CPython's json.load + json.dump(indent=2, ensure_ascii=False) of the same file.
 #include "portfolio/vornic_portafoglio.h"
+#include "verdetti.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -181,13 +182,18 @@ int main(int argc, char** argv) {
                 g_migliore_migra);
     std::printf("Caricamento e salvataggio:                %.3f s (migliore di 3)\n",
                 g_migliore_carica_salva);
+    quillmere::bench::Verdetti verdetti;
     if (python > 0) {
         const double nostro = std::max(g_migliore_migra, g_migliore_carica_salva);
         std::printf("CPython json.load + json.dump(indent=2): %.3f s (migliore di 3)\n", python);
-        std::printf("Obiettivo (piu' veloce di CPython): %s, %.1fx\n",
-                    nostro < python ? "raggiunto" : "NON raggiunto", python / nostro);
+        char cifra[96];
+        std::snprintf(cifra, sizeof cifra, "%.1fx (%.3f s contro %.3f s, migliore di 3)",
+                      python / nostro, nostro, python);
+        verdetti.giudica("caricamento e salvataggio piu' veloci di CPython", cifra,
+                         nostro < python);
     } else {
-        std::printf("CPython non disponibile: confronto saltato\n");
+        verdetti.non_eseguito("caricamento e salvataggio piu' veloci di CPython",
+                              "CPython non disponibile");
     }
-    return 0;
+    return verdetti.esito();
 }

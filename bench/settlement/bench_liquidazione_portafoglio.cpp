@@ -4,6 +4,7 @@
 #include "portfolio/vornic_portafoglio.h"
 #include "settlement/fonti_http.h"
 #include "settlement/liquidazione_silenziosa.h"
+#include "verdetti.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -131,6 +132,8 @@ int main(int argc, char** argv) {
     const int porta = avvia_sim(sim, file);
     if (porta == 0) {
         std::printf("risultati-sim non disponibile: benchmark non eseguito\n");
+        quillmere::bench::Verdetti().non_eseguito("liquidazione automatica",
+                                                  "risultati-sim non disponibile");
         return 1;
     }
     prepara_portafoglio(p, iso);
@@ -188,5 +191,14 @@ int main(int argc, char** argv) {
                 "a %.2f s dall'avvio (obiettivo < %.0f ms) %s\n",
                 blocco_ms, static_cast<double>(quando_us) / 1e6, OBIETTIVO_BLOCCO_MS,
                 blocco_ms < OBIETTIVO_BLOCCO_MS ? "raggiunto" : "NON RAGGIUNTO");
-    return 0;
+    quillmere::bench::Verdetti verdetti;
+    char cifra[96];
+    std::snprintf(cifra, sizeof cifra, "%d di %d", liquidate, SESSIONI);
+    verdetti.giudica("liquidazione automatica: tutte le sessioni liquidate", cifra,
+                     liquidate == SESSIONI);
+    std::snprintf(cifra, sizeof cifra, "%.1f ms", blocco_ms);
+    verdetti.giudica("blocco del ciclo eventi durante la liquidazione < " +
+                         std::to_string(static_cast<int>(OBIETTIVO_BLOCCO_MS)) + " ms",
+                     cifra, blocco_ms < OBIETTIVO_BLOCCO_MS);
+    return verdetti.esito();
 }

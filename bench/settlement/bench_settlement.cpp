@@ -1,12 +1,16 @@
 // Fixture matching of one session against a busy day of a feed, and the similarity of team
 // names against the reference sequence matcher run through python3 on the same pairs.
 #include "settlement/abbina_fixture.h"
-#include "settlement/gestalt.h"
 #include "settlement/vornic_esiti.h"
+#include "statistiche.h"
+#include "verdetti.h"
 
 #include <benchmark/benchmark.h>
+#include <bit>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -19,11 +23,12 @@
 #include <QTemporaryFile>
 
 namespace st = quillmere::settlement;
+namespace bq = quillmere::bench;
 
 namespace {
 
 constexpr int RIGHE_GIORNO = 5000;
-constexpr double OBIETTIVO_MS_SESSIONE = 5.0;
+constexpr double OBIETTIVO_MS_SESSIONE = 2.0;
 constexpr double OBIETTIVO_RAPPORTO = 30.0;
 
 const char* SILLABE[] = {"ka", "vel",  "bor", "dri", "mo", "san", "tu", "ler", "gra", "no",
@@ -167,103 +172,142 @@ void BM_SimilaritaNormalizzati(benchmark::State& stato) {
 }
 BENCHMARK(BM_SimilaritaNormalizzati)->Unit(benchmark::kMicrosecond);
 
-template <class F> double nanosecondi_minimi(int ripetizioni, F&& f) {
-    double migliore = 0.0;
-    for (int k = 0; k < ripetizioni; ++k) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const double ns =
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-        migliore = k == 0 ? ns : std::min(migliore, ns);
-    }
-    return migliore;
-}
+// The reference: the same rules as `similarita_normalizzati`, then difflib's ratio, on the same
+// normalised names. Prints every pair's value (repr round-trips the double exactly), then the
+// median time per pair of RIPETIZIONI runs.
+const char* SCRIPT_RIFERIMENTO = R"(import sys, json, time
+from difflib import SequenceMatcher
+def parole(t):
+    r = []
+    for w in t.split(' '):
+        if w and w not in r:
+            r.append(w)
+    return r
+def simile(a, b):
+    if not a or not b:
+        return 0.0
+    if a == b:
+        return 1.0
+    if a in b or b in a:
+        return 0.92
+    pa, pb = parole(a)[:3], parole(b)[:3]
+    if min(len(pa), len(pb)) <= 2:
+        piccolo, altro = (pa, b) if len(pa) <= 2 else (pb, a)
+        if any(w != '2' and w in altro.split(' ') for w in piccolo):
+            return 0.9
+    return SequenceMatcher(None, a, b).ratio()
+p = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]
+for a, b in p:
+    print(repr(simile(a, b)))
+tempi = []
+for _ in range(int(sys.argv[2])):
+    t = time.perf_counter()
+    for a, b in p:
+        simile(a, b)
+    tempi.append((time.perf_counter() - t) / len(p) * 1e9)
+tempi.sort()
+print('TEMPO', tempi[(len(tempi) + 1) // 2 - 1], tempi[-(-9 * len(tempi) // 10) - 1])
+)";
 
-// Time per pair of the reference matcher on the same pairs, or a negative value.
-double riferimento_python_ns(const std::vector<std::pair<std::string, std::string>>& c) {
+struct Riferimento {
+    std::vector<double> valori;
+    double mediana_ns = -1.0;
+    double p90_ns = -1.0;
+    std::string errore;
+};
+
+Riferimento riferimento_python(const std::vector<std::pair<std::string, std::string>>& c) {
+    Riferimento r;
     QTemporaryFile file;
     if (!file.open()) {
-        return -1.0;
+        r.errore = "file temporaneo non creato";
+        return r;
     }
     for (const auto& [a, b] : c) {
         const std::string riga = nlohmann::json::array({a, b}).dump() + "\n";
         file.write(riga.data(), static_cast<qint64>(riga.size()));
     }
     file.flush();
-    const char* script = "import sys, json, time\n"
-                         "from difflib import SequenceMatcher\n"
-                         "p = [json.loads(l) for l in open(sys.argv[1], encoding='utf-8')]\n"
-                         "best = None\n"
-                         "for _ in range(5):\n"
-                         "    t = time.perf_counter()\n"
-                         "    for a, b in p:\n"
-                         "        SequenceMatcher(None, a, b).ratio()\n"
-                         "    d = time.perf_counter() - t\n"
-                         "    best = d if best is None else min(best, d)\n"
-                         "print(best / len(p) * 1e9)\n";
     QProcess python;
     python.start(QStringLiteral("python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(script), file.fileName()});
-    if (!python.waitForStarted(10000) || !python.waitForFinished(120000) ||
+                 {QStringLiteral("-c"), QString::fromUtf8(SCRIPT_RIFERIMENTO), file.fileName(),
+                  QString::number(bq::RIPETIZIONI_MINIME)});
+    if (!python.waitForStarted(10000) || !python.waitForFinished(600000) ||
         python.exitCode() != 0) {
-        return -1.0;
+        r.errore = "python3 non eseguito";
+        return r;
     }
-    bool ok = false;
-    const double ns = python.readAllStandardOutput().trimmed().toDouble(&ok);
-    return ok ? ns : -1.0;
+    for (const QByteArray& riga : python.readAllStandardOutput().split('\n')) {
+        if (riga.startsWith("TEMPO ")) {
+            const auto parti = riga.split(' ');
+            r.mediana_ns = parti.value(1).toDouble();
+            r.p90_ns = parti.value(2).toDouble();
+        } else if (!riga.isEmpty()) {
+            r.valori.push_back(std::strtod(riga.constData(), nullptr));
+        }
+    }
+    if (r.valori.size() != c.size() || r.mediana_ns <= 0) {
+        r.errore = "risposta di python3 incompleta";
+    }
+    return r;
 }
 
-void riepilogo() {
+std::string testo(const char* formato, double a, double b = 0.0, double c = 0.0) {
+    char t[256];
+    std::snprintf(t, sizeof t, formato, a, b, c);
+    return t;
+}
+
+void giudica_abbinamento(bq::Verdetti& verdetti) {
     const auto& d = GIORNATA();
     const auto m = st::abbina_fixture(d.match, d.commence, d.righe);
-    const double ms =
-        nanosecondi_minimi(
-            20,
-            [&] { benchmark::DoNotOptimize(st::abbina_fixture(d.match, d.commence, d.righe)); }) /
-        1e6;
-    std::printf("\nabbina_fixture, %d righe: %.3f ms per sessione (obiettivo < %.0f ms) %s; "
-                "abbinata %s con confidenza %.3f\n",
-                RIGHE_GIORNO, ms, OBIETTIVO_MS_SESSIONE,
-                ms < OBIETTIVO_MS_SESSIONE ? "raggiunto" : "NON RAGGIUNTO",
-                m ? "la fixture attesa" : "nessuna fixture", m ? m->confidenza : 0.0);
-
-    const auto& c = COPPIE();
-    const double ns_sim = nanosecondi_minimi(10,
-                                             [&] {
-                                                 for (const auto& [a, b] : c) {
-                                                     benchmark::DoNotOptimize(st::similarita(a, b));
-                                                 }
-                                             }) /
-                          static_cast<double>(c.size());
-    std::vector<std::pair<std::u32string, std::u32string>> codici;
-    for (const auto& [a, b] : c) {
-        const auto ua = QString::fromStdString(a).toUcs4();
-        const auto ub = QString::fromStdString(b).toUcs4();
-        codici.emplace_back(std::u32string(ua.begin(), ua.end()),
-                            std::u32string(ub.begin(), ub.end()));
-    }
-    const double ns_gestalt =
-        nanosecondi_minimi(10,
-                           [&] {
-                               for (const auto& [a, b] : codici) {
-                                   benchmark::DoNotOptimize(st::rapporto_gestalt(a, b));
-                               }
-                           }) /
-        static_cast<double>(c.size());
-    const double ns_py = riferimento_python_ns(c);
-    std::printf("similarita: %.0f ns per coppia (solo rapporto gestalt: %.0f ns), %zu coppie\n",
-                ns_sim, ns_gestalt, c.size());
-    if (ns_py <= 0) {
-        std::printf("riferimento python3 non disponibile: rapporto non misurato "
-                    "(obiettivo >= %.0fx)\n",
-                    OBIETTIVO_RAPPORTO);
+    const auto tempi = bq::misura_ms(bq::RIPETIZIONI_MINIME, [&] {
+        benchmark::DoNotOptimize(st::abbina_fixture(d.match, d.commence, d.righe));
+    });
+    const std::string obiettivo =
+        "abbina_fixture su " + std::to_string(RIGHE_GIORNO) + " righe, mediana < 2 ms";
+    if (!m) {
+        verdetti.non_eseguito(obiettivo, "la fixture attesa non e' stata abbinata");
         return;
     }
-    const double volte = ns_py / ns_sim;
-    std::printf("riferimento python3 difflib: %.0f ns per coppia; similarita %.1fx piu' veloce "
-                "(obiettivo >= %.0fx) %s; rapporto gestalt %.1fx\n",
-                ns_py, volte, OBIETTIVO_RAPPORTO,
-                volte >= OBIETTIVO_RAPPORTO ? "raggiunto" : "NON RAGGIUNTO", ns_py / ns_gestalt);
+    verdetti.giudica(obiettivo, bq::mediana_e_p90_ms(tempi), tempi.mediana < OBIETTIVO_MS_SESSIONE);
+}
+
+void giudica_similarita(bq::Verdetti& verdetti) {
+    std::vector<std::pair<std::string, std::string>> normalizzati;
+    for (const auto& [a, b] : COPPIE()) {
+        normalizzati.emplace_back(st::normalizza_nome(a), st::normalizza_nome(b));
+    }
+    const double n = static_cast<double>(normalizzati.size());
+    const auto tempi = bq::misura_ms(bq::RIPETIZIONI_MINIME, [&] {
+        for (const auto& [a, b] : normalizzati) {
+            benchmark::DoNotOptimize(st::similarita_normalizzati(a, b));
+        }
+    });
+    const std::string obiettivo = "similarita_normalizzati >= 30x il riferimento python3, mediane";
+    const Riferimento rif = riferimento_python(normalizzati);
+    if (!rif.errore.empty()) {
+        verdetti.non_eseguito(obiettivo, rif.errore);
+        return;
+    }
+    int diversi = 0;
+    for (std::size_t i = 0; i < normalizzati.size(); ++i) {
+        const double nostro =
+            st::similarita_normalizzati(normalizzati[i].first, normalizzati[i].second);
+        if (std::bit_cast<std::uint64_t>(nostro) != std::bit_cast<std::uint64_t>(rif.valori[i])) {
+            ++diversi;
+        }
+    }
+    verdetti.giudica("similarita_normalizzati identica bit per bit al riferimento",
+                     std::to_string(diversi) + " coppie diverse su " +
+                         std::to_string(normalizzati.size()),
+                     diversi == 0);
+    const double ns = tempi.mediana * 1e6 / n;
+    const double volte = rif.mediana_ns / ns;
+    verdetti.giudica(obiettivo,
+                     testo("%.1fx (%.0f ns contro %.0f ns per coppia", volte, ns, rif.mediana_ns) +
+                         testo("; p90 %.0f contro %.0f ns)", tempi.p90 * 1e6 / n, rif.p90_ns),
+                     volte >= OBIETTIVO_RAPPORTO);
 }
 
 } // namespace
@@ -273,6 +317,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    riepilogo();
-    return 0;
+    bq::Verdetti verdetti;
+    giudica_abbinamento(verdetti);
+    giudica_similarita(verdetti);
+    return verdetti.esito();
 }

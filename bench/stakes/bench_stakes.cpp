@@ -4,14 +4,26 @@
 
 #include "ricerca_esaustiva.h"
 #include "stakes/stake_calc.h"
+#include "verdetti.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The benchmark library calls each case several times while it sizes the loop: the last
+// call's verdict is the one reported.
+struct Esito {
+    std::string cifra;
+    bool raggiunto = false;
+    bool eseguito = true;
+};
+std::map<std::string, Esito> g_esiti;
 
 using namespace quillmere::stakes;
 using Orologio = std::chrono::steady_clock;
@@ -50,6 +62,8 @@ void bm_ricerca(benchmark::State& state, const Caso& c) {
         std::chrono::duration<double, std::nano>(Orologio::now() - inizio_esaustiva).count() /
         ripetizioni;
     if (!uguali(atteso, ottimizza_stakes_roi(c.quote, c.budget, c.precisione, 5.0))) {
+        g_esiti[std::string(c.nome) + " uguale alla scansione completa"] = {
+            "la ricerca rapida differisce", false, false};
         state.SkipWithError("la ricerca rapida differisce dalla scansione completa");
         return;
     }
@@ -65,11 +79,17 @@ void bm_ricerca(benchmark::State& state, const Caso& c) {
     state.counters["completa_us"] = esaustiva_ns / 1000.0;
     state.counters["rapporto"] = esaustiva_ns / veloce_ns;
     std::string obiettivo;
+    char cifra[96];
     if (c.precisione == 1.0) {
         obiettivo = veloce_ns < 20000.0 ? "<20us ok" : "<20us MANCATO";
+        std::snprintf(cifra, sizeof cifra, "%.2f us (media)", veloce_ns / 1000.0);
+        g_esiti[std::string(c.nome) + " < 20 us"] = {cifra, veloce_ns < 20000.0};
     }
     if (c.precisione == 0.01 && c.quote.size() == 2) {
         obiettivo = esaustiva_ns / veloce_ns >= 1000.0 ? ">=1000x ok" : ">=1000x MANCATO";
+        std::snprintf(cifra, sizeof cifra, "%.0fx", esaustiva_ns / veloce_ns);
+        g_esiti[std::string(c.nome) + " >= 1000x la scansione completa"] = {
+            cifra, esaustiva_ns / veloce_ns >= 1000.0};
     }
     state.SetLabel(obiettivo);
 }
@@ -99,4 +119,17 @@ const bool registrati = [] {
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    quillmere::bench::Verdetti verdetti;
+    for (const auto& [obiettivo, e] : g_esiti) {
+        if (e.eseguito) {
+            verdetti.giudica(obiettivo, e.cifra, e.raggiunto);
+        } else {
+            verdetti.non_eseguito(obiettivo, e.cifra);
+        }
+    }
+    return verdetti.esito();
+}

@@ -113,14 +113,17 @@ std::string testo_variabile(const char* nome) {
 }
 
 // Moves a key found in the file into protected storage; the key itself is never logged.
-void sposta_chiave_in_archivio(const std::string& chiave) {
+// True once the protected storage holds it.
+bool sposta_chiave_in_archivio(const std::string& chiave) {
     const auto salvata = platform::leggi_segreto(CHIAVE_API);
     if (salvata && *salvata == chiave) {
-        return;
+        return true;
     }
     if (!platform::salva_segreto(CHIAVE_API, chiave)) {
         log_riga("[vornic_config] Archivio protetto non disponibile: chiave API non salvata.");
+        return false;
     }
+    return true;
 }
 
 } // namespace
@@ -265,7 +268,15 @@ Config carica() {
     }
     auto& chiave_api = config[CHIAVE_API];
     if (chiave_api.is_string() && !chiave_api.get_ref<const std::string&>().empty()) {
-        sposta_chiave_in_archivio(chiave_api.get<std::string>());
+        // A key typed into the file by hand leaves it at once; it stays only when the
+        // protected storage could not take it, so that nothing is lost.
+        if (sposta_chiave_in_archivio(chiave_api.get<std::string>())) {
+            try {
+                salva(config);
+            } catch (const std::exception& e) {
+                log_riga(std::string("[vornic_config] ") + e.what());
+            }
+        }
     } else if (chiave_api.is_string()) {
         if (auto salvata = platform::leggi_segreto(CHIAVE_API)) {
             chiave_api = std::move(*salvata);

@@ -206,8 +206,9 @@ TEST_F(Configurazione, ChiaveApiSpostataInArchivioProtettoEMaiNelLog) {
     ::testing::internal::CaptureStdout();
     Config c = carica();
     EXPECT_EQ(c["risultati_api_key"], chiave);
-    // Until the next save the file keeps it: nothing is lost if the move failed.
-    EXPECT_NE(leggi(file_config()).find(chiave), std::string::npos);
+    // Once protected, the key leaves the file at once.
+    EXPECT_EQ(leggi(file_config()).find(chiave), std::string::npos);
+    EXPECT_NE(leggi(file_config()).find("\"budget\": 20"), std::string::npos);
     salva(c);
     EXPECT_EQ(carica()["risultati_api_key"], chiave);
     c["risultati_api_key"] = "NUOVA-1234";

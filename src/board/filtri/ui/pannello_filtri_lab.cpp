@@ -87,8 +87,10 @@ bool PannelloFiltriLab::is_dirty() const {
 bool PannelloFiltriLab::salva() {
     for (std::size_t i = 0; i < TIPI.size(); ++i) {
         const Tipo& tipo = TIPI[i];
-        const std::vector<std::string> note = noti(tipo);
-        const std::set<std::string> insieme_note(note.begin(), note.end());
+        // What the checklist shows, not what is known now: a value discovered while the panel
+        // was open is not shown, and its stored exclusion must not be lost.
+        const std::vector<std::string> mostrate = liste_[i]->chiavi_mostrate();
+        const std::set<std::string> insieme_mostrate(mostrate.begin(), mostrate.end());
         std::vector<std::string> escluse;
         std::set<std::string> gia;
         auto aggiungi = [&](const std::string& k) {
@@ -98,7 +100,7 @@ bool PannelloFiltriLab::salva() {
         };
         // Exclusions of keys the checklist does not show survive the save.
         for (const auto& k : base::leggi_lista_testi(*config_, tipo.esclusi)) {
-            if (insieme_note.count(k) == 0) {
+            if (insieme_mostrate.count(k) == 0) {
                 aggiungi(k);
             }
         }

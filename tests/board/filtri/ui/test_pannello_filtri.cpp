@@ -106,3 +106,22 @@ TEST(PannelloFiltriLab, IlBottoneDelleNascosteChiamaIlGestore) {
     EXPECT_EQ(chiamate, 1);
     EXPECT_EQ(pannello.btn_salva()->objectName(), QStringLiteral("labConfigSalva"));
 }
+
+TEST(PannelloFiltriLab, UnEsclusioneDiUnValoreScopertoAPannelloApertoSopravvive) {
+    Json config = config_di_prova();
+    config["sport_esclusi"] = Json({"Kabaddi"});
+    PannelloFiltriLab pannello(config, {}, {});
+    // Discovered live while the panel is open: the checklist does not show it yet.
+    config["sport_noti"].push_back("Kabaddi");
+    EXPECT_EQ(pannello.checklist_sport()->casella("Kabaddi"), nullptr);
+    EXPECT_TRUE(pannello.salva());
+    EXPECT_EQ(config["sport_esclusi"], Json({"Kabaddi"}));
+
+    // Once listed, unticking and ticking it again is the user's choice.
+    pannello.ricarica();
+    ASSERT_NE(pannello.checklist_sport()->casella("Kabaddi"), nullptr);
+    EXPECT_FALSE(pannello.checklist_sport()->casella("Kabaddi")->isChecked());
+    pannello.checklist_sport()->casella("Kabaddi")->setChecked(true);
+    EXPECT_TRUE(pannello.salva());
+    EXPECT_EQ(config["sport_esclusi"], Json::array());
+}
