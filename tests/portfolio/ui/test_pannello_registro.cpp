@@ -96,7 +96,9 @@ struct Scatole {
 
 json stato_sessioni() {
     json r = json::array();
-    for (const auto& s : carica()["sessioni"]) {
+    // The document outlives the loop: a temporary's member would die before the first step.
+    json documento = carica();
+    for (const auto& s : documento["sessioni"]) {
         r.push_back({s["stato"], s["pnl_realizzato"], s.value("risultato_match", json())});
     }
     return r;
