@@ -4,12 +4,20 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <regex>
+#include <optional>
+
+#include <QRegularExpression>
 
 namespace quillmere::board {
 
 namespace {
+
+// The texts come with the feed: PCRE, not std::regex, whose matcher recurses on long input.
+std::optional<QRegularExpressionMatch> corrisponde(const QRegularExpression& schema,
+                                                   const std::string& testo) {
+    QRegularExpressionMatch m = schema.match(QString::fromStdString(testo));
+    return m.hasMatch() ? std::optional(m) : std::nullopt;
+}
 
 std::string con_punto(std::string numero) {
     std::replace(numero.begin(), numero.end(), ',', '.');
@@ -23,18 +31,18 @@ std::string _etichetta_esito_mercato(std::string_view esito, std::string_view me
     if (e.empty()) {
         return "?";
     }
-    static const std::regex linea(R"(^(under|over)\s+(\d+(?:[.,]\d+)?)$)", std::regex::icase);
-    std::smatch m;
-    if (std::regex_match(e, m, linea)) {
-        const char lettera =
-            std::tolower(static_cast<unsigned char>(m[1].str()[0])) == 'u' ? 'U' : 'O';
-        return std::string(1, lettera) + " " + con_punto(m[2].str());
+    static const QRegularExpression linea(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"((under|over)\s+(\d+(?:[.,]\d+)?))")),
+        QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = corrisponde(linea, e)) {
+        const char lettera = m->captured(1).at(0).toLower() == QLatin1Char('u') ? 'U' : 'O';
+        return std::string(1, lettera) + " " + con_punto(m->captured(2).toStdString());
     }
     if (e == "U" || e == "O") {
-        static const std::regex mercato_uo(R"(^U/O\s+(\d+(?:[.,]\d+)?)$)");
-        const std::string mk(rifila(mercato));
-        if (std::regex_match(mk, m, mercato_uo)) {
-            return e + " " + con_punto(m[1].str());
+        static const QRegularExpression mercato_uo(
+            QRegularExpression::anchoredPattern(QStringLiteral(R"(U/O\s+(\d+(?:[.,]\d+)?))")));
+        if (const auto m = corrisponde(mercato_uo, std::string(rifila(mercato)))) {
+            return e + " " + con_punto(m->captured(1).toStdString());
         }
     }
     return e;
