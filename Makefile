@@ -26,13 +26,20 @@ test-asan: deps
 	  -LE stile $(CTEST_ARGS)
 
 # The tests that cross threads (label "thread") under ThreadSanitizer. Qt and GoogleTest are
-# not built with it: what they do inside is not watched.
+# not built with it: what they do inside is not watched, and our hand-offs through Qt's event
+# queue say so themselves (src/base/annotazioni_tsan.h). A report from a tool a test starts
+# does not fail that test (the fixture stops the tool), so the whole log is checked too.
 test-tsan: deps
 	@cmake --preset tsan $(if $(CI),-DQUILLMERE_WERROR=ON,) >/dev/null
 	cmake --build --preset tsan -j $(JOBS) --target quillmere_thread_tests
 	cd build-tsan && QT_QPA_PLATFORM=offscreen \
 	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ignore_noninstrumented_modules=1 die_after_fork=0" \
 	  ctest --output-on-failure -j $(JOBS) -L thread $(CTEST_ARGS)
+	@if grep -q "WARNING: ThreadSanitizer" build-tsan/Testing/Temporary/LastTest.log; then \
+	  echo "test-tsan: rapporti di ThreadSanitizer nei processi avviati dai test," \
+	    "vedi build-tsan/Testing/Temporary/LastTest.log" >&2; \
+	  exit 1; \
+	fi
 
 # libFuzzer targets under the sanitizers, each run for FUZZ_SECONDS (needs clang and
 # libclang-rt-14-dev; not part of CI).

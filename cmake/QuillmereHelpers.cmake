@@ -147,7 +147,7 @@ function(quillmere_target_aggregati)
     add_dependencies(quillmere_thread_tests ${thread})
   endif()
   # The tools these tests start as processes.
-  foreach(strumento drussel-sim lab_auth_server quillmere-cli)
+  foreach(strumento drussel-sim lab_auth_server quillmere-cli risultati-sim)
     if(TARGET ${strumento})
       add_dependencies(quillmere_thread_tests ${strumento})
     endif()

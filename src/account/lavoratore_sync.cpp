@@ -1,6 +1,7 @@
 #include "account/lavoratore_sync.h"
 
 #include "account/vornic_portafoglio_sync.h"
+#include "base/annotazioni_tsan.h"
 
 #include <cmath>
 #include <utility>
@@ -32,10 +33,11 @@ void LavoratoreSync::esegui_pull(std::string url, std::string token, std::int64_
                         {{"If-None-Match", _etichetta_versione(versione_locale)}});
     QMetaObject::invokeMethod(
         sync_,
-        [sync = sync_, risposta = std::move(risposta), versione_locale, generazione] {
-            const bool applicato = sync->_applica_pull(risposta, versione_locale, generazione);
-            emit sync->pull_terminato(applicato);
-        },
+        base::consegna_tra_thread(
+            [sync = sync_, risposta = std::move(risposta), versione_locale, generazione] {
+                const bool applicato = sync->_applica_pull(risposta, versione_locale, generazione);
+                emit sync->pull_terminato(applicato);
+            }),
         Qt::QueuedConnection);
 }
 

@@ -2,6 +2,7 @@
 
 #include "account/lavoratore_sync.h"
 #include "base/annidamento_json.h"
+#include "base/annotazioni_tsan.h"
 #include "base/log.h"
 #include "portfolio/archivio.h"
 #include "portfolio/documento.h"
@@ -300,10 +301,9 @@ bool SyncPortafoglio::richiedi_pull() {
         return false;
     }
     QMetaObject::invokeMethod(
-        lavoratore_,
-        [l = lavoratore_, c = *credenziali, locale] {
+        lavoratore_, base::consegna_tra_thread([l = lavoratore_, c = *credenziali, locale] {
             l->esegui_pull(c.url, c.token, locale, c.generazione);
-        },
+        }),
         Qt::QueuedConnection);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "feed/scrittore_cursore.h"
 
+#include "base/annotazioni_tsan.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -33,8 +35,9 @@ void ScrittoreCursore::programma() {
     }
     occupato_ = true;
     avvia_se_serve();
-    QMetaObject::invokeMethod(
-        contesto_.get(), [this] { scrivi_in_attesa(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(contesto_.get(),
+                              base::consegna_tra_thread([this] { scrivi_in_attesa(); }),
+                              Qt::QueuedConnection);
 }
 
 void ScrittoreCursore::proponi(std::string id) {

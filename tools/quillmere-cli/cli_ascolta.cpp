@@ -4,6 +4,7 @@
 #include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,13 @@ namespace quillmere::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_arresto = 0;
+// The signal may land on any thread, not only the one that reads the flag: a lock-free atomic
+// is safe in the handler and across threads, volatile sig_atomic_t only on the same thread.
+std::atomic<int> g_arresto{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void su_segnale(int) {
-    g_arresto = 1;
+    g_arresto.store(1, std::memory_order_relaxed);
 }
 
 // True once the line has left the program's buffer.
@@ -127,7 +131,7 @@ int comando_ascolta(int argc, char** argv) {
     sigaction(SIGTERM, &azione, nullptr);
     QTimer controllo;
     QObject::connect(&controllo, &QTimer::timeout, [&] {
-        if (g_arresto != 0 && !thread.arresto_richiesto()) {
+        if (g_arresto.load(std::memory_order_relaxed) != 0 && !thread.arresto_richiesto()) {
             // Also wakes a read blocked on the server: the exit is prompt.
             thread.forza_arresto();
         }
@@ -142,7 +146,7 @@ int comando_ascolta(int argc, char** argv) {
     if (auth_revocata || subscriber.credenziali_rifiutate()) {
         return 3;
     }
-    return g_arresto != 0 ? 0 : 1;
+    return g_arresto.load(std::memory_order_relaxed) != 0 ? 0 : 1;
 }
 
 } // namespace quillmere::cli

@@ -20,10 +20,13 @@ namespace {
 
 using namespace quillmere;
 
-volatile std::sig_atomic_t g_arresto = 0;
+// The signal may land on any thread, not only the one that reads the flag: a lock-free atomic
+// is safe in the handler and across threads, volatile sig_atomic_t only on the same thread.
+std::atomic<int> g_arresto{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void su_segnale(int) {
-    g_arresto = 1;
+    g_arresto.store(1, std::memory_order_relaxed);
 }
 
 RigaComando riga_comando() {
@@ -126,7 +129,7 @@ int esegui(const Opzioni& o) {
     std::signal(SIGTERM, su_segnale);
     std::atomic<bool> finito{false};
     std::thread guardia([&servizio, &finito] {
-        while (!finito.load() && g_arresto == 0) {
+        while (!finito.load() && g_arresto.load(std::memory_order_relaxed) == 0) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         servizio.ferma();
