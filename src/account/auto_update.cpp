@@ -3,9 +3,9 @@
 #include "account/script_riavvio.h"
 #include "base/log.h"
 #include "base/testo.h"
-#include "platform/avvio_staccato.h"
 #include "platform/cartelle.h"
 #include "platform/file_atomico.h"
+#include "platform/nativo/avvio_staccato.h"
 #include "platform/tipo_build.h"
 
 #include <fstream>
@@ -178,7 +178,7 @@ void prepara_e_avvia_riavvio(const fs::path& pacchetto) {
         if (percorsi->script_vecchio != percorsi->script) {
             elimina(percorsi->script_vecchio);
         }
-        if (const std::string avvio = platform::avvia_script_staccato(percorsi->script);
+        if (const std::string avvio = platform::nativo::avvia_script_staccato(percorsi->script);
             !avvio.empty()) {
             throw ErroreAggiornamento("Impossibile avviare il .bat di aggiornamento: " + avvio);
         }
@@ -231,7 +231,7 @@ bool riprendi_aggiornamento_pendente_e_esci() {
         return false;
     }
     std::this_thread::sleep_for(ATTESA_PRIMA_DI_USCIRE);
-    platform::termina_subito(0);
+    platform::nativo::termina_subito(0);
 }
 
 } // namespace quillmere::account

@@ -9,11 +9,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-constexpr const char* ESTENSIONE_SCRIPT = ".bat";
-#else
-constexpr const char* ESTENSIONE_SCRIPT = ".sh";
-#endif
+constexpr const char* ESTENSIONE_SCRIPT = platform::nativo::SU_WINDOWS ? ".bat" : ".sh";
 
 } // namespace
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/nativo/sistema.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -8,11 +10,8 @@
 namespace quillmere::account {
 
 // The launcher of an installation: "Quillmere.exe" on Windows, "Quillmere" elsewhere.
-#ifdef _WIN32
-inline constexpr const char* NOME_LAUNCHER = "Quillmere.exe";
-#else
-inline constexpr const char* NOME_LAUNCHER = "Quillmere";
-#endif
+inline constexpr const char* NOME_LAUNCHER =
+    platform::nativo::SU_WINDOWS ? "Quillmere.exe" : "Quillmere";
 // The runtime folder beside the launcher.
 inline constexpr const char* CARTELLA_RUNTIME = "_internal";
 // The file in the runtime folder that marks an installed build.

@@ -2,6 +2,7 @@
 
 #include "account/errore_aggiornamento.h"
 #include "account/modelli_script.h"
+#include "platform/nativo/sistema.h"
 
 #include <utility>
 #include <vector>
@@ -92,11 +93,7 @@ std::string _script_sh(const ParametriScript& parametri) {
 }
 
 std::string genera_script_riavvio(const ParametriScript& parametri) {
-#ifdef _WIN32
-    return _script_bat(parametri);
-#else
-    return _script_sh(parametri);
-#endif
+    return platform::nativo::SU_WINDOWS ? _script_bat(parametri) : _script_sh(parametri);
 }
 
 } // namespace quillmere::account

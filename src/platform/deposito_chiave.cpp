@@ -11,6 +11,7 @@
 #include <mutex>
 #include <sodium.h>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 #include <QByteArray>
@@ -18,10 +19,6 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace quillmere::platform {
 
@@ -69,13 +66,11 @@ std::optional<ChiaveSegreti> leggi_file_chiave(const std::filesystem::path& perc
         return std::nullopt;
     }
     const std::string dati((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-#ifndef _WIN32
     // A key file that others can read is closed again to the user alone.
     struct stat st {};
     if (::stat(percorso.c_str(), &st) == 0 && (st.st_mode & 077) != 0) {
         ::chmod(percorso.c_str(), 0600);
     }
-#endif
     return da_byte(QByteArray(dati.data(), static_cast<qsizetype>(dati.size())));
 }
 
@@ -125,7 +120,7 @@ bool portachiavi_raggiungibile() {
     if (QCoreApplication::instance() == nullptr) {
         return false;
     }
-#if !defined(_WIN32) && !defined(__APPLE__)
+#ifndef __APPLE__
     const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     if (bus == nullptr || *bus == '\0') {
         return false;

@@ -1,20 +1,12 @@
 #include "portfolio/file_portafoglio.h"
 
+#include "platform/nativo/sostituzione_file.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace quillmere::portfolio {
 
@@ -22,12 +14,6 @@ namespace {
 
 std::string _errore_sistema(const char* cosa, const std::filesystem::path& percorso) {
     return std::string(cosa) + " " + percorso.string() + ": " + std::strerror(errno);
-}
-
-// A half-written temporary file is of no use to anyone.
-void _rimuovi(const std::filesystem::path& temporaneo) {
-    std::error_code err;
-    std::filesystem::remove(temporaneo, err);
 }
 
 } // namespace
@@ -56,71 +42,28 @@ std::string FilePortafoglio::leggi(const std::filesystem::path& percorso) {
 void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
                                      const std::filesystem::path& temporaneo,
                                      std::string_view contenuto) {
-#ifdef _WIN32
-    const int fd = ::_wopen(temporaneo.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-                            _S_IREAD | _S_IWRITE);
-#else
-    const int fd = ::open(temporaneo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-#endif
-    if (fd < 0) {
-        throw std::runtime_error(_errore_sistema("impossibile creare", temporaneo));
-    }
-#ifndef _WIN32
+    using platform::nativo::PassoSostituzione;
     // The file holds a person's money records: a new one is the user's alone, an existing one
     // keeps the mode it was given.
-    struct stat esistente {};
-    const mode_t modo =
-        ::stat(percorso.c_str(), &esistente) == 0 ? (esistente.st_mode & 07777) : mode_t{0600};
-    if (::fchmod(fd, modo) != 0) {
-        const std::string messaggio =
-            _errore_sistema("impossibile impostare i permessi di", temporaneo);
-        ::close(fd);
-        _rimuovi(temporaneo);
-        throw std::runtime_error(messaggio);
+    const auto esito = platform::nativo::sostituisci_file(
+        percorso, temporaneo, contenuto, platform::nativo::PermessiFile::come_il_vecchio, false);
+    if (!esito) {
+        return;
     }
-#endif
-    std::size_t scritti = 0;
-    while (scritti < contenuto.size()) {
-        const std::size_t blocco = std::min<std::size_t>(contenuto.size() - scritti, 1 << 20);
-#ifdef _WIN32
-        const int n = ::_write(fd, contenuto.data() + scritti, static_cast<unsigned>(blocco));
-#else
-        const ssize_t n = ::write(fd, contenuto.data() + scritti, blocco);
-#endif
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const std::string messaggio = _errore_sistema("errore di scrittura di", temporaneo);
-#ifdef _WIN32
-            ::_close(fd);
-#else
-            ::close(fd);
-#endif
-            _rimuovi(temporaneo);
-            throw std::runtime_error(messaggio);
-        }
-        scritti += static_cast<std::size_t>(n);
+    const auto testo = [&](const char* cosa, const std::filesystem::path& quale) {
+        return std::string(cosa) + " " + quale.string() + ": " + esito.codice.message();
+    };
+    switch (esito.passo) {
+    case PassoSostituzione::crea:
+        throw std::runtime_error(testo("impossibile creare", temporaneo));
+    case PassoSostituzione::permessi:
+        throw std::runtime_error(testo("impossibile impostare i permessi di", temporaneo));
+    case PassoSostituzione::scrivi:
+        throw std::runtime_error(testo("errore di scrittura di", temporaneo));
+    case PassoSostituzione::sostituisci:
+        break;
     }
-#ifdef _WIN32
-    const bool sincronizzato = ::_commit(fd) == 0;
-    const bool chiuso = ::_close(fd) == 0;
-#else
-    const bool sincronizzato = ::fsync(fd) == 0;
-    const bool chiuso = ::close(fd) == 0;
-#endif
-    if (!sincronizzato || !chiuso) {
-        const std::string messaggio = _errore_sistema("errore di scrittura di", temporaneo);
-        _rimuovi(temporaneo);
-        throw std::runtime_error(messaggio);
-    }
-    std::error_code err;
-    std::filesystem::rename(temporaneo, percorso, err);
-    if (err) {
-        _rimuovi(temporaneo);
-        throw std::runtime_error("impossibile sostituire " + percorso.string() + ": " +
-                                 err.message());
-    }
+    throw std::runtime_error(testo("impossibile sostituire", percorso));
 }
 
 bool FilePortafoglio::blocca(const std::filesystem::path& file_lock, std::string* motivo) {

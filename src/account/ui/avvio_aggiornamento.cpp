@@ -4,7 +4,7 @@
 #include "account/ui/dialog_aggiornamento.h"
 #include "account/ui/thread_download_aggiornamento.h"
 #include "base/log.h"
-#include "platform/avvio_staccato.h"
+#include "platform/nativo/avvio_staccato.h"
 
 #include <QThread>
 #include <QTimer>
@@ -17,7 +17,7 @@ AzioniAggiornamento azioni_aggiornamento_predefinite() {
         prepara_e_avvia_riavvio(pacchetto);
     };
     azioni.esci = [] {
-        platform::termina_subito(0);
+        platform::nativo::termina_subito(0);
     };
     return azioni;
 }

@@ -2,13 +2,8 @@
 
 #include "base/log.h"
 #include "board/notifiche/catalogo_suoni.h"
-
-#ifdef _WIN32
-#include <mmsystem.h>
-#include <thread>
-#include <windows.h>
-#else
-#include <cstdio>
+#include "platform/nativo/suonatore_nativo.h"
+#include "platform/nativo/suono.h"
 
 #include <QAudioDevice>
 #include <QFile>
@@ -16,70 +11,42 @@
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QUrl>
-#endif
 
 namespace quillmere::board {
 
-#ifdef _WIN32
-
-// The system calls block for the length of the sound: they run on a thread of their own.
-class RiproduttoreSuono final {
+class RiproduttoreSuono {
 public:
-    ~RiproduttoreSuono() {
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-    }
+    virtual ~RiproduttoreSuono() = default;
+    virtual bool occupato() const = 0;
+    virtual bool avvia(const QString& suono_id) = 0;
+};
 
-    bool occupato() const { return occupato_.load(); }
+namespace {
 
-    bool avvia(const QString& suono_id) {
-        if (occupato_.exchange(true)) {
-            return false;
-        }
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        const auto file = file_suono(suono_id, cartella_media());
-        thread_ = std::thread([this, file] {
-            bool fatto = false;
-            if (file) {
-                fatto = PlaySoundW(file->wstring().c_str(), nullptr, SND_FILENAME | SND_SYNC);
-                if (!fatto) {
-                    log_riga("[audio_alert] Riproduzione di " + file->string() +
-                             " non riuscita (errore " + std::to_string(GetLastError()) +
-                             "), suono il tono.");
-                }
-            }
-            if (!fatto) {
-                for (int i = 0; i < RIPETIZIONI; ++i) {
-                    if (!Beep(FREQUENZA_HZ, DURATA_MS)) {
-                        log_riga("[audio_alert] Beep non riuscito (errore " +
-                                 std::to_string(GetLastError()) + ").");
-                        std::fputs("\a\a", stdout);
-                        std::fflush(stdout);
-                        break;
-                    }
-                }
-            }
-            occupato_ = false;
-        });
-        return true;
+// The system's own calls (Windows), on a thread of their own: they block for the sound.
+class RiproduttoreSistema final : public RiproduttoreSuono {
+public:
+    RiproduttoreSistema()
+        : suonatore_([](const std::string& riga) { log_riga("[audio_alert] " + riga); }) {}
+
+    bool occupato() const override { return suonatore_.occupato(); }
+
+    bool avvia(const QString& suono_id) override {
+        return suonatore_.avvia({file_suono(suono_id, cartella_media()),
+                                 static_cast<unsigned>(FREQUENZA_HZ),
+                                 static_cast<unsigned>(DURATA_MS), RIPETIZIONI});
     }
 
 private:
-    std::thread thread_;
-    std::atomic<bool> occupato_{false};
+    platform::nativo::SuonatoreNativo suonatore_;
 };
 
-#else
-
 // Qt Multimedia plays asynchronously on the user-interface thread's event loop.
-class RiproduttoreSuono final {
+class RiproduttoreQt final : public RiproduttoreSuono {
 public:
-    bool occupato() const { return effetto_ && effetto_->isPlaying(); }
+    bool occupato() const override { return effetto_ && effetto_->isPlaying(); }
 
-    bool avvia(const QString& suono_id) {
+    bool avvia(const QString& suono_id) override {
         if (QMediaDevices::defaultAudioOutput().isNull()) {
             if (!avvisato_senza_dispositivo_) {
                 avvisato_senza_dispositivo_ = true;
@@ -147,11 +114,18 @@ private:
     bool avvisato_senza_dispositivo_ = false;
 };
 
-#endif
+std::unique_ptr<RiproduttoreSuono> riproduttore_di_sistema() {
+    if (platform::nativo::suoni_di_sistema()) {
+        return std::make_unique<RiproduttoreSistema>();
+    }
+    return std::make_unique<RiproduttoreQt>();
+}
+
+} // namespace
 
 AudioAlert::AudioAlert(QObject* parent)
     : QObject(parent)
-    , riproduttore_(std::make_unique<RiproduttoreSuono>()) {}
+    , riproduttore_(riproduttore_di_sistema()) {}
 
 AudioAlert::~AudioAlert() = default;
 

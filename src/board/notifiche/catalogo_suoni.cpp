@@ -1,8 +1,9 @@
 #include "board/notifiche/catalogo_suoni.h"
 
+#include "platform/nativo/suono.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <system_error>
@@ -12,15 +13,11 @@
 namespace quillmere::board {
 
 std::optional<std::filesystem::path> cartella_media() {
-    const char* windir = std::getenv("WINDIR");
-    if (windir && *windir) {
-        return std::filesystem::path(windir) / "Media";
+    const std::string cartella = platform::nativo::cartella_suoni_di_sistema();
+    if (cartella.empty()) {
+        return std::nullopt;
     }
-#ifdef _WIN32
-    return std::filesystem::path("C:\\Windows\\Media");
-#else
-    return std::nullopt;
-#endif
+    return std::filesystem::path(std::u8string(cartella.begin(), cartella.end()));
 }
 
 std::vector<std::pair<QString, QString>> suoni_disponibili() {

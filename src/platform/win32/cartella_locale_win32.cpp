@@ -1,3 +1,4 @@
+#include "platform/nativo/ambiente.h"
 #include "platform/nativo/cartella_locale.h"
 #include "platform/win32/testo_largo.h"
 
@@ -9,17 +10,6 @@
 namespace quillmere::platform::nativo {
 
 namespace {
-
-std::wstring variabile(const wchar_t* nome) {
-    const DWORD n = ::GetEnvironmentVariableW(nome, nullptr, 0);
-    if (n == 0) {
-        return {};
-    }
-    std::wstring valore(n, L'\0');
-    const DWORD scritti = ::GetEnvironmentVariableW(nome, valore.data(), n);
-    valore.resize(scritti < n ? scritti : 0);
-    return valore;
-}
 
 std::wstring cartella_nota() {
     PWSTR percorso = nullptr;
@@ -35,11 +25,33 @@ std::wstring cartella_nota() {
 } // namespace
 
 std::string cartella_dati_locale() {
-    // Read as UTF-16: the ANSI variants lose a user name outside the code page.
-    if (std::wstring valore = variabile(L"LOCALAPPDATA"); !valore.empty()) {
-        return utf8(valore);
+    if (auto valore = variabile_ambiente("LOCALAPPDATA"); valore && !valore->empty()) {
+        return *valore;
     }
     return utf8(cartella_nota());
+}
+
+std::string cartella_temporanea_utente() {
+    // TMP, TEMP, then the user's profile, as the system itself chooses.
+    std::wstring tmp(MAX_PATH + 1, L'\0');
+    const DWORD n = ::GetTempPathW(static_cast<DWORD>(tmp.size()), tmp.data());
+    if (n == 0 || n > tmp.size()) {
+        return {};
+    }
+    tmp.resize(n);
+    if (!tmp.empty() && tmp.back() != L'\\' && tmp.back() != L'/') {
+        tmp += L'\\';
+    }
+    const std::wstring cartella = tmp + L"Quillmere";
+    if (!::CreateDirectoryW(cartella.c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return {};
+    }
+    const DWORD attributi = ::GetFileAttributesW(cartella.c_str());
+    if (attributi == INVALID_FILE_ATTRIBUTES || !(attributi & FILE_ATTRIBUTE_DIRECTORY)) {
+        return {};
+    }
+    return utf8(cartella);
 }
 
 } // namespace quillmere::platform::nativo

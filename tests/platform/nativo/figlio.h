@@ -8,9 +8,15 @@ namespace quillmere::test {
 
 // A second real process running the `nativo_figlio` helper, killed and collected when the
 // object goes.
+// Which standard streams a child starts without.
+struct SenzaFlussi {
+    bool uscita = false;
+    bool errore = false;
+};
+
 class Figlio final {
 public:
-    explicit Figlio(const std::vector<std::string>& argomenti);
+    explicit Figlio(const std::vector<std::string>& argomenti, SenzaFlussi senza = {});
     Figlio(const Figlio&) = delete;
     Figlio& operator=(const Figlio&) = delete;
     ~Figlio();

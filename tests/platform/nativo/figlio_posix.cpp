@@ -7,7 +7,7 @@
 
 namespace quillmere::test {
 
-Figlio::Figlio(const std::vector<std::string>& argomenti) {
+Figlio::Figlio(const std::vector<std::string>& argomenti, SenzaFlussi senza) {
     std::vector<std::string> tutti{programma_figlio()};
     tutti.insert(tutti.end(), argomenti.begin(), argomenti.end());
     std::vector<char*> argv;
@@ -20,6 +20,12 @@ Figlio::Figlio(const std::vector<std::string>& argomenti) {
         throw std::runtime_error("fork non riuscita");
     }
     if (pid == 0) {
+        if (senza.uscita) {
+            ::close(STDOUT_FILENO);
+        }
+        if (senza.errore) {
+            ::close(STDERR_FILENO);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

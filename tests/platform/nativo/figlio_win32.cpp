@@ -17,15 +17,23 @@ std::wstring tra_virgolette(const std::wstring& a) {
 
 } // namespace
 
-Figlio::Figlio(const std::vector<std::string>& argomenti) {
+Figlio::Figlio(const std::vector<std::string>& argomenti, SenzaFlussi senza) {
     std::wstring riga = tra_virgolette(largo(programma_figlio()));
     for (const auto& a : argomenti) {
         riga += L" " + tra_virgolette(largo(a));
     }
     STARTUPINFOW si{};
     si.cb = sizeof(si);
+    const bool eredita = senza.uscita || senza.errore;
+    if (eredita) {
+        // As a program opened from Explorer: no handle where the stream would be.
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+        si.hStdOutput = senza.uscita ? nullptr : ::GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = senza.errore ? nullptr : ::GetStdHandle(STD_ERROR_HANDLE);
+    }
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(nullptr, riga.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+    if (!::CreateProcessW(nullptr, riga.data(), nullptr, nullptr, eredita, 0, nullptr, nullptr, &si,
                           &pi)) {
         throw std::runtime_error("CreateProcess non riuscita");
     }

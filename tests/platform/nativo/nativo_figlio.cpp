@@ -1,24 +1,67 @@
 // Helper process for the native layer's tests:
 //   tieni FILE PRONTO FINE  takes the lock on FILE, creates PRONTO, waits until FINE exists
 //   prova FILE              exit 0 when the lock on FILE was free, 3 when held, 2 on error
+//   segna FILE FINE         writes its process id into FILE, waits until FINE exists
+//   flussi FILE             exit code: 1 with standard output, + 2 with standard error;
+//                           the missing ones are pointed at FILE and written to
+//   guasto TIPO FILE        reports faults into FILE, then faults: memoria, divisione,
+//                           interruzione, pila
 //   dormi                   sleeps 60 s (a live process)
 //   esci                    exits at once
 #include "platform/nativo/blocco_file.h"
+#include "platform/nativo/flussi_standard.h"
+#include "platform/nativo/guasti.h"
+#include "platform/nativo/processo.h"
+#include "platform/nativo/sostituzione_file.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include "platform/win32/testo_largo.h"
+
+// windows.h first: shellapi.h needs its types.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#endif
 
 namespace fs = std::filesystem;
-using quillmere::platform::nativo::BloccoFile;
+using namespace quillmere::platform::nativo;
 
 namespace {
 
-fs::path percorso(const char* utf8) {
-    const std::string testo(utf8);
+fs::path percorso(const std::string& testo) {
     return fs::path(std::u8string(testo.begin(), testo.end()));
+}
+
+// The arguments as UTF-8: on Windows main's are in the code page, which loses names.
+std::vector<std::string> argomenti([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
+#ifdef _WIN32
+    int n = 0;
+    wchar_t** larghi = ::CommandLineToArgvW(::GetCommandLineW(), &n);
+    std::vector<std::string> esito;
+    for (int i = 0; i < n; ++i) {
+        esito.push_back(quillmere::platform::nativo::utf8(larghi[i]));
+    }
+    ::LocalFree(larghi);
+    return esito;
+#else
+    return std::vector<std::string>(argv, argv + argc);
+#endif
+}
+
+void attendi(const fs::path& fine) {
+    for (int i = 0; i < 600 && !fs::exists(fine); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 int tieni(const fs::path& file, const fs::path& pronto, const fs::path& fine) {
@@ -28,9 +71,7 @@ int tieni(const fs::path& file, const fs::path& pronto, const fs::path& fine) {
         return 2;
     }
     std::ofstream(pronto) << "pronto";
-    for (int i = 0; i < 600 && !fs::exists(fine); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    attendi(fine);
     return 0;
 }
 
@@ -43,15 +84,78 @@ int prova(const fs::path& file) {
     return err == std::errc::resource_unavailable_try_again ? 3 : 2;
 }
 
+int segna(const fs::path& file, const fs::path& fine) {
+    // Whole or not at all: the test reads the file as soon as it appears.
+    fs::path tmp = file;
+    tmp += ".tmp";
+    if (sostituisci_file(file, tmp, std::to_string(processo_corrente()), PermessiFile::predefiniti,
+                         false)) {
+        return 2;
+    }
+    attendi(fine);
+    return 0;
+}
+
+int flussi(const fs::path& file) {
+    const bool uscita = flusso_presente(FlussoStandard::uscita);
+    const bool errore = flusso_presente(FlussoStandard::errore);
+    if (!uscita && devia_flusso(FlussoStandard::uscita, file)) {
+        std::fputs("uscita\n", stdout);
+        std::fflush(stdout);
+    }
+    if (!errore && devia_flusso(FlussoStandard::errore, file)) {
+        std::fputs("errore\n", stderr);
+        std::fflush(stderr);
+    }
+    return (uscita ? 1 : 0) + (errore ? 2 : 0);
+}
+
+// Each frame keeps a page of its own, so the stack runs out long before the count does.
+int ricorri(long profondita) {
+    if (profondita > 1'000'000'000L) {
+        return 0;
+    }
+    volatile char zavorra[4096];
+    zavorra[0] = static_cast<char>(profondita);
+    return ricorri(profondita + 1) + zavorra[0];
+}
+
+int guasto(const std::string& tipo, const fs::path& file) {
+    installa_gestore_guasti(file);
+    if (tipo == "memoria") {
+        volatile int* nullo = nullptr;
+        *nullo = 1;
+    } else if (tipo == "divisione") {
+        volatile int zero = 0;
+        volatile int uno = 1;
+        return uno / zero;
+    } else if (tipo == "interruzione") {
+        std::abort();
+    } else if (tipo == "pila") {
+        return ricorri(0);
+    }
+    return 64;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string comando = argc > 1 ? argv[1] : "";
-    if (comando == "tieni" && argc == 5) {
-        return tieni(percorso(argv[2]), percorso(argv[3]), percorso(argv[4]));
+    const std::vector<std::string> a = argomenti(argc, argv);
+    const std::string comando = a.size() > 1 ? a[1] : "";
+    if (comando == "tieni" && a.size() == 5) {
+        return tieni(percorso(a[2]), percorso(a[3]), percorso(a[4]));
     }
-    if (comando == "prova" && argc == 3) {
-        return prova(percorso(argv[2]));
+    if (comando == "prova" && a.size() == 3) {
+        return prova(percorso(a[2]));
+    }
+    if (comando == "segna" && a.size() == 4) {
+        return segna(percorso(a[2]), percorso(a[3]));
+    }
+    if (comando == "flussi" && a.size() == 3) {
+        return flussi(percorso(a[2]));
+    }
+    if (comando == "guasto" && a.size() == 4) {
+        return guasto(a[2], percorso(a[3]));
     }
     if (comando == "dormi") {
         std::this_thread::sleep_for(std::chrono::seconds(60));

@@ -1,5 +1,6 @@
 // One table of cases for the native layer, built and run on Linux and (cross-built) on
 // Windows: the same behaviour is expected from both implementations.
+#include "aiuto_nativo.h"
 #include "figlio.h"
 #include "platform/nativo/blocco_file.h"
 #include "platform/nativo/cartella_locale.h"
@@ -7,99 +8,26 @@
 
 #ifdef _WIN32
 #include "platform/nativo/dpapi.h"
-#include "platform/win32/testo_largo.h"
 
 // windows.h first: the others need its types.
 // clang-format off
 #include <windows.h>
 #include <dpapi.h>
 // clang-format on
-#else
-#include <cstdlib>
 #endif
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <random>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 using namespace quillmere::platform::nativo;
-using quillmere::test::Figlio;
+using namespace quillmere::test;
 
 namespace {
-
-fs::path da_utf8(const std::string& testo) {
-    return fs::path(std::u8string(testo.begin(), testo.end()));
-}
-
-std::string in_utf8(const fs::path& p) {
-    const std::u8string testo = p.u8string();
-    return std::string(testo.begin(), testo.end());
-}
-
-// A private folder of the test, the user's alone, removed at the end.
-class CartellaTemporanea final {
-public:
-    CartellaTemporanea() {
-        std::random_device caso;
-        percorso_ = fs::temp_directory_path() / ("quillmere-nativo-" + std::to_string(caso()));
-        fs::create_directory(percorso_);
-        fs::permissions(percorso_, fs::perms::owner_all, fs::perm_options::replace);
-    }
-    ~CartellaTemporanea() {
-        std::error_code err;
-        fs::remove_all(percorso_, err);
-    }
-    const fs::path& percorso() const { return percorso_; }
-
-private:
-    fs::path percorso_;
-};
-
-// Sets an environment variable for the scope, UTF-8 value, and puts the old one back.
-class VariabileTemporanea final {
-public:
-    VariabileTemporanea(const char* nome, std::optional<std::string> valore)
-        : nome_(nome) {
-        if (const char* prima = std::getenv(nome)) {
-            prima_ = prima;
-        }
-        imposta(valore);
-    }
-    ~VariabileTemporanea() { imposta(prima_); }
-
-private:
-    void imposta(const std::optional<std::string>& valore) {
-#ifdef _WIN32
-        const std::wstring nome = largo(nome_);
-        ::SetEnvironmentVariableW(nome.c_str(), valore ? largo(*valore).c_str() : nullptr);
-#else
-        if (valore) {
-            ::setenv(nome_.c_str(), valore->c_str(), 1);
-        } else {
-            ::unsetenv(nome_.c_str());
-        }
-#endif
-    }
-    std::string nome_;
-    std::optional<std::string> prima_;
-};
-
-bool attendi_file(const fs::path& file) {
-    for (int i = 0; i < 400; ++i) {
-        if (fs::exists(file)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
-}
 
 // --- process alive ---------------------------------------------------------------------
 

@@ -1,12 +1,17 @@
-#include "platform/avvio_staccato.h"
+#include "platform/nativo/avvio_staccato.h"
+#include "platform/win32/testo_largo.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <shellapi.h>
 #include <string>
-#include <windows.h>
 
-namespace quillmere::platform {
+// windows.h first: shellapi.h needs its types.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+namespace quillmere::platform::nativo {
 
 namespace {
 
@@ -18,15 +23,10 @@ std::string ultimo_errore() {
         nullptr, codice, 0, reinterpret_cast<LPWSTR>(&testo), 0, nullptr);
     std::string risultato = "errore " + std::to_string(codice);
     if (n > 0 && testo) {
-        const int lunghezza = WideCharToMultiByte(CP_UTF8, 0, testo, static_cast<int>(n), nullptr,
-                                                  0, nullptr, nullptr);
-        std::string utf8(static_cast<size_t>(lunghezza), '\0');
-        WideCharToMultiByte(CP_UTF8, 0, testo, static_cast<int>(n), utf8.data(), lunghezza, nullptr,
-                            nullptr);
-        while (!utf8.empty() && (utf8.back() == '\n' || utf8.back() == '\r')) {
-            utf8.pop_back();
+        risultato = utf8(std::wstring_view(testo, n));
+        while (!risultato.empty() && (risultato.back() == '\n' || risultato.back() == '\r')) {
+            risultato.pop_back();
         }
-        risultato = utf8;
     }
     if (testo) {
         LocalFree(testo);
@@ -85,4 +85,4 @@ void termina_subito(int codice) {
     std::_Exit(codice);
 }
 
-} // namespace quillmere::platform
+} // namespace quillmere::platform::nativo

@@ -1,4 +1,4 @@
-#include "platform/avvio_staccato.h"
+#include "platform/nativo/avvio_staccato.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,7 +11,7 @@
 
 extern char** environ;
 
-namespace quillmere::platform {
+namespace quillmere::platform::nativo {
 
 namespace {
 
@@ -106,4 +106,4 @@ void termina_subito(int codice) {
     std::_Exit(codice);
 }
 
-} // namespace quillmere::platform
+} // namespace quillmere::platform::nativo

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace quillmere::platform {
+namespace quillmere::platform::nativo {
 
 // Starts an install script so that it outlives the program. On Windows it is opened like a
 // double click in Explorer (shell open, then ShellExecute "open", then "start" in a new
@@ -16,4 +16,4 @@ std::string avvia_script_staccato(const std::filesystem::path& script);
 // destructors, no handlers at exit.
 [[noreturn]] void termina_subito(int codice);
 
-} // namespace quillmere::platform
+} // namespace quillmere::platform::nativo
