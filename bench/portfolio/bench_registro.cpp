@@ -1,6 +1,7 @@
 // The register and the accounts page over a large portfolio, offscreen: 20 000 sessions
 // (60 000 legs) of which 5 000 in the period, and 100 accounts. Figures beside their goals.
 #include "portfolio/registro/righe_registro.h"
+#include "portfolio/ui/modello_registro.h"
 #include "portfolio/ui/pannello_conti.h"
 #include "portfolio/ui/pannello_registro.h"
 #include "portfolio/vornic_portafoglio.h"
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -87,10 +90,15 @@ Documento documento_grande() {
     return d;
 }
 
-// Best of `volte` runs, in milliseconds.
-double migliore(int volte, const std::function<void()>& passo) {
+// Best of `volte` runs, in milliseconds; `prima` runs untimed before each.
+double migliore(int volte, const std::function<void()>& passo,
+                const std::function<void()>& prima = {}) {
     double meglio = std::numeric_limits<double>::infinity();
     for (int i = 0; i < volte; ++i) {
+        if (prima) {
+            prima();
+            QApplication::processEvents();
+        }
         const auto inizio = std::chrono::steady_clock::now();
         passo();
         QApplication::processEvents();
@@ -122,7 +130,25 @@ int main(int argc, char** argv) {
     registro.data_da()->setDate(QDate(2026, 3, 1));
     registro.data_a()->setDate(QDate(2026, 3, 31));
     const double ricarica = migliore(5, [&] { registro.ricarica(); });
-    const int righe = registro.tabella()->rowCount();
+    // After a change saved by this process (a deposit from the accounts page), untimed.
+    int deposito = 0;
+    const double dopo_salvataggio = migliore(
+        5, [&] { registro.ricarica(); },
+        [&] {
+            aggiornamento_bloccato([&](Documento& d) {
+                regola_disponibile(d, "book0", 1.0 + deposito++, "", "deposito");
+            });
+        });
+    // After another process rewrote the file: its bytes are parsed again.
+    const std::filesystem::path file = percorso_file();
+    const double dopo_altro = migliore(
+        3, [&] { registro.ricarica(); },
+        [&] {
+            Documento d = carica();
+            regola_disponibile(d, "book1", 1.0 + deposito++, "", "deposito");
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << testo_documento(d);
+        });
+    const int righe = registro.modello()->rowCount();
     int colonna = 0;
     const double ordina =
         migliore(6, [&] { registro._on_header_clicked(COL_PNL + colonna++ % 2); });
@@ -146,7 +172,10 @@ int main(int argc, char** argv) {
                 SESSIONI * 3, righe, conti.tabella()->rowCount());
     riga("Registro: ricarica (carica, filtra, ordina, riempi)", ricarica, 200);
     riga("Registro: click su un'intestazione", ordina, 100);
-    std::printf("  di cui: lettura del file %.1f ms, filtro e ordinamento %.1f ms\n", solo_carica,
+    riga("Registro: ricarica dopo un salvataggio di qui", dopo_salvataggio, 200);
+    std::printf("%-46s %8.1f ms   (file riscritto da un altro processo: letto da capo)\n",
+                "Registro: ricarica dopo un altro scrittore", dopo_altro);
+    std::printf("  carica() con la sua copia %.1f ms, filtro e ordinamento %.1f ms\n", solo_carica,
                 solo_righe);
     riga("Conti: ricarica con 100 conti (300 sessioni)", ricarica_conti, 20);
     return 0;

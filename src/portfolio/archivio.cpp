@@ -10,6 +10,7 @@
 #include "portfolio/testo_json.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -24,6 +25,16 @@ namespace {
 // Deeper nesting than any document of ours needs; copying or writing it would exhaust the stack.
 constexpr int ANNIDAMENTO_MASSIMO = 1000;
 
+// The bytes last read from or written to a file and the document a load of exactly those bytes
+// gives: parsing a large portfolio again for every reload would freeze the window. Any change of
+// the bytes, by whatever writer, makes the next load parse them again.
+struct UltimoContenuto {
+    std::filesystem::path percorso;
+    std::string proprietario;
+    std::string testo;
+    std::shared_ptr<const Documento> documento;
+};
+
 struct StatoArchivio {
     std::recursive_mutex lock;
     std::filesystem::path percorso;
@@ -35,6 +46,7 @@ struct StatoArchivio {
     // The signed-in account (trimmed, lower-case), recorded in its file; empty for the default
     // file.
     std::string proprietario;
+    UltimoContenuto ultimo;
 };
 
 StatoArchivio& _stato() {
@@ -110,15 +122,15 @@ Documento _vuoto_dell_account() {
 }
 
 // The text that goes to disk: the signed-in account is recorded in its own file.
-std::string _testo_da_scrivere(const Documento& documento) {
+std::string _testo_da_scrivere(const Documento& documento, bool* fedele) {
     const std::string& proprietario = _stato().proprietario;
     const auto it = documento.find(CHIAVE_PROPRIETARIO);
     if (proprietario.empty() || (it != documento.end() && *it == proprietario)) {
-        return testo_documento(documento);
+        return testo_json(documento, fedele);
     }
     Documento copia = documento;
     copia[CHIAVE_PROPRIETARIO] = proprietario;
-    return testo_documento(copia);
+    return testo_json(copia, fedele);
 }
 
 void _chiama_hook(const Documento& documento) {
@@ -139,6 +151,9 @@ void _chiama_hook(const Documento& documento) {
     }
 }
 
+void _ricorda_scritto(const std::filesystem::path& percorso, std::string testo,
+                      const Documento& documento);
+
 void _scrivi(const Documento& documento) {
     if (!documento.is_object()) {
         throw ErroreFilePortafoglio("documento del portafoglio non valido: non salvato");
@@ -155,12 +170,17 @@ void _scrivi(const Documento& documento) {
     if (!destinazione.parent_path().empty()) {
         std::filesystem::create_directories(destinazione.parent_path(), err);
     }
+    _stato().ultimo = {};
+    bool fedele = true;
+    std::string testo = _testo_da_scrivere(documento, &fedele);
     try {
-        FilePortafoglio::scrivi_atomico(destinazione, _nome_accanto(destinazione, ".tmp"),
-                                        _testo_da_scrivere(documento));
+        FilePortafoglio::scrivi_atomico(destinazione, _nome_accanto(destinazione, ".tmp"), testo);
     } catch (const std::exception& e) {
         throw ErroreFilePortafoglio(std::string("salvataggio del portafoglio non riuscito: ") +
                                     e.what());
+    }
+    if (fedele) {
+        _ricorda_scritto(percorso, std::move(testo), documento);
     }
 }
 
@@ -214,6 +234,73 @@ std::int64_t _intero_sync(const Documento& v) {
         return v.get<bool>() ? 1 : 0;
     }
     return 0;
+}
+
+// The five keys of a parsed object (and its owner), as a load keeps them. `scartato`: a list or
+// map of the wrong shape was left out; `adottato`: the file had no owner and gets the account.
+Documento _documento_letto(Documento letto, bool& scartato, bool& adottato) {
+    Documento documento = documento_vuoto();
+    auto prendi = [&](const char* chiave, bool oggetto) {
+        const auto it = letto.find(chiave);
+        if (it == letto.end()) {
+            return;
+        }
+        if (oggetto ? it->is_object() : it->is_array()) {
+            documento[chiave] = std::move(*it);
+        } else if (!_vuoto_o_nullo(*it)) {
+            scartato = true;
+        }
+    };
+    prendi("conti", true);
+    prendi("sessioni", false);
+    prendi("movimenti", false);
+    if (const auto it = letto.find("version"); it != letto.end()) {
+        documento["version"] = std::move(*it);
+    }
+    documento["_sync_versione"] = _intero_sync(letto["_sync_versione"]);
+    if (const auto it = letto.find(CHIAVE_PROPRIETARIO); it != letto.end() && it->is_string()) {
+        documento[CHIAVE_PROPRIETARIO] = std::move(*it);
+    } else if (!_stato().proprietario.empty()) {
+        documento[CHIAVE_PROPRIETARIO] = _stato().proprietario;
+        adottato = true;
+    }
+    return documento;
+}
+
+void _ricorda(const std::filesystem::path& percorso, std::string testo, Documento documento) {
+    _stato().ultimo = {percorso, _stato().proprietario, std::move(testo),
+                       std::make_shared<const Documento>(std::move(documento))};
+}
+
+// After a save: what a load of the bytes just written would give, when no step of the load
+// would change it (otherwise the next load parses them and does that step).
+void _ricorda_scritto(const std::filesystem::path& percorso, std::string testo,
+                      const Documento& scritto) {
+    if (scritto.find("_sync_versione") == scritto.end()) {
+        return;
+    }
+    Documento letto = scritto;
+    if (!_stato().proprietario.empty()) {
+        letto[CHIAVE_PROPRIETARIO] = _stato().proprietario;
+    }
+    bool scartato = false;
+    bool adottato = false;
+    Documento documento = _documento_letto(std::move(letto), scartato, adottato);
+    if (scartato || adottato || _migra_documento(documento)) {
+        return;
+    }
+    _ricorda(percorso, std::move(testo), std::move(documento));
+}
+
+// The document of the last load or save when the file still holds exactly those bytes.
+std::shared_ptr<const Documento> _gia_letto(const std::filesystem::path& percorso,
+                                            const std::string& testo) {
+    const UltimoContenuto& u = _stato().ultimo;
+    if (u.documento && u.percorso == percorso && u.proprietario == _stato().proprietario &&
+        u.testo == testo) {
+        return u.documento;
+    }
+    return nullptr;
 }
 
 // Content that is damage: the text does not parse as one JSON document, or holds more after it.
@@ -361,20 +448,23 @@ void _non_conservabile(const std::filesystem::path& percorso, bool tentato) {
     _stato().da_non_sovrascrivere = percorso;
 }
 
-Documento _carica(bool puo_scrivere) {
+std::shared_ptr<const Documento> _carica(bool puo_scrivere) {
     const BloccoArchivio blocco;
     const std::filesystem::path percorso = percorso_file();
     std::error_code err;
     if (std::filesystem::status(percorso, err).type() == std::filesystem::file_type::not_found) {
-        return _vuoto_dell_account();
+        return std::make_shared<const Documento>(_vuoto_dell_account());
     }
     // Without the lock nothing is moved or written back; saves refuse on their own.
     const bool scrive = puo_scrivere && _blocca_file();
-    const std::optional<std::string> testo = _leggi_file(percorso);
+    std::optional<std::string> testo = _leggi_file(percorso);
     if (!testo) {
-        return _vuoto_dell_account();
+        return std::make_shared<const Documento>(_vuoto_dell_account());
     }
     _stato().da_non_sovrascrivere.clear();
+    if (auto gia = _gia_letto(percorso, *testo)) {
+        return gia;
+    }
     const auto conserva = [&](const char* motivo, bool copia) {
         if (scrive) {
             return _conserva_file(percorso, motivo, copia);
@@ -389,62 +479,46 @@ Documento _carica(bool puo_scrivere) {
         log_riga(std::string("[vornic_portafoglio] file illeggibile (") + e.what() +
                  "), uso vuoto.");
         conserva("illeggibile", false);
-        return _vuoto_dell_account();
+        return std::make_shared<const Documento>(_vuoto_dell_account());
     }
     if (!letto.is_object()) {
         conserva("non-oggetto", false);
-        return _vuoto_dell_account();
+        return std::make_shared<const Documento>(_vuoto_dell_account());
     }
     if (letto.find("_sync_versione") == letto.end()) {
         log_riga("[vornic_portafoglio] dati pre-sync trovati, reset a vuoto.");
         conserva("pre-sync", false);
-        return _vuoto_dell_account();
+        return std::make_shared<const Documento>(_vuoto_dell_account());
     }
 
-    Documento documento = documento_vuoto();
     bool scartato = false;
-    auto prendi = [&](const char* chiave, bool oggetto) {
-        const auto it = letto.find(chiave);
-        if (it == letto.end()) {
-            return;
-        }
-        if (oggetto ? it->is_object() : it->is_array()) {
-            documento[chiave] = std::move(*it);
-        } else if (!_vuoto_o_nullo(*it)) {
-            scartato = true;
-        }
-    };
-    prendi("conti", true);
-    prendi("sessioni", false);
-    prendi("movimenti", false);
-    if (const auto it = letto.find("version"); it != letto.end()) {
-        documento["version"] = std::move(*it);
-    }
-    documento["_sync_versione"] = _intero_sync(letto["_sync_versione"]);
     bool adottato = false;
-    if (const auto it = letto.find(CHIAVE_PROPRIETARIO); it != letto.end() && it->is_string()) {
-        documento[CHIAVE_PROPRIETARIO] = std::move(*it);
-    } else if (!_stato().proprietario.empty()) {
-        documento[CHIAVE_PROPRIETARIO] = _stato().proprietario;
-        adottato = true;
-    }
+    Documento documento = _documento_letto(std::move(letto), scartato, adottato);
     letto = nullptr;
 
     const bool conservato = !scartato || conserva("forme-scartate", true);
     const bool migrato = _migra_documento(documento);
-    if ((migrato || scartato || adottato) && conservato && scrive) {
+    if (!migrato && !scartato && !adottato) {
+        _ricorda(percorso, std::move(*testo), std::move(documento));
+        return _stato().ultimo.documento;
+    }
+    if (conservato && scrive) {
         try {
             _scrivi(documento);
         } catch (const std::exception& e) {
             log_riga(std::string("[vornic_portafoglio] ") + e.what());
         }
     }
-    return documento;
+    return std::make_shared<const Documento>(std::move(documento));
 }
 
 } // namespace
 
 Documento carica() {
+    return *_carica(true);
+}
+
+std::shared_ptr<const Documento> carica_condivisa() {
     return _carica(true);
 }
 
@@ -458,7 +532,7 @@ std::optional<Documento> carica_o_niente() {
 }
 
 Documento carica_in_lettura() {
-    return _carica(false);
+    return *_carica(false);
 }
 
 void salva(const Documento& documento) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,10 @@ std::filesystem::path percorso_file();
 // ErroreFilePortafoglio, moving and writing nothing, when the file exists but cannot be read
 // (no permission, an I/O error, a folder in its place).
 Documento carica();
+
+// The same load for a reader that only looks: the document is shared with the store and with
+// other readers, and is not copied while the file keeps the bytes it was read from.
+std::shared_ptr<const Documento> carica_condivisa();
 
 // `carica` for what only shows the portfolio: nothing, with a log line, when the file cannot be
 // read.

@@ -11,9 +11,10 @@ namespace {
 
 constexpr char ESADECIMALI[] = "0123456789abcdef";
 
-void _aggiungi_numero(std::string& out, double v) {
+void _aggiungi_numero(std::string& out, double v, bool* fedele) {
     if (!std::isfinite(v)) {
         out.append("null");
+        *fedele = false;
         return;
     }
     std::array<char, 64> buf{};
@@ -21,6 +22,7 @@ void _aggiungi_numero(std::string& out, double v) {
         std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific);
     if (err != std::errc{}) {
         out.append("null");
+        *fedele = false;
         return;
     }
     // Shortest digits and exponent: "-d.ddde+XX".
@@ -103,7 +105,7 @@ std::size_t _sequenza_utf8(const std::string& s, std::size_t i) {
     return 0;
 }
 
-void _aggiungi_testo(std::string& out, const std::string& s) {
+void _aggiungi_testo(std::string& out, const std::string& s, bool* fedele) {
     out.push_back('"');
     std::size_t inizio = 0; // start of the run of bytes copied as they are
     for (std::size_t i = 0; i < s.size();) {
@@ -148,6 +150,7 @@ void _aggiungi_testo(std::string& out, const std::string& s) {
                 out.push_back(ESADECIMALI[c & 0xF]);
             } else {
                 out.append("\xEF\xBF\xBD"); // an invalid byte
+                *fedele = false;
             }
         }
         ++i;
@@ -162,7 +165,7 @@ void _a_capo(std::string& out, int livello) {
     out.append(static_cast<std::size_t>(livello) * 2, ' ');
 }
 
-void _aggiungi(std::string& out, const Documento& v, int livello) {
+void _aggiungi(std::string& out, const Documento& v, int livello, bool* fedele) {
     switch (v.type()) {
     case Documento::value_t::object: {
         if (v.empty()) {
@@ -177,9 +180,9 @@ void _aggiungi(std::string& out, const Documento& v, int livello) {
             }
             primo = false;
             _a_capo(out, livello + 1);
-            _aggiungi_testo(out, chiave);
+            _aggiungi_testo(out, chiave, fedele);
             out.append(": ");
-            _aggiungi(out, valore, livello + 1);
+            _aggiungi(out, valore, livello + 1, fedele);
         }
         _a_capo(out, livello);
         out.push_back('}');
@@ -198,14 +201,14 @@ void _aggiungi(std::string& out, const Documento& v, int livello) {
             }
             primo = false;
             _a_capo(out, livello + 1);
-            _aggiungi(out, valore, livello + 1);
+            _aggiungi(out, valore, livello + 1, fedele);
         }
         _a_capo(out, livello);
         out.push_back(']');
         return;
     }
     case Documento::value_t::string:
-        _aggiungi_testo(out, v.get_ref<const std::string&>());
+        _aggiungi_testo(out, v.get_ref<const std::string&>(), fedele);
         return;
     case Documento::value_t::boolean:
         out.append(v.get<bool>() ? "true" : "false");
@@ -217,27 +220,34 @@ void _aggiungi(std::string& out, const Documento& v, int livello) {
         out.append(std::to_string(v.get<std::uint64_t>()));
         return;
     case Documento::value_t::number_float:
-        _aggiungi_numero(out, v.get<double>());
+        _aggiungi_numero(out, v.get<double>(), fedele);
         return;
     case Documento::value_t::null:
+        out.append("null");
+        return;
     case Documento::value_t::binary:
     case Documento::value_t::discarded:
         out.append("null");
+        *fedele = false;
         return;
     }
 }
 
 } // namespace
 
-std::string testo_json(const Documento& documento) {
+std::string testo_json(const Documento& documento, bool* fedele) {
+    bool ignorato = true;
+    bool* esito = fedele != nullptr ? fedele : &ignorato;
+    *esito = true;
     std::string out;
-    _aggiungi(out, documento, 0);
+    _aggiungi(out, documento, 0, esito);
     return out;
 }
 
 std::string testo_numero_json(double valore) {
+    bool ignorato = true;
     std::string out;
-    _aggiungi_numero(out, valore);
+    _aggiungi_numero(out, valore, &ignorato);
     return out;
 }
 

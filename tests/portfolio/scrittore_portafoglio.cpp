@@ -1,8 +1,10 @@
 // Saves the portfolio file in a loop until killed: each step is one locked update that adds a
-// movement numbered after the ones already on disk. Used by the crash test.
+// movement numbered after the ones already on disk. Used by the crash test. With a count and a
+// bookmaker it deposits 1.00 on that bookmaker that many times, one locked update each, and ends.
 #include "portfolio/vornic_portafoglio.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <QCoreApplication>
@@ -11,11 +13,19 @@ using namespace quillmere::portfolio;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "uso: scrittore_portafoglio FILE\n");
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "uso: scrittore_portafoglio FILE [VOLTE BOOK]\n");
         return 2;
     }
     imposta_percorso_file(argv[1]);
+    if (argc == 4) {
+        const long volte = std::strtol(argv[2], nullptr, 10);
+        for (long i = 0; i < volte; ++i) {
+            aggiornamento_bloccato(
+                [&](Documento& d) { regola_disponibile(d, argv[3], 1.0, "", "deposito"); });
+        }
+        return 0;
+    }
     for (long passo = 0;; ++passo) {
         aggiornamento_bloccato([](Documento& d) {
             const std::size_t n = d["movimenti"].size();

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <regex>
 #include <thread>
 
@@ -215,6 +216,62 @@ TEST_F(ArchivioTest, MigrazioneAlCaricamento) {
     std::filesystem::last_write_time(percorso_, quando - std::chrono::hours(1));
     EXPECT_EQ(carica(), d);
     EXPECT_EQ(std::filesystem::last_write_time(percorso_), quando - std::chrono::hours(1));
+}
+
+// What a load gives after a save is what parsing the saved bytes gives, also when the save or
+// the load changes something on the way (the store keeps the saved document in memory).
+TEST_F(ArchivioTest, DopoUnSalvataggioSiCaricaCioCheDiconoIByte) {
+    struct Caso {
+        const char* nome;
+        void (*prepara)(Documento& d);
+        void (*verifica)(const Documento& caricato);
+    };
+    const Caso casi[] = {
+        {"testo non UTF-8",
+         [](Documento& d) {
+             d["conti"]["snai"] = {{"disponibile", 1.0}, {"note", "a\xff"}};
+         },
+         [](const Documento& c) {
+             EXPECT_EQ(c["conti"]["snai"]["note"], "a\xEF\xBF\xBD");
+         }},
+        {"numero non finito",
+         [](Documento& d) {
+             d["conti"]["snai"] = {{"disponibile", std::numeric_limits<double>::infinity()}};
+         },
+         [](const Documento& c) {
+             EXPECT_TRUE(c["conti"]["snai"]["disponibile"].is_null());
+         }},
+        {"gamba senza id",
+         [](Documento& d) {
+             d["sessioni"].push_back({{"id", "s1"},
+                                      {"stato", "completa"},
+                                      {"gambe", {{{"esito", "1"}, {"stato", "piazzata"}}}}});
+         },
+         [](const Documento& c) {
+             EXPECT_EQ(c["sessioni"][0]["gambe"][0]["id"].get<std::string>().size(), 12u);
+         }},
+        {"stato da riallineare",
+         [](Documento& d) {
+             d["sessioni"].push_back(
+                 {{"id", "s1"}, {"stato", "spezzata"}, {"gambe", Documento::array()}});
+         },
+         [](const Documento& c) {
+             EXPECT_EQ(c["sessioni"][0]["stato"], "aperta");
+         }},
+        {"chiave sconosciuta", [](Documento& d) { d["altro"] = 1; },
+         [](const Documento& c) {
+             EXPECT_FALSE(c.contains("altro"));
+         }},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Documento d = documento_vuoto();
+        caso.prepara(d);
+        salva(d);
+        const Documento caricato = carica();
+        caso.verifica(caricato);
+        EXPECT_EQ(carica(), caricato) << "un secondo caricamento da' lo stesso documento";
+    }
 }
 
 TEST_F(ArchivioTest, FileDellAccount) {

@@ -1,7 +1,11 @@
 #include "support/cartella_portafoglio_test.h"
 
 #include <atomic>
+#include <filesystem>
+#include <memory>
 #include <thread>
+
+#include <QProcess>
 
 using namespace quillmere::portfolio;
 
@@ -45,4 +49,53 @@ TEST_F(ConcorrenzaTest, TreThreadCinquecentoAggiornamentiCiascuno) {
         EXPECT_EQ(conto["disponibile"], static_cast<double>(AGGIORNAMENTI));
     }
     EXPECT_EQ(hook.load(), THREAD * AGGIORNAMENTI);
+}
+
+// Two other processes deposit on their own bookmakers while this one deposits on its own and
+// reads between its updates (the reads keep the last parsed document): every deposit of every
+// writer is on disk at the end.
+TEST_F(ConcorrenzaTest, TreProcessiConLaCopiaInMemoriaNonPerdonoDepositi) {
+    constexpr int VOLTE = 150;
+    salva(documento_vuoto());
+    std::vector<std::unique_ptr<QProcess>> figli;
+    for (const char* book : {"altro1", "altro2"}) {
+        auto& figlio = figli.emplace_back(std::make_unique<QProcess>());
+        figlio->start(QStringLiteral(SCRITTORE_PORTAFOGLIO),
+                      {QString::fromStdString(percorso_.string()), QString::number(VOLTE),
+                       QString::fromUtf8(book)});
+        ASSERT_TRUE(figlio->waitForStarted(30000));
+    }
+    for (int i = 0; i < VOLTE; ++i) {
+        (void)carica_condivisa();
+        aggiornamento_bloccato(
+            [](Documento& d) { regola_disponibile(d, "qui", 1.0, "", "deposito"); });
+        (void)carica_condivisa();
+    }
+    for (auto& figlio : figli) {
+        ASSERT_TRUE(figlio->waitForFinished(120000));
+        ASSERT_EQ(figlio->exitCode(), 0) << figlio->readAllStandardError().toStdString();
+    }
+    const auto d = carica_condivisa();
+    for (const char* book : {"qui", "altro1", "altro2"}) {
+        EXPECT_EQ(d->at("conti")[book]["disponibile"], static_cast<double>(VOLTE)) << book;
+    }
+    EXPECT_EQ(d->at("movimenti").size(), 3u * VOLTE);
+}
+
+// The copy kept in memory stands for the exact bytes it was read from: a file rewritten with
+// the same size and the same modification time is read again.
+TEST_F(ConcorrenzaTest, FileRiscrittoConStesseDimensioniEDataSiRilegge) {
+    Documento d = documento_vuoto();
+    assicurati_conto(d, "snai")["note"] = "aaaa";
+    salva(d);
+    const auto prima = carica_condivisa();
+    EXPECT_EQ(prima.get(), carica_condivisa().get()) << "stessi byte: stessa copia";
+    const auto ora = std::filesystem::last_write_time(percorso_);
+    std::string testo = leggi(percorso_);
+    testo.replace(testo.find("aaaa"), 4, "bbbb");
+    scrivi(percorso_, testo);
+    std::filesystem::last_write_time(percorso_, ora);
+    const auto dopo = carica_condivisa();
+    EXPECT_EQ(dopo->at("conti")["snai"]["note"], "bbbb");
+    EXPECT_EQ(prima->at("conti")["snai"]["note"], "aaaa") << "chi la tiene non la vede cambiare";
 }

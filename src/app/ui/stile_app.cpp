@@ -112,10 +112,10 @@ QTabWidget#labConfigTabs QTabBar::tab { background-color: @tab_bg@; color: @mute
   border-bottom: none; border-top-left-radius: 8px; border-top-right-radius: 8px; padding: 6px 14px; margin-right: 2px; }
 QTabWidget#labConfigTabs QTabBar::tab:selected { background-color: @card_bg@; color: @win_fg@; font-weight: 600; }
 
-QTableWidget#labRegistroTabella { font-size: 12px; background-color: @tree_bg@; alternate-background-color: @tree_alt@;
+QTableView#labRegistroTabella { font-size: 12px; background-color: @tree_bg@; alternate-background-color: @tree_alt@;
   gridline-color: @card_border@; }
-QTableWidget#labRegistroTabella::item { padding: 8px 6px; }
-QTableWidget#labRegistroTabella QHeaderView::section { padding: 9px 8px; }
+QTableView#labRegistroTabella::item { padding: 8px 6px; }
+QTableView#labRegistroTabella QHeaderView::section { padding: 9px 8px; }
 
 QLabel#labLoginTitle { font-size: 26px; font-weight: 800; color: @titolo@; }
 QLabel#labLoginHint, QLabel#labLoginCaption { color: @muted@; }

@@ -125,7 +125,7 @@ void _ordina_sessioni(std::vector<std::size_t>& posizioni, const Documento& sess
     posizioni.insert(posizioni.end(), in_coda.begin(), in_coda.end());
 }
 
-std::vector<std::size_t> righe_registro(const Documento& documento,
+std::vector<std::size_t> righe_filtrate(const Documento& documento,
                                         const CriteriRegistro& criteri) {
     std::vector<std::size_t> posizioni;
     const auto it = documento.find("sessioni");
@@ -142,7 +142,15 @@ std::vector<std::size_t> righe_registro(const Documento& documento,
             posizioni.push_back(i);
         }
     }
-    _ordina_sessioni(posizioni, *it, criteri.colonna, criteri.discendente);
+    return posizioni;
+}
+
+std::vector<std::size_t> righe_registro(const Documento& documento,
+                                        const CriteriRegistro& criteri) {
+    std::vector<std::size_t> posizioni = righe_filtrate(documento, criteri);
+    if (!posizioni.empty()) {
+        _ordina_sessioni(posizioni, documento.at("sessioni"), criteri.colonna, criteri.discendente);
+    }
     return posizioni;
 }
 

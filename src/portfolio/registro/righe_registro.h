@@ -55,6 +55,9 @@ bool discendente_per_colonna(int colonna);
 void _ordina_sessioni(std::vector<std::size_t>& posizioni, const Documento& sessioni, int colonna,
                       bool discendente);
 
+// Positions in `documento["sessioni"]` of the rows to show, in document order.
+std::vector<std::size_t> righe_filtrate(const Documento& documento, const CriteriRegistro& criteri);
+
 // Positions in `documento["sessioni"]` of the rows to show, sorted.
 std::vector<std::size_t> righe_registro(const Documento& documento, const CriteriRegistro& criteri);
 

@@ -126,7 +126,8 @@ void PannelloConti::costruisci() {
 }
 
 void PannelloConti::_ricarica() {
-    const Documento documento = carica();
+    const auto letto = carica_condivisa();
+    const Documento& documento = *letto;
     const std::vector<Documento> conti = elenco_conti(documento);
     tabella_->setUpdatesEnabled(false);
     const ColonneFerme ferme(tabella_->horizontalHeader());

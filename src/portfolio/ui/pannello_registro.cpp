@@ -9,6 +9,7 @@
 #include "portfolio/ui/colonne_ferme.h"
 #include "portfolio/ui/delegati_registro.h"
 #include "portfolio/ui/grafico_pnl.h"
+#include "portfolio/ui/modello_registro.h"
 #include "settlement/registro_fonti.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace quillmere::portfolio {
@@ -37,28 +38,6 @@ QFont font_punti(QFont font, int punti, bool grassetto) {
     font.setPointSize(punti);
     font.setBold(grassetto);
     return font;
-}
-
-struct Colonna {
-    const char* intestazione;
-    const char* tooltip;
-};
-constexpr Colonna COLONNE[] = {
-    {"Data", "Data/ora in cui hai segnato la giocata. Click per ordinare."},
-    {"Match", "Click per ordinare A→Z / Z→A."},
-    {"Mercato", "Click per ordinare."},
-    {"Risultato", "Vinta/Persa dopo la liquidazione, oppure ancora in corso. Click: refertate "
-                  "prima / aperte prima."},
-    {"Guadagno/perdita €",
-     "Guadagno (verde) o perdita (rosso) reale su questa giocata. Click per ordinare."},
-    {"Gambe", "Una riga per gamba: esito, bookmaker, importo puntato e quota. Click: ordina per "
-              "numero di gambe."},
-    {"Evento", "Data/ora di inizio dell'evento sportivo. Click per ordinare."},
-};
-
-std::string mercato(const Documento& s) {
-    std::string t = testo_campo(s, "mercato_etichetta", "");
-    return t.empty() ? testo_campo(s, "mercato", "") : t;
 }
 
 } // namespace
@@ -206,17 +185,14 @@ QWidget* PannelloRegistro::costruisci_azioni() {
 }
 
 void PannelloRegistro::costruisci_tabella() {
-    tabella_ = new QTableWidget(0, 7);
+    modello_ = new ModelloRegistro(this);
+    tabella_ = new QTableView;
+    tabella_->setModel(modello_);
     tabella_->setObjectName(QStringLiteral("labRegistroTabella"));
     tabella_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabella_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tabella_->setAlternatingRowColors(true);
     tabella_->setWordWrap(true);
-    for (int c = 0; c < 7; ++c) {
-        auto* h = new QTableWidgetItem(QString::fromUtf8(COLONNE[c].intestazione));
-        h->setToolTip(QString::fromUtf8(COLONNE[c].tooltip));
-        tabella_->setHorizontalHeaderItem(c, h);
-    }
     // Drawn by delegates: no widget per row in a large register.
     tabella_->setItemDelegateForColumn(COL_RISULTATO, new DelegatoBadge(tabella_));
     tabella_->setItemDelegateForColumn(COL_GAMBE, new DelegatoGambe(tabella_));
@@ -232,7 +208,8 @@ void PannelloRegistro::costruisci_tabella() {
     header->setSortIndicatorShown(true);
     header->setSortIndicator(COL_DATA, Qt::DescendingOrder);
     connect(header, &QHeaderView::sectionClicked, this, [this](int c) { _on_header_clicked(c); });
-    connect(tabella_, &QTableWidget::itemSelectionChanged, this, [this] { _sync_btn_elimina(); });
+    connect(tabella_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { _sync_btn_elimina(); });
 }
 
 void PannelloRegistro::ricarica(nlohmann::ordered_json& config) {
@@ -293,16 +270,70 @@ QString PannelloRegistro::titolo() const {
 }
 
 void PannelloRegistro::_ricarica() {
-    documento_ = carica();
+    auto letto = carica_condivisa();
+    // The store hands back the same document while the file keeps its bytes.
+    if (letto == documento_) {
+        riempi();
+        return;
+    }
+    ++generazione_;
+    std::shared_ptr<const Documento> prima = std::exchange(documento_, std::move(letto));
     riempi();
+    rilascio_.rilascia(std::move(prima));
 }
 
 void PannelloRegistro::riempi() {
-    const Documento& documento = documento_;
+    const Documento& documento = *documento_;
     const CriteriRegistro c = criteri();
     const std::string tema = testo_campo(*config_, "tema_ui", "notte");
-    const ColoriRegistro& colori = _colori_registro(tema);
+    // Sort and filter clicks leave the period's figures and its rows as they are.
+    const auto testa = std::tuple{generazione_, c.inizio, c.fine, tema};
+    if (testa != testa_fatta_) {
+        mostra_realizzato(documento, c, tema);
+        testa_fatta_ = testa;
+    }
+    const auto filtro = std::tuple{generazione_, c.inizio, c.fine, c.filtro};
+    if (filtro != filtro_fatto_) {
+        filtrate_ = righe_filtrate(documento, c);
+        filtro_fatto_ = filtro;
+    }
+    std::vector<std::size_t> righe = filtrate_;
+    const Documento& sessioni = documento.at("sessioni");
+    _ordina_sessioni(righe, sessioni, c.colonna, c.discendente);
+    id_righe_.clear();
+    id_righe_.reserve(righe.size());
+    std::vector<int> altezze;
+    altezze.reserve(righe.size());
+    for (const std::size_t r : righe) {
+        id_righe_.push_back(testo_campo(sessioni[r], "id", ""));
+        altezze.push_back(altezza_riga_registro(gambe_visibili(sessioni[r])));
+    }
+    tabella_->setUpdatesEnabled(false);
+    {
+        const ColonneFerme ferme(tabella_->horizontalHeader());
+        // A reload that finds the same bytes keeps the texts already made.
+        if (modello_->documento() != documento_ || tema != tema_) {
+            modello_->imposta(documento_, tema, std::move(righe));
+            tema_ = tema;
+        } else {
+            modello_->imposta_righe(std::move(righe));
+        }
+        QHeaderView* verticale = tabella_->verticalHeader();
+        for (int r = 0; r < static_cast<int>(altezze.size()); ++r) {
+            verticale->resizeSection(r, altezze[static_cast<std::size_t>(r)]);
+        }
+    }
+    tabella_->setUpdatesEnabled(true);
+    if (!larghezza_gambe_fatta_) {
+        tabella_->setColumnWidth(COL_GAMBE, 260);
+        larghezza_gambe_fatta_ = true;
+    }
+    _sync_btn_elimina();
+}
 
+void PannelloRegistro::mostra_realizzato(const Documento& documento, const CriteriRegistro& c,
+                                         const std::string& tema) {
+    const ColoriRegistro& colori = _colori_registro(tema);
     const Documento pnl = pnl_nel_periodo(documento, c.inizio, c.fine);
     const BadgeRisultato badge =
         portfolio::badge_realizzato(numero_o(pnl, "pnl", 0.0, Lettura::anche_testo), colori);
@@ -314,59 +345,6 @@ void PannelloRegistro::riempi() {
                                 .arg(numero_o(pnl, "sessioni_aperte", 0, Lettura::anche_testo)));
     lbl_dettaglio_->setStyleSheet(q("color:" + colori.at("muted") + ";"));
     grafico_->mostra(serie_pnl_cumulato(documento, c.inizio, c.fine), tema);
-
-    const std::vector<std::size_t> righe = righe_registro(documento, c);
-    const Documento& sessioni = documento.at("sessioni");
-    tabella_->setUpdatesEnabled(false);
-    const ColonneFerme ferme(tabella_->horizontalHeader());
-    tabella_->clearContents();
-    tabella_->setRowCount(static_cast<int>(righe.size()));
-    id_righe_.clear();
-    id_righe_.reserve(righe.size());
-    for (int r = 0; r < static_cast<int>(righe.size()); ++r) {
-        const Documento& s = sessioni[righe[static_cast<std::size_t>(r)]];
-        id_righe_.push_back(testo_campo(s, "id", ""));
-        riempi_riga(r, s);
-    }
-    tabella_->setUpdatesEnabled(true);
-    if (!larghezza_gambe_fatta_) {
-        tabella_->setColumnWidth(COL_GAMBE, 260);
-        larghezza_gambe_fatta_ = true;
-    }
-    _sync_btn_elimina();
-}
-
-void PannelloRegistro::riempi_riga(int r, const Documento& s) {
-    const ColoriRegistro& colori = _colori_registro(testo_campo(*config_, "tema_ui", "notte"));
-    auto* data = new QTableWidgetItem(q(_formatta_istante_locale(testo_campo(s, "creata_il", ""))));
-    data->setData(Qt::UserRole, q(testo_campo(s, "id", "")));
-    tabella_->setItem(r, COL_DATA, data);
-    tabella_->setItem(r, COL_MATCH, new QTableWidgetItem(q(testo_campo(s, "match", ""))));
-    tabella_->setItem(r, COL_MERCATO, new QTableWidgetItem(q(mercato(s))));
-    const BadgeRisultato badge = _badge_risultato_sessione(s, colori);
-    auto* risultato = new QTableWidgetItem(q(badge.testo));
-    risultato->setData(RUOLO_BADGE_SFONDO, QColor(q(badge.sfondo)));
-    risultato->setData(RUOLO_BADGE_COLORE, QColor(q(badge.colore)));
-    tabella_->setItem(r, COL_RISULTATO, risultato);
-    auto* pnl = new QTableWidgetItem;
-    const auto it = s.find("pnl_realizzato");
-    if (it != s.end() && !it->is_null()) {
-        const double v = numero(*it, Lettura::anche_testo).value_or(0.0);
-        pnl->setText(q(testo_con_segno(v)));
-        pnl->setTextAlignment(Qt::AlignCenter);
-        QFont f = pnl->font();
-        f.setBold(true);
-        pnl->setFont(f);
-        pnl->setForeground(QColor(q(colore_pnl(v, colori))));
-    }
-    tabella_->setItem(r, COL_PNL, pnl);
-    auto* gambe = new QTableWidgetItem;
-    gambe->setData(RUOLO_HTML_GAMBE, q(_html_gambe_registro(s, colori)));
-    tabella_->setItem(r, COL_GAMBE, gambe);
-    tabella_->setItem(
-        r, COL_EVENTO,
-        new QTableWidgetItem(q(_formatta_istante_locale(testo_campo(s, "commence_time", "")))));
-    tabella_->setRowHeight(r, altezza_riga_registro(gambe_visibili(s)));
 }
 
 void PannelloRegistro::seleziona_riga(int riga) {
@@ -374,17 +352,15 @@ void PannelloRegistro::seleziona_riga(int riga) {
 }
 
 std::optional<std::string> PannelloRegistro::_sessione_selezionata() {
-    const QList<QTableWidgetItem*> scelte = tabella_->selectedItems();
-    QList<QModelIndex> righe = tabella_->selectionModel()->selectedRows();
-    if (righe.isEmpty() && scelte.isEmpty()) {
+    const QList<QModelIndex> righe = tabella_->selectionModel()->selectedRows();
+    const QList<QModelIndex> celle = tabella_->selectionModel()->selectedIndexes();
+    if (righe.isEmpty() && celle.isEmpty()) {
         return std::nullopt;
     }
-    const int riga = righe.isEmpty() ? scelte.first()->row() : righe.first().row();
-    if (const QTableWidgetItem* cella = tabella_->item(riga, COL_DATA)) {
-        const QString id = cella->data(Qt::UserRole).toString();
-        if (!id.isEmpty()) {
-            return id.toStdString();
-        }
+    const int riga = righe.isEmpty() ? celle.first().row() : righe.first().row();
+    const QString id = modello_->index(riga, COL_DATA).data(Qt::UserRole).toString();
+    if (!id.isEmpty()) {
+        return id.toStdString();
     }
     if (riga >= 0 && riga < static_cast<int>(id_righe_.size())) {
         return id_righe_[static_cast<std::size_t>(riga)];
@@ -399,8 +375,8 @@ void PannelloRegistro::_sync_btn_elimina() {
     bool liquidata = false;
     if (scelta) {
         if (const auto id = _sessione_selezionata()) {
-            const Documento documento = carica();
-            const Documento* s = _trova_sessione(documento, *id);
+            const auto letto = carica_condivisa();
+            const Documento* s = _trova_sessione(*letto, *id);
             liquidata = s != nullptr && testo_campo(*s, "stato", "") == STATO_LIQUIDATA;
         }
     }

@@ -2,12 +2,15 @@
 
 #include "portfolio/documento.h"
 #include "portfolio/registro/righe_registro.h"
+#include "portfolio/registro/rilascio_documenti.h"
 #include "portfolio/ui/messaggi_portafoglio.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QString>
@@ -17,7 +20,7 @@ class QDateEdit;
 class QDialog;
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace quillmere::settlement {
 class FontiRisultati;
@@ -26,6 +29,7 @@ class FontiRisultati;
 namespace quillmere::portfolio {
 
 class GraficoPnl;
+class ModelloRegistro;
 
 // What the register asks of the user besides its message boxes; left empty, the real dialogs.
 // The result sources of one search, for the configuration at that moment.
@@ -57,7 +61,8 @@ public:
     void ricarica(nlohmann::ordered_json& config);
     void aggiorna_stato_sync(const QString& testo);
 
-    QTableWidget* tabella() const { return tabella_; }
+    QTableView* tabella() const { return tabella_; }
+    ModelloRegistro* modello() const { return modello_; }
     QDateEdit* data_da() const { return data_da_; }
     QDateEdit* data_a() const { return data_a_; }
     QLabel* badge_realizzato() const { return lbl_badge_; }
@@ -87,9 +92,11 @@ private:
     void costruisci_tabella();
     QWidget* costruisci_azioni();
     void _ricarica();
-    // Fills the table from the document of the last reload (sort and filter clicks).
+    // Shows the document of the last reload (sort and filter clicks reuse it).
     void riempi();
-    void riempi_riga(int riga, const Documento& sessione);
+    // The P&L badge, its detail line and the chart of the period.
+    void mostra_realizzato(const Documento& documento, const CriteriRegistro& c,
+                           const std::string& tema);
     void _sync_btn_elimina();
     std::optional<std::string> _sessione_selezionata();
     bool esegui(QDialog& dialogo);
@@ -103,7 +110,13 @@ private:
     std::string filtro_ = "tutte";
     int colonna_ = COL_DATA;
     bool discendente_ = true;
-    Documento documento_;
+    std::shared_ptr<const Documento> documento_;
+    // Counts the documents loaded, so that what was worked out from one is not redone.
+    std::uint64_t generazione_ = 0;
+    std::tuple<std::uint64_t, base::Istante, base::Istante, std::string> testa_fatta_;
+    std::tuple<std::uint64_t, base::Istante, base::Istante, std::string> filtro_fatto_;
+    std::vector<std::size_t> filtrate_;
+    RilascioDocumenti rilascio_;
     std::vector<std::string> id_righe_;
     bool larghezza_gambe_fatta_ = false;
 
@@ -120,7 +133,9 @@ private:
     QPushButton* btn_elimina_ = nullptr;
     QPushButton* btn_csv_ = nullptr;
     GraficoPnl* grafico_ = nullptr;
-    QTableWidget* tabella_ = nullptr;
+    ModelloRegistro* modello_ = nullptr;
+    QTableView* tabella_ = nullptr;
+    std::string tema_;
 };
 
 } // namespace quillmere::portfolio

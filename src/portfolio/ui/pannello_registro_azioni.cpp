@@ -43,7 +43,8 @@ void PannelloRegistro::_elimina() {
                                            QStringLiteral("Seleziona una sessione."));
         return;
     }
-    const Documento documento = carica();
+    const auto letto = carica_condivisa();
+    const Documento& documento = *letto;
     const Documento* s = _trova_sessione(documento, *id);
     if (s == nullptr) {
         interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
@@ -73,7 +74,8 @@ void PannelloRegistro::_modifica_gamba() {
                                            QStringLiteral("Seleziona una sessione."));
         return;
     }
-    const Documento documento = carica();
+    const auto letto = carica_condivisa();
+    const Documento& documento = *letto;
     const Documento* s = _trova_sessione(documento, *id);
     if (s == nullptr) {
         interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
@@ -167,7 +169,7 @@ void PannelloRegistro::_auto_liquida() {
                 QString::fromUtf8(NOME_SITO_DIRETTA) + QStringLiteral(" in Impostazioni esiti)."));
         return;
     }
-    const std::vector<Documento> candidati = sessioni_da_liquidare(carica());
+    const std::vector<Documento> candidati = sessioni_da_liquidare(*carica_condivisa());
     const auto fonti = crea_fonti();
     const auto trovati = cerca_con_progresso(this, candidati, ricerca, *fonti);
     std::vector<NotaLiquidazione> note;
@@ -195,7 +197,8 @@ void PannelloRegistro::_auto_liquida() {
 
 void PannelloRegistro::_ritenta_auto() {
     const auto id = _sessione_selezionata();
-    const Documento documento = carica();
+    const auto letto = carica_condivisa();
+    const Documento& documento = *letto;
     const Documento* s = id ? _trova_sessione(documento, *id) : nullptr;
     if (s == nullptr || testo_campo(*s, "stato", "") != STATO_LIQUIDATA) {
         interazioni_.messaggi.informazione(this, titolo(),
@@ -264,7 +267,8 @@ void PannelloRegistro::_esporta_csv() {
     if (percorso.isEmpty()) {
         return;
     }
-    const Documento documento = carica();
+    const auto letto = carica_condivisa();
+    const Documento& documento = *letto;
     Documento mostrati = documento;
     mostrati["sessioni"] = Documento::array();
     for (const std::string& id : id_righe_) {

@@ -4,6 +4,7 @@
 #include "portfolio/ui/finestra_modifica_gamba.h"
 #include "portfolio/ui/finestra_registro.h"
 #include "portfolio/ui/grafico_pnl.h"
+#include "portfolio/ui/modello_registro.h"
 #include "portfolio/ui/pannello_registro.h"
 #include "settlement/registro_fonti.h"
 #include "support/cartella_portafoglio_test.h"
@@ -17,7 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTableWidget>
+#include <QTableView>
 #include <QThread>
 #include <QTimer>
 
@@ -117,15 +118,15 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     FinestraRegistro f(config, nullptr, nullptr, s.interazioni());
     EXPECT_EQ(f.windowTitle(), "Portafoglio — Registro");
     PannelloRegistro* p = f.pannello();
-    ASSERT_EQ(p->tabella()->rowCount(), 1);
-    EXPECT_EQ(p->tabella()->item(0, COL_DATA)->data(Qt::UserRole).toString().toStdString(), id);
+    ASSERT_EQ(p->modello()->rowCount(), 1);
+    EXPECT_EQ(p->modello()->index(0, COL_DATA).data(Qt::UserRole).toString().toStdString(), id);
     EXPECT_EQ(p->badge_realizzato()->text(), "Realizzato: +0.00 €");
     EXPECT_EQ(p->dettaglio_realizzato()->text(), "Liquidate: 0 · Aperte: 1");
-    const QString gambe = p->tabella()->item(0, COL_GAMBE)->data(RUOLO_HTML_GAMBE).toString();
+    const QString gambe = p->modello()->index(0, COL_GAMBE).data(RUOLO_HTML_GAMBE).toString();
     EXPECT_TRUE(gambe.contains("— 12€ @ 2.10")) << gambe.toStdString();
     EXPECT_TRUE(gambe.contains("— 14€ @ 2.00"));
-    EXPECT_EQ(p->tabella()->item(0, COL_RISULTATO)->text(), "● In corso");
-    EXPECT_EQ(p->tabella()->item(0, COL_RISULTATO)->data(RUOLO_BADGE_SFONDO).value<QColor>(),
+    EXPECT_EQ(p->modello()->index(0, COL_RISULTATO).data().toString(), "● In corso");
+    EXPECT_EQ(p->modello()->index(0, COL_RISULTATO).data(RUOLO_BADGE_SFONDO).value<QColor>(),
               QColor("#1E3A5F"));
     EXPECT_EQ(p->tabella()->rowHeight(0), 86);
     EXPECT_FALSE(p->grafico()->isVisibleTo(p));
@@ -144,9 +145,9 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     EXPECT_DOUBLE_EQ(p->grafico()->punti().back().y(), 0.25);
 
     p->_imposta_filtro("aperte");
-    EXPECT_EQ(p->tabella()->rowCount(), 0);
+    EXPECT_EQ(p->modello()->rowCount(), 0);
     p->_imposta_filtro("refertate");
-    EXPECT_EQ(p->tabella()->rowCount(), 1);
+    EXPECT_EQ(p->modello()->rowCount(), 1);
     p->aggiorna_stato_sync("☁ Sincronizzato alle 10:00");
     EXPECT_EQ(p->stato_sync()->text(), "☁ Sincronizzato alle 10:00");
 }
@@ -266,7 +267,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     EXPECT_TRUE(d["sessioni"].empty());
     EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 100.0);
     EXPECT_DOUBLE_EQ(d["conti"]["sisal"]["disponibile"].get<double>(), 100.0);
-    EXPECT_EQ(p.tabella()->rowCount(), 0);
+    EXPECT_EQ(p.modello()->rowCount(), 0);
     EXPECT_GE(cambiati.count(), 4);
 }
 
