@@ -1,5 +1,7 @@
 #include "portfolio/registro/rilascio_documenti.h"
 
+#include "base/annotazioni_tsan.h"
+
 #include <utility>
 
 namespace quillmere::portfolio {
@@ -22,7 +24,8 @@ void RilascioDocumenti::rilascia(std::shared_ptr<const Documento> documento) {
         return;
     }
     QMetaObject::invokeMethod(
-        lavoratore_.get(), [d = std::move(documento)]() mutable { d.reset(); },
+        lavoratore_.get(),
+        base::consegna_tra_thread([d = std::move(documento)]() mutable { d.reset(); }),
         Qt::QueuedConnection);
 }
 
