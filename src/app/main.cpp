@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
         bool sessione_data = false;
         if (anteprima) {
             dipendenze.richiedi_accesso =
-                [&](const std::string&) -> std::optional<account::SessioneAuth> {
+                [&](const std::string&, const QString&) -> std::optional<account::SessioneAuth> {
                 if (sessione_data) {
                     return std::nullopt;
                 }
@@ -98,8 +98,8 @@ int main(int argc, char** argv) {
                     std::make_unique<FinestraAnteprima>(tema, leggi_numero(config, "budget")));
             };
         } else {
-            dipendenze.richiedi_accesso = [](const std::string& servizio) {
-                return account::richiedi_accesso(servizio);
+            dipendenze.richiedi_accesso = [](const std::string& servizio, const QString& avviso) {
+                return account::richiedi_accesso(servizio, nullptr, avviso);
             };
             dipendenze.configura_redis_url = [&](std::optional<std::string> url) {
                 subscriber.configura_redis_url(std::move(url));

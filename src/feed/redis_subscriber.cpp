@@ -244,13 +244,28 @@ void RedisSubscriber::pausa(std::chrono::milliseconds durata,
     }
 }
 
-bool RedisSubscriber::riconnetti(bool con_ping, const GestoreAuthFallita& on_auth_fallita) {
+bool RedisSubscriber::rifiuto_tollerato(Ascolto& a, const ErroreRedis& e) {
+    if (e.tipo() != ErroreRedis::Tipo::autenticazione) {
+        return false;
+    }
+    const auto ora = Orologio::now();
+    if (!a.rifiutato_dal) {
+        a.rifiutato_dal = ora;
+        log_("[redis_subscriber] credenziali rifiutate alla riconnessione: riprovo per " +
+             secondi_senza_decimali(
+                 std::chrono::duration<double>(tempi_.tolleranza_rifiuto).count()) +
+             "s (server Redis appena ripartito?).");
+    }
+    return ora - *a.rifiutato_dal < tempi_.tolleranza_rifiuto;
+}
+
+bool RedisSubscriber::riconnetti(Ascolto& a, bool con_ping) {
     scarta_client(true);
     try {
         client();
     } catch (const ErroreRedis& e) {
-        if (e_errore_auth_redis(e)) {
-            segnala_auth(e, on_auth_fallita);
+        if (e_errore_auth_redis(e) && !rifiuto_tollerato(a, e)) {
+            segnala_auth(e, a.on_auth_fallita);
             return false;
         }
         scarta_client(false);
@@ -261,7 +276,7 @@ bool RedisSubscriber::riconnetti(bool con_ping, const GestoreAuthFallita& on_aut
             client_->comando({"PING"});
         } catch (const ErroreRedis& e) {
             if (e_errore_auth_redis(e)) {
-                segnala_auth(e, on_auth_fallita);
+                segnala_auth(e, a.on_auth_fallita);
                 return false;
             }
         }
@@ -404,6 +419,7 @@ RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& 
             client().comando({"XREAD", "COUNT", std::to_string(ELEMENTI_PER_LETTURA), "BLOCK",
                               std::to_string(a.blocco_ms), "STREAMS", NOME_STREAM, a.cursore},
                              a.timeout_lettura);
+        a.rifiutato_dal.reset();
         return Passo::avanti;
     } catch (const ErroreRedis& e) {
         std::string motivo;
@@ -430,7 +446,7 @@ RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& 
                     // Reconnect below, as for any failed read.
                 }
             }
-            if (e_errore_auth_redis(e)) {
+            if (e_errore_auth_redis(e) && !rifiuto_tollerato(a, e)) {
                 segnala_auth(e, a.on_auth_fallita);
                 return Passo::fine;
             }
@@ -438,8 +454,7 @@ RedisSubscriber::Passo RedisSubscriber::leggi_blocco(Ascolto& a, RispostaRedis& 
         }
         log_("[redis_subscriber] watchdog riconnessione (resume id=" + a.cursore + "): " + motivo);
         cambia_stato(a, false);
-        return dopo_riconnessione(a, riconnetti(true, a.on_auth_fallita)) ? Passo::ricomincia
-                                                                          : Passo::fine;
+        return dopo_riconnessione(a, riconnetti(a, true)) ? Passo::ricomincia : Passo::fine;
     }
 }
 
@@ -481,7 +496,7 @@ RedisSubscriber::Passo RedisSubscriber::controlla_stallo(Ascolto& a) {
             log_("[redis_subscriber] watchdog stall silenzioso: tip=" + *tip +
                  " cursore=" + a.cursore + " senza progresso da " + secondi_senza_decimali(fermo) +
                  "s → riconnessione");
-            if (!dopo_riconnessione(a, riconnetti(false, a.on_auth_fallita))) {
+            if (!dopo_riconnessione(a, riconnetti(a, false))) {
                 return Passo::fine;
             }
             a.progresso = Orologio::now();

@@ -36,6 +36,10 @@ struct TempiAscolto {
     std::chrono::milliseconds heartbeat{30'000};   // the cursor is written at least this often
     std::chrono::milliseconds pausa_senza_client{2'000};
     std::chrono::milliseconds pausa_dopo_riconnessione{500};
+    // A new connection whose AUTH is refused is tried again for this long before the refusal
+    // counts: a server that started anew gets the session's user back from the service only
+    // a moment after it accepts connections.
+    std::chrono::milliseconds tolleranza_rifiuto{8'000};
 };
 
 // True when the error says that Redis refused the credentials (or an AUTH was refused).
@@ -114,8 +118,11 @@ private:
     void scarta_client(bool chiudi);
     std::optional<std::string> leggi_tip();
     void segnala_auth(const ErroreRedis& e, const GestoreAuthFallita& on_auth_fallita);
+    struct Ascolto;
     // False when the listening must end (credentials refused).
-    bool riconnetti(bool con_ping, const GestoreAuthFallita& on_auth_fallita);
+    bool riconnetti(Ascolto& a, bool con_ping);
+    // True while a refused AUTH of a new connection is still within the tolerance.
+    bool rifiuto_tollerato(Ascolto& a, const ErroreRedis& e);
     void pausa(std::chrono::milliseconds durata, const ControlloArresto& deve_fermarsi) const;
     // The read position moves to `nuovo` when the stream's last entry lies before it.
     void riallinea_se_oltre(std::string& cursore, const std::optional<std::string>& tip,
@@ -138,6 +145,8 @@ private:
         std::chrono::steady_clock::time_point progresso = {};
         std::chrono::milliseconds timeout_lettura = {};
         bool connesso = true;
+        // Since when new connections have had their AUTH refused, if they have.
+        std::optional<std::chrono::steady_clock::time_point> rifiutato_dal = {};
     };
     // Tells the listener's state when it changes.
     void cambia_stato(Ascolto& a, bool connesso);

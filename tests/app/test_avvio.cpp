@@ -18,15 +18,21 @@ using namespace quillmere::app;
 
 namespace {
 
-// A main window that closes itself at once, with or without asking to sign in again.
+const QString MOTIVO_REVOCA =
+    QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
+
+// A main window that closes itself at once, with or without asking to sign in again (and
+// saying why).
 struct FinestraProva final : QWidget {
-    explicit FinestraProva(bool riapri, int* vive)
+    FinestraProva(bool riapri, QString motivo, int* vive)
         : riapri_(riapri)
+        , motivo_(std::move(motivo))
         , vive_(vive) {
         ++*vive_;
     }
     ~FinestraProva() override { --*vive_; }
     bool _riapri_login() const { return chiusa_ && riapri_; }
+    QString motivo_ritorno() const { return chiusa_ ? motivo_ : QString(); }
     void showEvent(QShowEvent*) override {
         QTimer::singleShot(0, this, [this] {
             chiusa_ = true;
@@ -34,6 +40,7 @@ struct FinestraProva final : QWidget {
         });
     }
     bool riapri_;
+    QString motivo_;
     bool chiusa_ = false;
     int* vive_;
 };
@@ -47,8 +54,10 @@ protected:
             box_.push_back(titolo + "|" + testo);
         });
         d_.richiedi_accesso =
-            [this](const std::string& url) -> std::optional<account::SessioneAuth> {
-            eventi_.push_back("accesso " + url);
+            [this](const std::string& url,
+                   const QString& avviso) -> std::optional<account::SessioneAuth> {
+            eventi_.push_back("accesso " + url +
+                              (avviso.isEmpty() ? "" : " (" + avviso.toStdString() + ")"));
             if (sessioni_.empty()) {
                 return std::nullopt;
             }
@@ -61,7 +70,9 @@ protected:
         };
         d_.crea_finestra = [this](const account::SessioneAuth& s) {
             eventi_.push_back("finestra " + s.email + " vive " + std::to_string(vive_));
-            return adatta_finestra(std::make_unique<FinestraProva>(s.email == "logout@x", &vive_));
+            const bool revocata = s.email == "revocata@x";
+            return adatta_finestra(std::make_unique<FinestraProva>(
+                s.email == "logout@x" || revocata, revocata ? MOTIVO_REVOCA : QString(), &vive_));
         };
     }
     void TearDown() override { imposta_mostra_errore({}); }
@@ -100,8 +111,25 @@ TEST_F(Avvio, LogoutTornaAllAccessoConRedisAzzeratoEUnaFinestraNuova) {
     EXPECT_EQ(vive_, 0);
 }
 
+TEST_F(Avvio, IlMotivoDiUnLogoutForzatoArrivaAllaSchermataDiAccessoSuccessiva) {
+    sessioni_ = {{"revocata@x", "t1", "redis://u:p@h:1/0", std::nullopt},
+                 {"logout@x", "t2", "redis://u:p@h:2/0", std::nullopt}};
+    EXPECT_EQ(ciclo_principale(d_, "s"), 0);
+    std::vector<std::string> accessi;
+    for (const auto& e : eventi_) {
+        if (e.rfind("accesso ", 0) == 0) {
+            accessi.push_back(e);
+        }
+    }
+    // The reason goes to the next sign-in only; an ordinary logout has none.
+    const std::vector<std::string> attesi{
+        "accesso s", "accesso s (" + MOTIVO_REVOCA.toStdString() + ")", "accesso s"};
+    EXPECT_EQ(accessi, attesi);
+}
+
 TEST_F(Avvio, UnErroreNelCicloDaUnoERapportoUscitaRichiestaPassa) {
-    d_.richiedi_accesso = [](const std::string&) -> std::optional<account::SessioneAuth> {
+    d_.richiedi_accesso = [](const std::string&,
+                             const QString&) -> std::optional<account::SessioneAuth> {
         throw std::runtime_error("servizio guasto");
     };
     EXPECT_EQ(esegui_protetto([this] { return ciclo_principale(d_, "u"); }), 1);

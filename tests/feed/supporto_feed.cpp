@@ -44,6 +44,7 @@ RedisSubscriber::Impostazioni impostazioni_veloci(const std::filesystem::path& c
     i.tempi.stallo = 2000ms;
     i.tempi.pausa_senza_client = 100ms;
     i.tempi.pausa_dopo_riconnessione = 50ms;
+    i.tempi.tolleranza_rifiuto = 500ms;
     i.tempi_cursore.backoff = 1ms;
     i.log = registro.log();
     return i;

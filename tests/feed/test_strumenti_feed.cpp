@@ -28,6 +28,20 @@ std::vector<Surebet> righe_json(const QByteArray& testo) {
     return out;
 }
 
+// The surebets left live by the published lines, as the hash should hold them.
+std::set<std::string> vive_dalle_righe(const std::vector<Surebet>& pubblicati) {
+    std::set<std::string> vive;
+    for (const auto& m : pubblicati) {
+        const std::string tipo = m["tipo"].is_null() ? "" : m["tipo"].get<std::string>();
+        if (tipo.empty()) {
+            vive.insert(m["chiave"].get<std::string>());
+        } else if (tipo == "rimozione") {
+            vive.erase(m["chiave"].get<std::string>());
+        }
+    }
+    return vive;
+}
+
 QByteArray simula(const quillmere::test::ServerRedisTest& server, const QStringList& extra) {
     QProcess p;
     p.start(BIN + "/drussel-sim", QStringList{"--redis-url", QString::fromStdString(server.url()),
@@ -85,15 +99,7 @@ TEST_F(StrumentiFeedTest, SimulatoreAlimentaLAscolto) {
 
     // The hash holds exactly the live surebets, each a full object; at-risk ones carry the
     // snapshot fields.
-    std::set<std::string> vive;
-    for (const auto& m : pubblicati) {
-        const std::string tipo = m["tipo"].is_null() ? "" : m["tipo"].get<std::string>();
-        if (tipo.empty()) {
-            vive.insert(m["chiave"].get<std::string>());
-        } else if (tipo == "rimozione") {
-            vive.erase(m["chiave"].get<std::string>());
-        }
-    }
+    const std::set<std::string> vive = vive_dalle_righe(pubblicati);
     const QList<QByteArray> hash = server.cli({"HGETALL", NOME_HASH_ATTIVE}).split('\n');
     std::set<std::string> nell_hash;
     for (qsizetype i = 0; i + 1 < hash.size(); i += 2) {
@@ -171,6 +177,50 @@ riga rotta
         "redis://:sbagliata@127.0.0.1:" + std::to_string(server.porta()) + "/0";
     ascolta(rifiutato, cursore(), 1, &codice);
     EXPECT_EQ(codice, 3);
+}
+
+TEST_F(StrumentiFeedTest, SimulatoreAttendeIlRiavvioDiRedisEPoiRiprende) {
+    QProcess sim;
+    sim.start(BIN + "/drussel-sim", {"--redis-url", QString::fromStdString(server.url()), "--ritmo",
+                                     "20", "--seme", "5", "--verboso"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    QByteArray uscita;
+    const auto attendi_righe = [&](std::size_t n) {
+        while (righe_json(uscita).size() < n && sim.state() == QProcess::Running) {
+            sim.waitForReadyRead(10000);
+            uscita += sim.readAllStandardOutput();
+        }
+        return righe_json(uscita).size() >= n;
+    };
+    ASSERT_TRUE(attendi_righe(10)) << sim.readAllStandardError().toStdString();
+    const std::uint16_t porta = server.porta();
+    ASSERT_TRUE(server.riavvia());
+    if (server.porta() != porta) {
+        sim.kill();
+        sim.waitForFinished();
+        GTEST_SKIP() << "port taken meanwhile";
+    }
+    ASSERT_TRUE(attendi_righe(righe_json(uscita).size() + 10))
+        << sim.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(sim.processId()), SIGTERM);
+    ASSERT_TRUE(sim.waitForFinished(15000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    uscita += sim.readAllStandardOutput();
+    EXPECT_TRUE(sim.readAllStandardError().contains("Redis di nuovo raggiungibile"));
+
+    // The restarted server has the latest entries, and a hash that a restart had emptied
+    // holds the live surebets again.
+    const auto pubblicati = righe_json(uscita);
+    const QString ultima = QString::fromStdString(pubblicati.back()["id"].get<std::string>());
+    EXPECT_TRUE(server.cli({"XRANGE", NOME_STREAM, ultima, ultima}).contains("payload"));
+    const QList<QByteArray> hash = server.cli({"HKEYS", NOME_HASH_ATTIVE}).split('\n');
+    std::set<std::string> nell_hash;
+    for (const QByteArray& chiave : hash) {
+        if (!chiave.trimmed().isEmpty()) {
+            nell_hash.insert(chiave.trimmed().toStdString());
+        }
+    }
+    EXPECT_EQ(nell_hash, vive_dalle_righe(pubblicati));
 }
 
 TEST_F(StrumentiFeedTest, UccisoDuranteUnaRaffichaNonPerdeNulla) {

@@ -491,6 +491,15 @@ Surebet GeneratoreDrussel::valore_hash(const Stato& s) const {
     return v;
 }
 
+std::vector<std::pair<std::string, Surebet>> GeneratoreDrussel::hash_attive() const {
+    std::vector<std::pair<std::string, Surebet>> out;
+    out.reserve(attive_.size());
+    for (const auto& [id, stato] : attive_) {
+        out.emplace_back(id, valore_hash(stato));
+    }
+    return out;
+}
+
 Evento GeneratoreDrussel::prossimo(double adesso) {
     const double r = uniforme(0, 1);
     if (attive_.size() < 6 || r < 0.3) {

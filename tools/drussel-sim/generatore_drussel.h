@@ -28,6 +28,8 @@ public:
     // Applies a message read from a scenario to the live set, as the scanner would.
     Evento da_messaggio(const feed::Surebet& messaggio);
     std::size_t attive() const { return attive_.size(); }
+    // The snapshot hash as it should be now: each live surebet's ID and value.
+    std::vector<std::pair<std::string, feed::Surebet>> hash_attive() const;
 
 private:
     struct Stato {

@@ -7,6 +7,7 @@
 #include "feed/errore_redis.h"
 #include "feed/redis_subscriber.h"
 #include "generatore_drussel.h"
+#include "pubblicatore_redis.h"
 
 #include <chrono>
 #include <csignal>
@@ -59,8 +60,10 @@ RigaComando riga_comando() {
         .interruttore("--verboso", "una riga JSON per messaggio pubblicato")
         .versione(std::string("drussel-sim ") + VERSIONE_PUBBLICA + " (build " +
                   std::to_string(VERSIONE_LAB) + ")")
-        .nota("Esce con 0 alla fine o a Ctrl+C, 1 se Redis si interrompe, 2 per opzioni\n"
-              "sbagliate, 3 se Redis rifiuta le credenziali.\n");
+        .nota("Se Redis si interrompe attende che torni, gli restituisce l'hash delle surebet\n"
+              "attive e riprende a pubblicare. Esce con 0 alla fine o a Ctrl+C, 1 se Redis non si\n"
+              "raggiunge all'avvio o rifiuta una pubblicazione, 2 per opzioni sbagliate, 3 se\n"
+              "Redis rifiuta le credenziali.\n");
     return r;
 }
 
@@ -117,6 +120,20 @@ std::vector<std::vector<std::string>> comandi(const sim::Evento& e, long long lu
     return c;
 }
 
+// The hash exactly as the live set is now.
+sim::Comandi ripristino_hash(const sim::GeneratoreDrussel& generatore) {
+    sim::Comandi c{{"MULTI"}, {"DEL", feed::NOME_HASH_ATTIVE}};
+    for (const auto& [id, valore] : generatore.hash_attive()) {
+        c.push_back({"HSET", feed::NOME_HASH_ATTIVE, id, valore.dump()});
+    }
+    c.push_back({"EXEC"});
+    return c;
+}
+
+void log_errore(const std::string& riga) {
+    std::fprintf(stderr, "drussel-sim: %s\n", riga.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,11 +165,19 @@ int main(int argc, char** argv) {
     if (!o.ca.empty()) {
         opzioni.file_ca = o.ca;
     }
-    std::unique_ptr<feed::ClientRedis> client;
+    sim::PubblicatoreRedis::Impostazioni imp;
+    imp.fermato = [] {
+        return g_arresto != 0;
+    };
+    imp.log = log_errore;
+    imp.ripristino_hash = [&generatore] {
+        return ripristino_hash(generatore);
+    };
+    sim::PubblicatoreRedis pubblicatore(*url, opzioni, std::move(imp));
     try {
-        client = feed::ClientRedis::apri(*url, opzioni);
+        feed::ClientRedis& client = pubblicatore.apri();
         if (o.svuota) {
-            client->comando({"DEL", feed::NOME_STREAM, feed::NOME_HASH_ATTIVE});
+            client.comando({"DEL", feed::NOME_STREAM, feed::NOME_HASH_ATTIVE});
         }
     } catch (const feed::ErroreRedis& e) {
         std::fprintf(stderr, "drussel-sim: %s\n", e.what());
@@ -191,8 +216,11 @@ int main(int argc, char** argv) {
                     std::chrono::duration<double>(static_cast<double>(pubblicati) / o.ritmo)));
         }
         try {
-            const auto risposte = client->pipeline(comandi(evento, o.lunghezza_max));
-            const auto& exec = risposte.back();
+            const auto inviate = pubblicatore.invia(comandi(evento, o.lunghezza_max));
+            if (!inviate) {
+                break; // stopped while Redis was away
+            }
+            const auto& exec = inviate->back();
             if (!exec.e_array() || exec.elementi.empty() || exec.elementi[0].e_errore()) {
                 std::fprintf(stderr, "drussel-sim: pubblicazione rifiutata: %s\n",
                              exec.e_errore()
@@ -220,7 +248,7 @@ int main(int argc, char** argv) {
             }
         } catch (const feed::ErroreRedis& e) {
             std::fprintf(stderr, "drussel-sim: %s\n", e.what());
-            return 1;
+            return 3; // only refused credentials come this far
         }
         ++pubblicati;
     }

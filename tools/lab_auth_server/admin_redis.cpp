@@ -78,8 +78,13 @@ AdminRedis::AdminRedis(IndirizzoRedis indirizzo)
     : indirizzo_(std::move(indirizzo)) {}
 
 bool AdminRedis::esegui(const std::vector<std::vector<std::string>>& comandi, std::string& errore,
-                        std::vector<std::string>* password_attuali) {
-    const std::lock_guard lock(mutex_);
+                        Esecuzione come) {
+    // The probe of the server's identity goes on its own: a server that does not answer must
+    // not hold up the sign-ins behind it.
+    std::unique_lock lock(mutex_, std::defer_lock);
+    if (come.serializza) {
+        lock.lock();
+    }
     const timeval attesa{5, 0};
     std::unique_ptr<redisContext, ChiudiContesto> c(
         redisConnectWithTimeout(indirizzo_.host.c_str(), indirizzo_.porta, attesa));
@@ -119,11 +124,16 @@ bool AdminRedis::esegui(const std::vector<std::vector<std::string>>& comandi, st
             errore = std::string("Redis: ") + std::string(r->str, r->len);
             return false;
         }
-        if (password_attuali && argomenti.size() > 1 && argomenti[1] == "GETUSER") {
-            *password_attuali = password_in(r.get());
+        if (come.password_attuali && argomenti.size() > 1 && argomenti[1] == "GETUSER") {
+            *come.password_attuali = password_in(r.get());
+        }
+        if (come.risposte && r->type == REDIS_REPLY_STRING) {
+            come.risposte->emplace_back(r->str, r->len);
         }
     }
-    salva_acl(c.get());
+    if (come.salva) {
+        salva_acl(c.get());
+    }
     return true;
 }
 
@@ -133,20 +143,63 @@ bool AdminRedis::crea_utente_sessione(const std::string& nome, const std::string
 }
 
 bool AdminRedis::aggiungi_password_sessione(const std::string& nome, const std::string& password,
+                                            const std::vector<std::string>& hash_noti,
+                                            std::vector<std::string>& hash_tenuti,
                                             std::string& errore) {
+    // Redis adds a hash it already holds only once, so the known ones keep their place.
+    std::vector<std::string> testa{"on"};
+    for (const auto& h : hash_noti) {
+        testa.push_back("#" + h);
+    }
+    testa.push_back(">" + password);
     std::vector<std::string> hash;
-    if (!esegui({permessi_sessione(nome, {"on", ">" + password}), {"ACL", "GETUSER", nome}}, errore,
-                &hash)) {
+    if (!esegui({permessi_sessione(nome, testa), {"ACL", "GETUSER", nome}}, errore,
+                Esecuzione{&hash})) {
         return false;
     }
     if (hash.size() <= PASSWORD_PER_SESSIONE) {
+        hash_tenuti = std::move(hash);
         return true;
     }
+    const std::size_t via = hash.size() - PASSWORD_PER_SESSIONE;
     std::vector<std::string> togli{"ACL", "SETUSER", nome};
-    for (std::size_t i = 0; i + PASSWORD_PER_SESSIONE < hash.size(); ++i) {
+    for (std::size_t i = 0; i < via; ++i) {
         togli.push_back("!" + hash[i]);
     }
-    return esegui({togli}, errore);
+    if (!esegui({togli}, errore)) {
+        return false;
+    }
+    hash_tenuti.assign(hash.begin() + static_cast<std::ptrdiff_t>(via), hash.end());
+    return true;
+}
+
+bool AdminRedis::ricrea_utenti_sessione(const std::vector<UtenteDaRicreare>& utenti,
+                                        std::string& errore) {
+    std::vector<std::vector<std::string>> comandi;
+    for (const auto& u : utenti) {
+        std::vector<std::string> testa{"on"};
+        for (const auto& h : u.hash) {
+            testa.push_back("#" + h);
+        }
+        comandi.push_back(permessi_sessione(u.nome, testa));
+    }
+    return comandi.empty() || esegui(comandi, errore);
+}
+
+std::optional<std::string> AdminRedis::id_esecuzione(std::string& errore) {
+    std::vector<std::string> risposte;
+    if (!esegui({{"INFO", "server"}}, errore, Esecuzione{nullptr, &risposte, false, false})) {
+        return std::nullopt;
+    }
+    constexpr std::string_view chiave = "run_id:";
+    const std::string testo = risposte.empty() ? std::string() : risposte.front();
+    const auto inizio = testo.find(chiave);
+    if (inizio == std::string::npos) {
+        errore = "Redis non indica il proprio run_id";
+        return std::nullopt;
+    }
+    const auto da = inizio + chiave.size();
+    return testo.substr(da, testo.find_first_of("\r\n", da) - da);
 }
 
 bool AdminRedis::elimina_utente(const std::string& nome, std::string& errore) {

@@ -1,5 +1,6 @@
 #include "archivio_auth.h"
 
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace quillmere::lab_auth_server {
@@ -57,7 +58,8 @@ CREATE TABLE IF NOT EXISTS sessioni (
   hash_token TEXT PRIMARY KEY,
   utente_id INTEGER NOT NULL,
   utente_redis TEXT NOT NULL,
-  scade_il INTEGER NOT NULL
+  scade_il INTEGER NOT NULL,
+  hash_redis TEXT NOT NULL DEFAULT ''
 );
 CREATE INDEX IF NOT EXISTS sessioni_utente ON sessioni(utente_id);
 CREATE TABLE IF NOT EXISTS portafogli (
@@ -71,8 +73,38 @@ UtenteAuth leggi_utente(const Istruzione& st) {
     return UtenteAuth{st.intero(0), st.testo(1), st.testo(2), st.testo(3)};
 }
 
+constexpr const char* COLONNE_SESSIONE =
+    "s.hash_token, s.utente_id, s.utente_redis, s.scade_il, s.hash_redis";
+
+// The hashes are stored separated by one blank: they are hexadecimal.
+std::string unisci_hash(const std::vector<std::string>& hash) {
+    std::string out;
+    for (const auto& h : hash) {
+        out += (out.empty() ? "" : " ") + h;
+    }
+    return out;
+}
+
+std::vector<std::string> dividi_hash(const std::string& testo) {
+    std::vector<std::string> out;
+    std::size_t inizio = 0;
+    while (inizio < testo.size()) {
+        const std::size_t fine = std::min(testo.find(' ', inizio), testo.size());
+        if (fine > inizio) {
+            out.push_back(testo.substr(inizio, fine - inizio));
+        }
+        inizio = fine + 1;
+    }
+    return out;
+}
+
 SessioneServer leggi_sessione(const Istruzione& st) {
-    return SessioneServer{st.testo(0), st.intero(1), st.testo(2), st.intero(3)};
+    return SessioneServer{st.testo(0), st.intero(1), st.testo(2), st.intero(3),
+                          dividi_hash(st.testo(4))};
+}
+
+std::string con_colonne(const char* prima, const char* dopo) {
+    return std::string(prima) + COLONNE_SESSIONE + dopo;
 }
 
 } // namespace
@@ -89,7 +121,8 @@ std::unique_ptr<ArchivioAuth> ArchivioAuth::apri(const std::filesystem::path& fi
     }
     sqlite3_busy_timeout(db, 5000);
     std::unique_ptr<ArchivioAuth> archivio(new ArchivioAuth(db));
-    if (!archivio->esegui("PRAGMA journal_mode=WAL;") || !archivio->esegui(SCHEMA)) {
+    if (!archivio->esegui("PRAGMA journal_mode=WAL;") || !archivio->esegui(SCHEMA) ||
+        !archivio->aggiorna_schema()) {
         errore = sqlite3_errmsg(db);
         return nullptr;
     }
@@ -105,6 +138,13 @@ ArchivioAuth::~ArchivioAuth() {
 
 bool ArchivioAuth::esegui(const char* sql) {
     return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool ArchivioAuth::aggiorna_schema() {
+    if (Istruzione(db_, "SELECT hash_redis FROM sessioni LIMIT 0").valida()) {
+        return true;
+    }
+    return esegui("ALTER TABLE sessioni ADD COLUMN hash_redis TEXT NOT NULL DEFAULT ''");
 }
 
 bool ArchivioAuth::aggiungi_utente(const std::string& email, const std::string& nickname,
@@ -163,18 +203,23 @@ bool ArchivioAuth::elimina_utente(std::int64_t id) {
 
 bool ArchivioAuth::crea_sessione(const SessioneServer& s) {
     const std::lock_guard lock(mutex_);
-    Istruzione st(db_, "INSERT INTO sessioni (hash_token, utente_id, utente_redis, scade_il) "
-                       "VALUES (?1, ?2, ?3, ?4)");
-    st.lega(1, s.hash_token).lega(2, s.utente_id).lega(3, s.utente_redis).lega(4, s.scade_il);
+    Istruzione st(db_, "INSERT INTO sessioni (hash_token, utente_id, utente_redis, scade_il, "
+                       "hash_redis) VALUES (?1, ?2, ?3, ?4, ?5)");
+    st.lega(1, s.hash_token)
+        .lega(2, s.utente_id)
+        .lega(3, s.utente_redis)
+        .lega(4, s.scade_il)
+        .lega(5, unisci_hash(s.hash_redis));
     return st.passo() == SQLITE_DONE;
 }
 
 std::optional<SessioneServer> ArchivioAuth::sessione_valida(const std::string& hash_token,
                                                             std::int64_t adesso) {
     const std::lock_guard lock(mutex_);
-    Istruzione st(db_, "SELECT s.hash_token, s.utente_id, s.utente_redis, s.scade_il "
-                       "FROM sessioni s JOIN utenti u ON u.id = s.utente_id "
-                       "WHERE s.hash_token = ?1 AND s.scade_il > ?2");
+    Istruzione st(db_, con_colonne("SELECT ", " FROM sessioni s JOIN utenti u ON u.id = "
+                                              "s.utente_id WHERE s.hash_token = ?1 AND "
+                                              "s.scade_il > ?2")
+                           .c_str());
     st.lega(1, hash_token).lega(2, adesso);
     if (st.passo() != SQLITE_ROW) {
         return std::nullopt;
@@ -187,6 +232,27 @@ void ArchivioAuth::chiudi_sessione(const std::string& hash_token) {
     Istruzione st(db_, "UPDATE sessioni SET scade_il = 0 WHERE hash_token = ?1");
     st.lega(1, hash_token);
     st.passo();
+}
+
+bool ArchivioAuth::imposta_hash_redis(const std::string& hash_token,
+                                      const std::vector<std::string>& hash) {
+    const std::lock_guard lock(mutex_);
+    Istruzione st(db_, "UPDATE sessioni SET hash_redis = ?2 WHERE hash_token = ?1");
+    st.lega(1, hash_token).lega(2, unisci_hash(hash));
+    return st.passo() == SQLITE_DONE;
+}
+
+std::vector<SessioneServer> ArchivioAuth::sessioni_attive(std::int64_t adesso) {
+    const std::lock_guard lock(mutex_);
+    Istruzione st(db_, con_colonne("SELECT ", " FROM sessioni s JOIN utenti u ON u.id = "
+                                              "s.utente_id WHERE s.scade_il > ?1")
+                           .c_str());
+    st.lega(1, adesso);
+    std::vector<SessioneServer> out;
+    while (st.passo() == SQLITE_ROW) {
+        out.push_back(leggi_sessione(st));
+    }
+    return out;
 }
 
 void ArchivioAuth::chiudi_sessioni_utente(std::int64_t utente_id) {
@@ -205,9 +271,10 @@ void ArchivioAuth::elimina_sessione(const std::string& hash_token) {
 
 std::vector<SessioneServer> ArchivioAuth::sessioni_da_eliminare(std::int64_t adesso) {
     const std::lock_guard lock(mutex_);
-    Istruzione st(db_, "SELECT s.hash_token, s.utente_id, s.utente_redis, s.scade_il "
-                       "FROM sessioni s LEFT JOIN utenti u ON u.id = s.utente_id "
-                       "WHERE s.scade_il <= ?1 OR u.id IS NULL");
+    Istruzione st(db_, con_colonne("SELECT ", " FROM sessioni s LEFT JOIN utenti u ON u.id = "
+                                              "s.utente_id WHERE s.scade_il <= ?1 OR u.id IS "
+                                              "NULL")
+                           .c_str());
     st.lega(1, adesso);
     std::vector<SessioneServer> out;
     while (st.passo() == SQLITE_ROW) {

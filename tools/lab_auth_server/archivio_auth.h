@@ -24,6 +24,9 @@ struct SessioneServer {
     std::int64_t utente_id = 0;
     std::string utente_redis;
     std::int64_t scade_il = 0;
+    // SHA-256 of the Redis passwords handed out and still accepted, oldest first: enough to
+    // create the user again, never the passwords themselves.
+    std::vector<std::string> hash_redis = {};
 };
 
 struct PortafoglioServer {
@@ -55,6 +58,9 @@ public:
                                                   std::int64_t adesso);
     // Ends a session at once; its row stays until its Redis user is gone.
     void chiudi_sessione(const std::string& hash_token);
+    bool imposta_hash_redis(const std::string& hash_token, const std::vector<std::string>& hash);
+    // Sessions not expired nor closed at `adesso` whose account still exists.
+    std::vector<SessioneServer> sessioni_attive(std::int64_t adesso);
     void chiudi_sessioni_utente(std::int64_t utente_id);
     void elimina_sessione(const std::string& hash_token);
     // Sessions expired or closed at `adesso`, whose Redis users must go.
@@ -67,6 +73,8 @@ public:
 private:
     explicit ArchivioAuth(sqlite3* db);
     bool esegui(const char* sql);
+    // Adds what later versions of the schema added to a database made by an earlier one.
+    bool aggiorna_schema();
 
     sqlite3* db_;
     std::mutex mutex_;

@@ -25,6 +25,9 @@ constexpr int ANNIDAMENTO_MASSIMO_CORPO = 1000;
 // wait for each part of a request.
 constexpr std::size_t LAVORATORI_HTTP = 128;
 constexpr auto ATTESA_LETTURA = std::chrono::seconds(5);
+// How often the Redis server is asked whether it started anew: a client that reconnects
+// meanwhile is refused until its user is back.
+constexpr auto INTERVALLO_GUARDIA = std::chrono::seconds(1);
 
 std::int64_t adesso() {
     return std::chrono::duration_cast<std::chrono::seconds>(
@@ -176,8 +179,10 @@ ServizioAuth::ServizioAuth(ImpostazioniServizio impostazioni, ArchivioAuth& arch
 
 ServizioAuth::~ServizioAuth() {
     ferma();
-    if (pulizia_.joinable()) {
-        pulizia_.join();
+    for (std::thread* t : {&pulizia_, &sorveglianza_}) {
+        if (t->joinable()) {
+            t->join();
+        }
     }
 }
 
@@ -192,12 +197,15 @@ bool ServizioAuth::collega(std::string& errore) {
 
 void ServizioAuth::esegui() {
     pulizia_ = std::thread([this] { ciclo_pulizia(); });
+    sorveglianza_ = std::thread([this] { ciclo_guardia(); });
     log_riga("[lab_auth_server] In ascolto su http://" + impostazioni_.host + ":" +
              std::to_string(impostazioni_.porta));
     server_->listen_after_bind();
     ferma();
-    if (pulizia_.joinable()) {
-        pulizia_.join();
+    for (std::thread* t : {&pulizia_, &sorveglianza_}) {
+        if (t->joinable()) {
+            t->join();
+        }
     }
 }
 
@@ -224,6 +232,16 @@ void ServizioAuth::ciclo_pulizia() {
         }
         lock.lock();
         sveglia_pulizia_.wait_for(lock, std::chrono::seconds(30), [this] { return fermo_; });
+    }
+}
+
+void ServizioAuth::ciclo_guardia() {
+    std::unique_lock lock(mutex_pulizia_);
+    while (!fermo_) {
+        lock.unlock();
+        guardia_.controlla(adesso());
+        lock.lock();
+        sveglia_pulizia_.wait_for(lock, INTERVALLO_GUARDIA, [this] { return fermo_; });
     }
 }
 
@@ -324,19 +342,37 @@ void ServizioAuth::registra_percorsi() {
     });
 }
 
+bool ServizioAuth::nuova_password_redis(const SessioneServer& sessione, const std::string& password,
+                                        bool ripristino, std::string& motivo) {
+    const std::lock_guard lock(mutex_utenti_);
+    std::vector<std::string> hash{sha256_esadecimale(password)};
+    if (ripristino) {
+        // The hashes as they are now: another restore may have changed them meanwhile.
+        const auto attuale = archivio_.sessione_valida(sessione.hash_token, adesso());
+        const auto& noti = attuale ? attuale->hash_redis : sessione.hash_redis;
+        if (!redis_.aggiungi_password_sessione(sessione.utente_redis, password, noti, hash,
+                                               motivo)) {
+            return false;
+        }
+    } else if (!redis_.crea_utente_sessione(sessione.utente_redis, password, motivo)) {
+        return false;
+    }
+    if (!archivio_.imposta_hash_redis(sessione.hash_token, hash)) {
+        log_riga("[lab_auth_server] Hash della password Redis non salvati: la sessione non "
+                 "sopravvivera' a un riavvio di Redis senza file ACL.");
+    }
+    return true;
+}
+
 bool ServizioAuth::rispondi_con_sessione(httplib::Response& res, const UtenteAuth& utente,
-                                         const std::string& token, const std::string& utente_redis,
-                                         std::int64_t scade_il, const char* messaggio,
-                                         bool ripristino) {
-    // A fresh password at every sign-in and restore: the service never keeps it. A restore
-    // adds it beside the earlier ones, so that another copy of the program that restored the
-    // same session still gets in at its next reconnect.
+                                         const std::string& token, const SessioneServer& sessione,
+                                         const char* messaggio, bool ripristino) {
+    // A fresh password at every sign-in and restore: the service keeps only its hash. A
+    // restore adds it beside the earlier ones, so that another copy of the program that
+    // restored the same session still gets in at its next reconnect.
     const std::string password_redis = esadecimale_casuale(24);
     std::string motivo;
-    const bool creato =
-        ripristino ? redis_.aggiungi_password_sessione(utente_redis, password_redis, motivo)
-                   : redis_.crea_utente_sessione(utente_redis, password_redis, motivo);
-    if (!creato) {
+    if (!nuova_password_redis(sessione, password_redis, ripristino, motivo)) {
         log_riga("[lab_auth_server] Utente Redis della sessione non creato: " + motivo);
         errore(res, 503, "redis_non_disponibile",
                "Servizio temporaneamente non disponibile. Riprova tra poco.");
@@ -348,8 +384,8 @@ bool ServizioAuth::rispondi_con_sessione(httplib::Response& res, const UtenteAut
     corpo["email"] = utente.email;
     corpo["nickname"] = utente.nickname;
     corpo["redis_url"] =
-        impostazioni_.redis_client.url_con_credenziali(utente_redis, password_redis);
-    corpo["scade_il"] = scade_il;
+        impostazioni_.redis_client.url_con_credenziali(sessione.utente_redis, password_redis);
+    corpo["scade_il"] = sessione.scade_il;
     corpo["messaggio"] = messaggio;
     rispondi(res, 200, corpo);
     return true;
@@ -392,8 +428,7 @@ void ServizioAuth::login(const httplib::Request& req, httplib::Response& res) {
         errore(res, 500, "errore_server", "Errore del server. Riprova tra poco.");
         return;
     }
-    if (!rispondi_con_sessione(res, *utente, token, sessione.utente_redis, sessione.scade_il,
-                               "Accesso effettuato.")) {
+    if (!rispondi_con_sessione(res, *utente, token, sessione, "Accesso effettuato.")) {
         std::string motivo;
         elimina_sessioni(archivio_, redis_, {sessione}, motivo);
         return;
@@ -424,8 +459,7 @@ void ServizioAuth::sessione(const httplib::Request& req, httplib::Response& res)
         sessione_non_valida(res);
         return;
     }
-    rispondi_con_sessione(res, *utente, token_bearer(req), s->utente_redis, s->scade_il,
-                          "Sessione valida.", true);
+    rispondi_con_sessione(res, *utente, token_bearer(req), *s, "Sessione valida.", true);
 }
 
 void ServizioAuth::logout(const httplib::Request& req, httplib::Response& res) {

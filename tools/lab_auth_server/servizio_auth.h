@@ -3,6 +3,7 @@
 #include "admin_redis.h"
 #include "archivio_auth.h"
 #include "freno_accessi.h"
+#include "guardia_redis.h"
 #include "indirizzo_redis.h"
 
 #include <condition_variable>
@@ -65,12 +66,15 @@ private:
     void leggi_portafoglio(const httplib::Request& req, httplib::Response& res);
     void scrivi_portafoglio(const httplib::Request& req, httplib::Response& res);
     bool rispondi_con_sessione(httplib::Response& res, const UtenteAuth& utente,
-                               const std::string& token, const std::string& utente_redis,
-                               std::int64_t scade_il, const char* messaggio,
-                               bool ripristino = false);
+                               const std::string& token, const SessioneServer& sessione,
+                               const char* messaggio, bool ripristino = false);
+    // A fresh Redis password for the session's user; its hash goes to the database.
+    bool nuova_password_redis(const SessioneServer& sessione, const std::string& password,
+                              bool ripristino, std::string& motivo);
     std::optional<SessioneServer> sessione_richiesta(const httplib::Request& req,
                                                      httplib::Response& res);
     void ciclo_pulizia();
+    void ciclo_guardia();
 
     ImpostazioniServizio impostazioni_;
     ArchivioAuth& archivio_;
@@ -78,10 +82,14 @@ private:
     std::unique_ptr<httplib::Server> server_;
     std::string hash_fittizio_;
     FrenoAccessi freno_;
+    // A session's Redis user and its hashes in the database change together.
+    std::mutex mutex_utenti_;
+    GuardiaRedis guardia_{archivio_, redis_, mutex_utenti_};
     std::mutex mutex_pulizia_;
     std::condition_variable sveglia_pulizia_;
     bool fermo_ = false;
     std::thread pulizia_;
+    std::thread sorveglianza_;
 };
 
 } // namespace quillmere::lab_auth_server

@@ -35,6 +35,8 @@ public:
     void _prova_login();
     void _applica_esito(const EsitoAuth& esito);
     void _apri_link_suggerimento();
+    // A notice in the error line, such as why the previous session ended.
+    void mostra_avviso(const QString& testo) { mostra_errore(testo); }
 
     const std::string& url_reset_password() const { return url_reset_; }
     const std::string& url_pagina_download() const { return url_download_pagina_; }

@@ -48,7 +48,8 @@ std::string _url_pagina_download(const std::string& api_url) {
     return o ? *o + "/#scarica" : api_url;
 }
 
-std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget* parent) {
+std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget* parent,
+                                             const QString& avviso) {
     // A package downloaded by the previous run is installed first; on success this ends.
     riprendi_aggiornamento_pendente_e_esci();
     std::string email;
@@ -79,6 +80,9 @@ std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget
             finestra.move(parent->geometry().center() - finestra.rect().center());
         }
         finestra.show();
+        if (!avviso.isEmpty()) {
+            finestra.mostra_avviso(avviso);
+        }
         if (aggiornamento) {
             finestra._applica_esito(*aggiornamento);
         }

@@ -5,14 +5,18 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 class QWidget;
 
 namespace quillmere::account {
 
 // The access flow: restores the remembered session silently, else shows the sign-in window
 // and blocks (in a local event loop) until it closes. Nothing when the user left without
-// signing in.
-std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget* parent = nullptr);
+// signing in. A non-empty `avviso` (why the previous session ended) is shown in the window's
+// error line from the start.
+std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget* parent = nullptr,
+                                             const QString& avviso = {});
 
 // "{scheme}://{host}/password/reset"; the base unchanged when it has no scheme or host.
 std::string _url_reset_password(const std::string& api_url);

@@ -713,8 +713,8 @@ void FinestraPrincipale::_logout_forzato_sessione_revocata() {
     if (!_sessione_auth) {
         return;
     }
-    statusBar()->showMessage(
-        QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso."));
+    motivo_ritorno_ = QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
+    statusBar()->showMessage(motivo_ritorno_);
     _esegui_logout();
 }
 

@@ -83,6 +83,9 @@ public:
     bool riapri_login() const { return riapri_; }
     // The return flag read by the start-up loop.
     bool _riapri_login() const { return riapri_; }
+    // Why the window sent the user back to the sign-in, for the sign-in window to say so;
+    // empty after an ordinary logout.
+    QString motivo_ritorno() const { return motivo_ritorno_; }
     QString tema() const { return _tema; }
     QString nav_corrente() const { return _nav_corrente; }
     quillmere::json& config() { return _config; }
@@ -156,6 +159,7 @@ private:
     std::optional<account::SessioneAuth> _sessione_auth;
     feed::RedisSubscriber* subscriber_;
     bool riapri_ = false;
+    QString motivo_ritorno_;
     QString _tema = QStringLiteral("notte");
     QString _nav_corrente = QStringLiteral("surebet");
     bool _blocco_selezione_albero = false;

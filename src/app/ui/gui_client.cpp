@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -109,9 +110,10 @@ void applica_tema_avvio(QApplication* app, const QString& tema) {
 }
 
 int ciclo_principale(const DipendenzeAvvio& dipendenze, const std::string& indirizzo_servizio) {
+    QString avviso;
     for (;;) {
         std::optional<account::SessioneAuth> sessione =
-            dipendenze.richiedi_accesso(indirizzo_servizio);
+            dipendenze.richiedi_accesso(indirizzo_servizio, std::exchange(avviso, QString()));
         if (!sessione) {
             log_riga("[gui_client] Accesso annullato: uscita senza collegare Redis.");
             return 0;
@@ -127,6 +129,7 @@ int ciclo_principale(const DipendenzeAvvio& dipendenze, const std::string& indir
                 QApplication::exec();
             }
             riapri = finestra->riapri_login();
+            avviso = finestra->motivo_ritorno();
         } // the old window goes now: nothing of its board survives
         if (!riapri) {
             return 0;

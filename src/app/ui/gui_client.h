@@ -53,6 +53,8 @@ public:
     virtual void mostra() = 0;
     // The window's return flag `_riapri_login`: true after a logout or a forced return.
     virtual bool riapri_login() const = 0;
+    // What the sign-in window shows when it opens again (a forced logout's reason), or empty.
+    virtual QString motivo_ritorno() const = 0;
 };
 
 // Wraps a window type W with show() and a `_riapri_login` flag (a bool member or a
@@ -70,6 +72,13 @@ template <class W> std::unique_ptr<FinestraAvvio> adatta_finestra(std::unique_pt
                 return f_->_riapri_login;
             }
         }
+        QString motivo_ritorno() const override {
+            if constexpr (requires(const W& w) { w.motivo_ritorno(); }) {
+                return f_->motivo_ritorno();
+            } else {
+                return {};
+            }
+        }
 
     private:
         std::unique_ptr<W> f_;
@@ -79,8 +88,10 @@ template <class W> std::unique_ptr<FinestraAvvio> adatta_finestra(std::unique_pt
 
 // What the start-up loop needs from the rest of the program.
 struct DipendenzeAvvio {
-    // The access flow: a session, or nothing when the user closed or cancelled.
-    std::function<std::optional<account::SessioneAuth>(const std::string& indirizzo_servizio)>
+    // The access flow: a session, or nothing when the user closed or cancelled. `avviso` is
+    // what the sign-in window shows from the start: why the previous window ended, or empty.
+    std::function<std::optional<account::SessioneAuth>(const std::string& indirizzo_servizio,
+                                                       const QString& avviso)>
         richiedi_accesso;
     // Hands the Redis URL to the stream consumer; nothing switches Redis off.
     std::function<void(std::optional<std::string> url)> configura_redis_url;

@@ -68,7 +68,8 @@ protected:
 
     // Runs the access flow; `durante` sees the window it shows, then closes it.
     std::optional<SessioneAuth> accesso(const std::string& url,
-                                        std::function<void(FinestraLogin*)> durante) {
+                                        std::function<void(FinestraLogin*)> durante,
+                                        const QString& avviso = {}) {
         bool vista = false;
         // A timer of this call only: it dies with it when no window ever runs a loop.
         QTimer timer;
@@ -84,7 +85,7 @@ protected:
                 }
             }
         });
-        auto sessione = richiedi_accesso(url);
+        auto sessione = richiedi_accesso(url, nullptr, avviso);
         finestra_vista_ = vista;
         return sessione;
     }
@@ -183,6 +184,30 @@ TEST_F(FinestraLoginTest, RefusedRestoreOpensTheNormalWindowPrefilledWithoutErro
     EXPECT_TRUE(finestra_vista_);
     EXPECT_FALSE(sessione);
     EXPECT_FALSE(fs::exists(percorso_sessione()));
+}
+
+TEST_F(FinestraLoginTest, WhyThePreviousSessionEndedIsShownWhenTheWindowOpens) {
+    const QString motivo =
+        QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
+    ServerFinto server(risposta(401, R"({"ok":false,"errore":"sessione_non_valida"})"));
+    for (const bool ricordata : {false, true}) {
+        SCOPED_TRACE(ricordata);
+        if (ricordata) {
+            ricorda_sessione();
+        }
+        const auto sessione = accesso(
+            server.url(),
+            [&](FinestraLogin* f) {
+                EXPECT_TRUE(f->riga_errore()->isVisible());
+                EXPECT_EQ(f->riga_errore()->text(), motivo);
+                EXPECT_TRUE(f->pulsante_accedi()->isEnabled());
+                EXPECT_EQ(f->campo_identificativo()->text(),
+                          ricordata ? QStringLiteral("mario@esempio.it") : QString());
+            },
+            motivo);
+        EXPECT_TRUE(finestra_vista_);
+        EXPECT_FALSE(sessione);
+    }
 }
 
 TEST_F(FinestraLoginTest, MandatoryUpdateAtRestoreShowsTheUpdateStateWithItsLink) {

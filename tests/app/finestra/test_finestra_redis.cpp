@@ -116,3 +116,34 @@ TEST(FinestraRedis, IlSimulatoreRiempieLaBacheca) {
     finestra.close();
     EXPECT_EQ(finestra.thread_redis(), nullptr);
 }
+
+// Redis refuses the session's credentials while the window listens: the window sends the user
+// back to the sign-in and tells the sign-in window why.
+TEST(FinestraRedis, CredenzialiRifiutateRiportanoAllAccessoConIlMotivo) {
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    test::ServerRedisTest server;
+    ASSERT_TRUE(server.avviato());
+    server.cli({"ACL", "SETUSER", "cliente", "on", ">segreto-1", "~*", "+@all"});
+    const std::string url =
+        "redis://cliente:segreto-1@127.0.0.1:" + std::to_string(server.porta()) + "/0";
+    feed::RedisSubscriber::Impostazioni imp;
+    imp.tempi.pausa_senza_client = std::chrono::milliseconds(100);
+    imp.tempi.tolleranza_rifiuto = std::chrono::milliseconds(300);
+    feed::RedisSubscriber subscriber(std::move(imp));
+    subscriber.configura_redis_url(url);
+    account::SessioneAuth sessione{"utente@example.org", "token", url, std::nullopt};
+    app::FinestraPrincipale finestra(sessione, &subscriber);
+    const test::PortaChiusa chiusa;
+    finestra.config()["auth_api_url"] = "http://127.0.0.1:" + std::to_string(chiusa.porta());
+    finestra.show();
+    ASSERT_TRUE(aspetta([&] { return finestra.indicatore_connessione()->text() == "Connesso"; }));
+    EXPECT_TRUE(finestra.motivo_ritorno().isEmpty());
+
+    server.cli({"ACL", "DELUSER", "cliente"});
+    ASSERT_TRUE(aspetta([&] { return finestra.riapri_login(); }));
+    EXPECT_EQ(finestra.motivo_ritorno(),
+              "Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
+    EXPECT_FALSE(finestra.isVisible());
+    EXPECT_FALSE(subscriber.redis_attivo());
+}

@@ -112,6 +112,8 @@ TEST_F(FinestraSync, RevokedSessionSeenByThePullLogsOutAtThatTick) {
             m.front().toString() == "Sessione chiusa dal gestore: effettua di nuovo l'accesso.";
     }
     EXPECT_TRUE(motivo);
+    EXPECT_EQ(finestra->motivo_ritorno(),
+              "Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
     EXPECT_FALSE(finestra->sync().sync().attivo());
 }
 
