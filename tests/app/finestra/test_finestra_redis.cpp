@@ -1,4 +1,5 @@
 #include "app/finestra/finestra_principale.h"
+#include "base/vornic_config.h"
 #include "board/ui/tabellone_surebet.h"
 #include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
@@ -32,6 +33,14 @@ bool aspetta(const std::function<bool()>& condizione, int ms = 15000) {
     return true;
 }
 
+// The window's service calls (the sync's first pull, a logout) go to a port where nothing
+// listens, never to whatever runs on the default address of this machine.
+void servizio_assente(const test::PortaChiusa& chiusa) {
+    base::Config config = base::carica();
+    config["auth_api_url"] = "http://127.0.0.1:" + std::to_string(chiusa.porta());
+    base::salva(config);
+}
+
 } // namespace
 
 // A real redis-server feeds a real main window: the snapshot first, then the stream.
@@ -45,13 +54,13 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
                     "gambe":[{"esito":"1","bookmaker":"snai","quota":2.1},
                              {"esito":"2","bookmaker":"sisal","quota":2.1}]})"});
 
+    // Logout at a service that is not there fails fast and is only logged.
+    const test::PortaChiusa chiusa;
+    servizio_assente(chiusa);
     feed::RedisSubscriber subscriber;
     subscriber.configura_redis_url(server.url());
     account::SessioneAuth sessione{"utente@example.org", "token", server.url(), std::nullopt};
     app::FinestraPrincipale finestra(sessione, &subscriber);
-    // Logout at a service that is not there fails fast and is only logged.
-    const test::PortaChiusa chiusa;
-    finestra.config()["auth_api_url"] = "http://127.0.0.1:" + std::to_string(chiusa.porta());
     finestra.domande().conferma_logout = [] {
         return true;
     };
@@ -97,6 +106,8 @@ TEST(FinestraRedis, IlSimulatoreRiempieLaBacheca) {
     qputenv("LOCALAPPDATA", dir.path().toUtf8());
     test::ServerRedisTest server;
     ASSERT_TRUE(server.avviato());
+    const test::PortaChiusa chiusa;
+    servizio_assente(chiusa);
     feed::RedisSubscriber subscriber;
     subscriber.configura_redis_url(server.url());
     account::SessioneAuth sessione{"utente@example.org", "token", server.url(), std::nullopt};
@@ -127,6 +138,8 @@ TEST(FinestraRedis, CredenzialiRifiutateRiportanoAllAccessoConIlMotivo) {
     server.cli({"ACL", "SETUSER", "cliente", "on", ">segreto-1", "~*", "+@all"});
     const std::string url =
         "redis://cliente:segreto-1@127.0.0.1:" + std::to_string(server.porta()) + "/0";
+    const test::PortaChiusa chiusa;
+    servizio_assente(chiusa);
     feed::RedisSubscriber::Impostazioni imp;
     imp.tempi.pausa_senza_client = std::chrono::milliseconds(100);
     imp.tempi.tolleranza_rifiuto = std::chrono::milliseconds(300);
@@ -134,8 +147,6 @@ TEST(FinestraRedis, CredenzialiRifiutateRiportanoAllAccessoConIlMotivo) {
     subscriber.configura_redis_url(url);
     account::SessioneAuth sessione{"utente@example.org", "token", url, std::nullopt};
     app::FinestraPrincipale finestra(sessione, &subscriber);
-    const test::PortaChiusa chiusa;
-    finestra.config()["auth_api_url"] = "http://127.0.0.1:" + std::to_string(chiusa.porta());
     finestra.show();
     ASSERT_TRUE(aspetta([&] { return finestra.indicatore_connessione()->text() == "Connesso"; }));
     EXPECT_TRUE(finestra.motivo_ritorno().isEmpty());
