@@ -12,12 +12,14 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sqlite3.h>
 #include <sstream>
 #include <thread>
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QProcess>
 #include <QThread>
 #include <QUrl>
 
@@ -175,6 +177,43 @@ TEST(ServizioRedisRiavviato, LiveSessionsGetTheirUsersBackAndTheListenerGoesOn) 
     EXPECT_TRUE(attendi([&] { return ascoltatore.ha_ricevuto("dopo-il-riavvio"); }));
     EXPECT_TRUE(ascoltatore.rifiuti().empty()) << ascoltatore.rifiuti().front();
     EXPECT_FALSE(ascoltatore.finito());
+}
+
+// A database made before the service kept the password hashes: it opens, keeps its
+// sessions (with no hash, so nothing to give back) and takes new ones.
+TEST(ServizioRedisRiavviato, AnEarlierDatabaseIsUpgradedInPlace) {
+    QTemporaryDir dati;
+    ASSERT_TRUE(dati.isValid());
+    const std::string file = (dati.path() + "/lab_auth.db").toStdString();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE sessioni (hash_token TEXT PRIMARY KEY, utente_id INTEGER "
+                           "NOT NULL, utente_redis TEXT NOT NULL, scade_il INTEGER NOT NULL);"
+                           "INSERT INTO sessioni VALUES ('vecchia', 1, 'qm_vecchio', 4000000000);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral(QUILLMERE_BIN_DIR "/lab_auth_server"),
+            {QStringLiteral("--dati"), dati.path(), QStringLiteral("--aggiungi-utente"),
+             MARIO.email, MARIO.nickname, MARIO.password});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    std::vector<std::string> righe;
+    sqlite3_exec(
+        db, "SELECT hash_token || '|' || hash_redis FROM sessioni",
+        [](void* uscita, int, char** valori, char**) {
+            static_cast<std::vector<std::string>*>(uscita)->emplace_back(valori[0]);
+            return 0;
+        },
+        &righe, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(righe, std::vector<std::string>{"vecchia|"});
 }
 
 } // namespace
