@@ -2,6 +2,8 @@
 #include "settlement/fonte_aiscore.h"
 #include "settlement/fonte_scoremer.h"
 #include "settlement/pagina_futbol24.h"
+#include "statistiche.h"
+#include "verdetti.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -13,6 +15,7 @@
 #include <QDate>
 
 namespace st = quillmere::settlement;
+namespace bq = quillmere::bench;
 
 namespace {
 
@@ -67,20 +70,13 @@ std::vector<Pagina>& PAGINE() {
          aiscore},
         {"aiscore id e record troncati", ripeti(std::string(15, 'q') + "\x10\x01\x32\xff"),
          aiscore},
+        // Every record holds a 7 999-byte value that reaches into the next ones.
+        {"aiscore record lunghi", ripeti(std::string(15, 'r') + "\x10\x01\x32\xbf\x3e"), aiscore},
+        // Names that never close, each a prefix, an id just before every one.
+        {"aiscore prefissi senza chiusura",
+         ripeti(std::string(15, 'p') + "AFC " + std::string(47, 'N') + "\n"), aiscore},
     };
     return pagine;
-}
-
-double ms_minimi(const Pagina& p, int volte) {
-    double migliore = 1e300;
-    for (int i = 0; i < volte; ++i) {
-        const auto t = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(p.leggi(p.testo));
-        const auto d =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t);
-        migliore = std::min(migliore, d.count());
-    }
-    return migliore;
 }
 
 void BM_PaginaOstile(benchmark::State& state) {
@@ -92,7 +88,7 @@ void BM_PaginaOstile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(p.testo.size()));
 }
-BENCHMARK(BM_PaginaOstile)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginaOstile)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -100,12 +96,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\n");
+    bq::Verdetti verdetti;
     for (const auto& p : PAGINE()) {
-        const double ms = ms_minimi(p, 5);
-        std::printf("%-32s %.2f MB: %.1f ms (obiettivo < %.0f ms) %s\n", p.nome,
-                    static_cast<double>(p.testo.size()) / (1024.0 * 1024.0), ms, OBIETTIVO_MS,
-                    ms < OBIETTIVO_MS ? "raggiunto" : "NON RAGGIUNTO");
+        const auto tempi = bq::misura_ms(bq::RIPETIZIONI_MINIME,
+                                         [&] { benchmark::DoNotOptimize(p.leggi(p.testo)); });
+        char obiettivo[128];
+        std::snprintf(obiettivo, sizeof obiettivo, "%s, %.2f MB, mediana < %.0f ms", p.nome,
+                      static_cast<double>(p.testo.size()) / (1024.0 * 1024.0), OBIETTIVO_MS);
+        verdetti.giudica(obiettivo, bq::mediana_e_p90_ms(tempi), tempi.mediana < OBIETTIVO_MS);
     }
-    return 0;
+    return verdetti.esito();
 }

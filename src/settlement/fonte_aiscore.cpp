@@ -3,10 +3,12 @@
 #include "settlement/aiuti_fonti.h"
 #include "settlement/protobuf_grezzo.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <QUrl>
@@ -24,7 +26,7 @@ constexpr std::uint64_t _AISCORE_STATUS_FT = 8;
 constexpr std::uint64_t EPOCA_MINIMA = 1'000'000'000;
 constexpr auto TIMEOUT_AISCORE = std::chrono::seconds(25);
 constexpr std::array<std::string_view, 6> PREFISSI = {"FC ", "FK ", "SC ", "AFC ", "BK ", "IF "};
-constexpr std::size_t NESSUNO = static_cast<std::size_t>(-1);
+constexpr std::size_t PREFISSO_MASSIMO = 4;
 
 bool carattere_id(char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -38,44 +40,65 @@ bool fine_nome(char c) {
     return c == ':' || static_cast<unsigned char>(c) < 0x20;
 }
 
-// For each position, where a name starting there ends (at its ":("), or NESSUNO. One pass
-// from the back keeps the whole scan linear however hostile the message.
-std::vector<std::size_t> fini_nomi(std::string_view m) {
+struct Nome {
+    std::size_t inizio;
+    std::size_t fine; // at its ":("
+};
+
+// Whether the name that starts with the capital at `q` and runs to the stop byte at `r` is
+// short enough, with or without one of the prefixes.
+bool lunghezza_nome(std::string_view m, std::size_t q, std::size_t r) {
+    if (r - q - 1 <= NOME_MASSIMO) {
+        return r - q - 1 >= 1;
+    }
+    return std::any_of(PREFISSI.begin(), PREFISSI.end(), [&](std::string_view p) {
+        const std::size_t lettera = q + p.size();
+        return m.substr(q, p.size()) == p && maiuscola(m[lettera]) &&
+               r - lettera - 1 <= NOME_MASSIMO;
+    });
+}
+
+// A stretch of the message with no capital and no line feed in [da, a).
+struct Tratto {
+    std::size_t da = 0;
+    std::size_t a = 0;
+};
+
+// The first capital or line feed in [x, limite), or limite. The windows of neighbouring ids
+// overlap, so the stretch crossed last is remembered and not walked again.
+std::size_t prossimo_segno(std::string_view m, std::size_t x, std::size_t limite, Tratto& libero) {
+    const bool noto = libero.da <= x && x < libero.a;
+    std::size_t p = noto ? libero.a : x;
+    while (p < limite && !maiuscola(m[p]) && m[p] != '\n') {
+        ++p;
+    }
+    libero = {noto ? libero.da : x, p};
+    return p;
+}
+
+// The first name that starts in [da, da + 48] with no line feed before it. Names start with a
+// capital and end at the first ':' or control byte, so every start before a stop byte shares
+// it: one that is no ":(" rules them all out at once, and the work stays bounded by the
+// window, never by the page.
+std::optional<Nome> primo_nome(std::string_view m, std::size_t da, Tratto& libero) {
     const std::size_t n = m.size();
-    std::vector<std::size_t> stop(n + 1, n);
-    for (std::size_t i = n; i-- > 0;) {
-        stop[i] = fine_nome(m[i]) ? i : stop[i + 1];
+    const std::size_t ultimo = std::min(da + SPAZIO_MASSIMO + 1, n);
+    std::size_t r = da; // no stop byte in (q, r) for the current start q
+    std::size_t q = prossimo_segno(m, da, ultimo, libero);
+    while (q < ultimo && m[q] != '\n') {
+        r = std::max(r, q + 1);
+        const std::size_t tetto = std::min(n, q + PREFISSO_MASSIMO + NOME_MASSIMO + 2);
+        while (r < tetto && !fine_nome(m[r])) {
+            ++r;
+        }
+        const bool chiusa = r < tetto && m[r] == ':' && r + 1 < n && m[r + 1] == '(';
+        if (chiusa && lunghezza_nome(m, q, r)) {
+            return Nome{q, r};
+        }
+        // Past a stop byte that closes no name; otherwise a later, shorter start may fit.
+        q = prossimo_segno(m, r < tetto && !chiusa ? r : q + 1, ultimo, libero);
     }
-    const auto corsa = [&](std::size_t lettera) -> std::size_t {
-        if (lettera >= n || !maiuscola(m[lettera])) {
-            return NESSUNO;
-        }
-        const std::size_t r = stop[lettera + 1];
-        const std::size_t lunghezza = r - (lettera + 1);
-        if (r + 1 >= n || lunghezza < 1 || lunghezza > NOME_MASSIMO || m[r] != ':' ||
-            m[r + 1] != '(') {
-            return NESSUNO;
-        }
-        return r;
-    };
-    std::vector<std::size_t> fini(n + 1, NESSUNO);
-    for (std::size_t p = 0; p < n; ++p) {
-        if (!maiuscola(m[p])) {
-            continue; // every name and every prefix starts with a capital
-        }
-        for (const auto prefisso : PREFISSI) {
-            if (m.substr(p, prefisso.size()) == prefisso) {
-                fini[p] = corsa(p + prefisso.size());
-                if (fini[p] != NESSUNO) {
-                    break;
-                }
-            }
-        }
-        if (fini[p] == NESSUNO) {
-            fini[p] = corsa(p);
-        }
-    }
-    return fini;
+    return std::nullopt;
 }
 
 bool id_a(std::string_view m, std::size_t i) {
@@ -102,17 +125,45 @@ std::optional<std::string> primo_id(std::string_view s) {
     return std::nullopt;
 }
 
-const std::string* bytes_campo(const std::map<int, CampoProtobuf>& campi, int numero) {
-    const auto it = campi.find(numero);
-    return it == campi.end() ? nullptr : std::get_if<std::string>(&it->second);
+// The last value of each field the match rules read, as the walker would keep it.
+struct CampiPartita {
+    std::optional<ValoreProtobuf> casa, ospiti, gol_casa, gol_ospiti, inizio, stato;
+
+    void tieni(int numero, const ValoreProtobuf& v) {
+        switch (numero) {
+        case 6:
+            casa = v;
+            break;
+        case 7:
+            ospiti = v;
+            break;
+        case 12:
+            gol_casa = v;
+            break;
+        case 13:
+            gol_ospiti = v;
+            break;
+        case 15:
+            inizio = v;
+            break;
+        case 16:
+            stato = v;
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+const std::string_view* bytes_di(const std::optional<ValoreProtobuf>& v) {
+    return v ? std::get_if<std::string_view>(&*v) : nullptr;
 }
 
-const std::uint64_t* intero_campo(const std::map<int, CampoProtobuf>& campi, int numero) {
-    const auto it = campi.find(numero);
-    return it == campi.end() ? nullptr : std::get_if<std::uint64_t>(&it->second);
+const std::uint64_t* intero_di(const std::optional<ValoreProtobuf>& v) {
+    return v ? std::get_if<std::uint64_t>(&*v) : nullptr;
 }
 
-std::optional<long long> gol(const std::string* campo) {
+std::optional<long long> gol(const std::string_view* campo) {
     if (campo == nullptr || campo->empty()) {
         return std::nullopt;
     }
@@ -123,34 +174,38 @@ std::optional<long long> gol(const std::string* campo) {
     return primo / 2;
 }
 
-std::optional<RigaFixture> riga_partita(const std::string& id,
-                                        const std::map<int, CampoProtobuf>& campi,
+const std::string* nome_squadra(const std::string_view* campo,
+                                const std::map<std::string, std::string>& nomi) {
+    const auto id = campo == nullptr ? std::nullopt : primo_id(*campo);
+    if (!id) {
+        return nullptr;
+    }
+    const auto it = nomi.find(*id);
+    return it == nomi.end() ? nullptr : &it->second;
+}
+
+std::optional<RigaFixture> riga_partita(std::string_view id, const CampiPartita& campi,
                                         const std::map<std::string, std::string>& nomi) {
-    const auto* stato = intero_campo(campi, 16);
+    const auto* stato = intero_di(campi.stato);
     if (stato == nullptr || *stato != _AISCORE_STATUS_FT) {
         return std::nullopt;
     }
-    const auto g1 = gol(bytes_campo(campi, 12));
-    const auto g2 = gol(bytes_campo(campi, 13));
-    const auto* casa = bytes_campo(campi, 6);
-    const auto* ospiti = bytes_campo(campi, 7);
+    const auto g1 = gol(bytes_di(campi.gol_casa));
+    const auto g2 = gol(bytes_di(campi.gol_ospiti));
+    const auto* casa = nome_squadra(bytes_di(campi.casa), nomi);
+    const auto* ospiti = nome_squadra(bytes_di(campi.ospiti), nomi);
     if (!g1 || !g2 || casa == nullptr || ospiti == nullptr) {
         return std::nullopt;
     }
-    const auto id_casa = primo_id(*casa);
-    const auto id_ospiti = primo_id(*ospiti);
-    if (!id_casa || !id_ospiti || !nomi.contains(*id_casa) || !nomi.contains(*id_ospiti)) {
-        return std::nullopt;
-    }
     RigaFixture r;
-    r.home = nomi.at(*id_casa);
-    r.away = nomi.at(*id_ospiti);
+    r.home = *casa;
+    r.away = *ospiti;
     r.home_goals = *g1;
     r.away_goals = *g2;
-    if (const auto* inizio = intero_campo(campi, 15); inizio != nullptr && *inizio > EPOCA_MINIMA) {
+    if (const auto* inizio = intero_di(campi.inizio); inizio != nullptr && *inizio > EPOCA_MINIMA) {
         r.kickoff = kickoff_da_epoch(static_cast<std::int64_t>(*inizio));
     }
-    r.fixture_id = id;
+    r.fixture_id = std::string(id);
     r.sport_id = 1;
     r.fonte = "aiscore";
     return r;
@@ -200,31 +255,31 @@ std::string fuso_aiscore() {
 std::map<std::string, std::string> _nomi_squadre_aiscore(std::string_view m) {
     std::map<std::string, std::string> nomi;
     const std::size_t n = m.size();
-    const auto fini = fini_nomi(m);
-    std::vector<std::size_t> prossimo_a_capo(n + 1, n);
-    std::vector<std::size_t> prossimo_nome(n + 1, fini[n] != NESSUNO ? n : NESSUNO);
-    for (std::size_t i = n; i-- > 0;) {
-        prossimo_a_capo[i] = m[i] == '\n' ? i : prossimo_a_capo[i + 1];
-        prossimo_nome[i] = fini[i] != NESSUNO ? i : prossimo_nome[i + 1];
-    }
+    Tratto libero;
     std::size_t i = 0;
-    while (i + LUNGHEZZA_ID < n) {
-        if (!id_a(m, i)) {
+    while (i < n) {
+        if (!carattere_id(m[i])) {
             ++i;
             continue;
         }
-        const std::size_t dopo_id = i + LUNGHEZZA_ID;
-        // The gap holds no line feed, so the name starts at or before the next one.
-        const std::size_t ultimo =
-            std::min({dopo_id + SPAZIO_MASSIMO, prossimo_a_capo[dopo_id], n});
-        const std::size_t trovato = prossimo_nome[dopo_id];
-        if (trovato == NESSUNO || trovato > ultimo) {
-            ++i;
+        std::size_t e = i;
+        while (e < n && carattere_id(m[e])) {
+            ++e;
+        }
+        // Every id inside this run has its gap reach past the run (a name starts with a
+        // capital), so they all share the first name after it: the earliest id close enough
+        // to it is the one matched.
+        const auto nome = e - i >= LUNGHEZZA_ID ? primo_nome(m, e, libero) : std::nullopt;
+        const std::size_t id = nome && nome->inizio > LUNGHEZZA_ID + SPAZIO_MASSIMO
+                                   ? std::max(i, nome->inizio - LUNGHEZZA_ID - SPAZIO_MASSIMO)
+                                   : i;
+        if (!nome || id + LUNGHEZZA_ID > e) {
+            i = e;
             continue;
         }
-        nomi[std::string(m.substr(i, LUNGHEZZA_ID))] =
-            utf8_con_sostituzioni(m.substr(trovato, fini[trovato] - trovato));
-        i = fini[trovato] + 2;
+        nomi[std::string(m.substr(id, LUNGHEZZA_ID))] =
+            utf8_con_sostituzioni(m.substr(nome->inizio, nome->fine - nome->inizio));
+        i = nome->fine + 2;
     }
     return nomi;
 }
@@ -232,13 +287,17 @@ std::map<std::string, std::string> _nomi_squadre_aiscore(std::string_view m) {
 std::vector<RigaFixture> _parse_aiscore(std::string_view m) {
     const auto nomi = _nomi_squadre_aiscore(m);
     std::vector<RigaFixture> righe;
-    for (std::size_t j = LUNGHEZZA_ID; j + 1 < m.size(); ++j) {
-        if (m[j] != '\x10' || m[j + 1] != '\x01' || !id_a(m, j - LUNGHEZZA_ID)) {
+    constexpr std::string_view INIZIO_RECORD("\x10\x01", 2);
+    for (std::size_t j = m.find(INIZIO_RECORD, LUNGHEZZA_ID); j != std::string_view::npos;
+         j = m.find(INIZIO_RECORD, j + 1)) {
+        if (!id_a(m, j - LUNGHEZZA_ID)) {
             continue;
         }
-        const std::string id(m.substr(j - LUNGHEZZA_ID, LUNGHEZZA_ID));
-        const auto campi = _walk_protobuf_fields(m, j + 2, j + 2 + RECORD_MASSIMO);
-        if (auto r = riga_partita(id, campi, nomi)) {
+        CampiPartita campi;
+        _visita_protobuf_fields(
+            m, j + 2, j + 2 + RECORD_MASSIMO,
+            [&](int numero, const ValoreProtobuf& v) { campi.tieni(numero, v); });
+        if (auto r = riga_partita(m.substr(j - LUNGHEZZA_ID, LUNGHEZZA_ID), campi, nomi)) {
             righe.push_back(std::move(*r));
         }
     }
