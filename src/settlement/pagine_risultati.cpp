@@ -21,6 +21,9 @@ std::optional<long long> numero(std::string_view t) {
 } // namespace
 
 void RigheUniche::aggiungi(RigaFixture riga) {
+    if (riga.home.empty() || riga.away.empty()) {
+        return; // blanks where a name goes are no result
+    }
     const std::string chiave = minuscolo(riga.home) + "\n" + minuscolo(riga.away) + "\n" +
                                std::to_string(riga.home_goals) + ":" +
                                std::to_string(riga.away_goals);

@@ -11,7 +11,8 @@
 
 namespace quillmere::settlement {
 
-// Rows read from result pages, each (names in lower case, scores) once, in page order.
+// Rows read from result pages, each (names in lower case, scores) once, in page order; a row
+// with a name left empty by trimming is not kept.
 class RigheUniche final {
 public:
     void aggiungi(RigaFixture riga);
