@@ -103,6 +103,36 @@ TEST(PagineSim, Futbol24DodiciPagineMancantiEMissCache) {
     EXPECT_FALSE(http->tabelle().miss_futbol24(chiave, std::chrono::steady_clock::now()));
 }
 
+TEST(PagineSim, Futbol24SiFermaDopoIlPaeseCheArrivaAVentiPagine) {
+    // A team page in each of the first seven countries of the Kolmonen order keeps the misses
+    // from ever reaching twelve; none of them holds the match asked.
+    json partite = json::array();
+    for (const char* paese :
+         {"Finland", "Sweden", "Norway", "Denmark", "Iceland", "Estonia", "Latvia"}) {
+        partite.push_back(partita("Vaajakoski II", "Haka", 1, 0, {"futbol24"}, paese));
+    }
+    const struct {
+        const char* match;
+        long long richieste; // slugs per country times the countries until 20 were asked
+    } casi[] = {
+        {"Vaajakoski II - JPS", 21},      // three slugs: 18 after six countries, 21 after seven
+        {"Vaajakoski II - Honka II", 20}, // four slugs: 20 after five countries
+    };
+    for (const auto& c : casi) {
+        SimRisultati sim(partite);
+        ASSERT_TRUE(sim.pronto());
+        auto http = crea_accesso_http_fonti();
+        FonteFutbol24 f(http, impostazioni(sim).futbol24);
+        const auto righe = f.fetch_fixtures_futbol24(tre_ore_fa(), c.match, "Kolmonen");
+        EXPECT_EQ(sim.richieste_di("futbol24"), c.richieste) << c.match;
+        ASSERT_FALSE(righe.empty()) << c.match;
+        EXPECT_EQ(righe[0].away, "Haka") << c.match;
+        // Pages that answered are no miss: the same attempt asks again.
+        (void)f.fetch_fixtures_futbol24(tre_ore_fa(), c.match, "Kolmonen");
+        EXPECT_EQ(sim.richieste_di("futbol24"), 2 * c.richieste) << c.match;
+    }
+}
+
 TEST(PagineSim, Futbol24Un403NonBloccaNulla) {
     SimRisultati sim(json::array({partita("Ilves", "KuPS", 1, 1, {"futbol24"})}),
                      {"--fonte", "futbol24=errore:403"});
@@ -128,6 +158,29 @@ TEST(PagineSim, ScoremerPartiDallaLegaKolmonen) {
     EXPECT_EQ(righe[0].away_goals, 2);
     EXPECT_EQ(righe[0].fonte, "scoremer");
     EXPECT_EQ(sim.richieste_di("scoremer"), 1) << "the league page had it";
+}
+
+TEST(PagineSim, ScoremerChiedeOgniPaginaCandidataUnaVoltaSola) {
+    // The league page and two slugs of each team are all the pages there are to ask: five,
+    // under the bound of eight.
+    const struct {
+        const char* nome;
+        json partite;
+        std::size_t righe;
+    } casi[] = {
+        {"nessuna pagina", json::array(), 0},
+        {"pagine senza la partita",
+         json::array({partita("Vaajakoski II", "Haka", 1, 0, {"scoremer"})}), 1},
+    };
+    for (const auto& c : casi) {
+        SimRisultati sim(c.partite);
+        ASSERT_TRUE(sim.pronto());
+        FonteScoremer f(crea_accesso_http_fonti(), impostazioni(sim).scoremer);
+        const auto righe =
+            f.fetch_fixtures_scoremer(tre_ore_fa(), "Vaajakoski II - Gnistan II", "Kolmonen");
+        EXPECT_EQ(sim.richieste_di("scoremer"), 5) << c.nome;
+        EXPECT_EQ(righe.size(), c.righe) << c.nome << ": a row seen on two pages is one row";
+    }
 }
 
 TEST(PagineSim, ScoremerIpBloccatoLaDisabilita) {
