@@ -1,8 +1,10 @@
 // `quillmere-cli liquida` end to end: a portfolio file, a configuration pointing at a real
 // risultati-sim, and the cascade falling through sources that fail.
+#include "generatore_drussel.h"
 #include "support/cartella_portafoglio_test.h"
 #include "support/sim_risultati.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,49 @@ TEST_F(CliLiquida, UnaRigaPerCandidataPoiIlRiepilogo) {
         esegui({QStringLiteral("--file"), QString::fromStdString(percorso_.string()),
                 QStringLiteral("--config"), config_per(sim)});
     EXPECT_EQ(di_nuovo.righe.back()["candidate"], 2);
+}
+
+TEST_F(CliLiquida, UnaPartitaDiLegaMinoreDelDemoSiLiquidaDallePagine) {
+    // The demo's scanner and results service share a seed: the first minor-league surebet of
+    // the sequence is known to the page sources only.
+    const std::uint64_t seme = 20261221;
+    sim::GeneratoreDrussel generatore(seme);
+    const double ora = static_cast<double>(QDateTime::currentSecsSinceEpoch());
+    Documento sb;
+    for (int i = 0; i < 4000 && sb.is_null(); ++i) {
+        const auto e = generatore.prossimo(ora + i * 0.5);
+        const Documento p = json::parse(e.payload, nullptr, false);
+        if (p.is_object() && p.value("sport", "") == "Calcio - Kolmonen" && p.contains("gambe")) {
+            sb = p;
+        }
+    }
+    ASSERT_FALSE(sb.is_null());
+    portfolio::aggiornamento_bloccato([&](Documento& d) {
+        for (const auto& g : sb["gambe"]) {
+            const std::string book = g["bookmaker"].get<std::string>();
+            portfolio::regola_disponibile(d, book, 100, "deposito", "deposito");
+            portfolio::segna_giocata(d, {.surebet = sb,
+                                         .esito = g["esito"].get<std::string>(),
+                                         .bookmaker = book,
+                                         .quota_giocata = g["quota"].get<double>(),
+                                         .stake = 10});
+        }
+    });
+    SimRisultati sim(json::array(), {"--da-drussel", std::to_string(seme)});
+    ASSERT_TRUE(sim.pronto());
+    const auto u = esegui({QStringLiteral("--file"), QString::fromStdString(percorso_.string()),
+                           QStringLiteral("--config"), config_per(sim)});
+    ASSERT_EQ(u.codice, 0);
+    const std::string sessione = id_sessione(sb["id"].get<std::string>());
+    const auto riga = std::find_if(u.righe.begin(), u.righe.end(), [&](const json& r) {
+        return r.value("sessione", "") == sessione;
+    });
+    ASSERT_NE(riga, u.righe.end()) << sb["match"];
+    EXPECT_EQ((*riga)["esito"], "liquidata") << riga->dump();
+    EXPECT_TRUE((*riga)["fonte"] == "futbol24" || (*riga)["fonte"] == "scoremer") << riga->dump();
+    for (const auto* feed : {"diretta", "livescore", "fotmob", "sofascore"}) {
+        EXPECT_GT(sim.richieste_di(feed), 0) << feed << ": the feeds were asked first";
+    }
 }
 
 TEST_F(CliLiquida, ErroriDiUsoEDiConfigurazione) {

@@ -27,6 +27,8 @@ struct SportSim {
     bool niche;
     std::vector<const char*> nomi;
     std::vector<MercatoSim> mercati;
+    // Every event already in play: a leg marked on one is due for settlement at once.
+    bool sempre_in_gioco = false;
 };
 
 const std::vector<MercatoSim> MERCATI_CALCIO{
@@ -64,6 +66,13 @@ const std::vector<SportSim> SPORT{
      {"Arsenal", "Chelsea", "Liverpool", "Manchester City", "Manchester United", "Tottenham",
       "Newcastle", "Aston Villa", "Brighton", "West Ham"},
      MERCATI_CALCIO},
+    // A minor league that only the team and league pages follow.
+    {"Calcio",
+     "Kolmonen",
+     true,
+     {"FC Vaajakoski/2", "JPS", "Gnistan", "Keupa", "Metso", "Honka II"},
+     MERCATI_CALCIO,
+     true},
     {"Tennis",
      "ATP Roma",
      false,
@@ -356,7 +365,7 @@ Evento GeneratoreDrussel::nuova(double adesso) {
     const double scarto = uniforme(1800, 72 * 3600);
     const double frazione = (scarto - 1800) / (72 * 3600 - 1800);
     const double inizio =
-        frazione < 1.0 / 12
+        frazione < 1.0 / 12 || sport.sempre_in_gioco
             ? std::floor((adesso - 2.25 * 3600 - frazione * 12 * 2700) / 900.0) * 900.0
             : std::floor((adesso + scarto) / 900.0) * 900.0;
     s["commence_time"] = iso(inizio, uniforme(0, 1) < 0.5);

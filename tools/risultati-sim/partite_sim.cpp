@@ -164,7 +164,9 @@ std::vector<PartitaSim> partite_da_drussel(std::uint64_t seme, long long messagg
         p.campionato = trattino == std::string::npos ? "" : sport_testo.substr(trattino + 3);
         std::tie(p.home_goals, p.away_goals) =
             punteggio(sport, fnv(testo_match, fnv(std::to_string(seme))));
-        p.fonti.insert(FONTI_SIM.begin(), FONTI_SIM.end());
+        const auto& fonti =
+            sport == 1 && s.value("is_niche_sport", false) ? FONTI_PAGINE : FONTI_SIM;
+        p.fonti.insert(fonti.begin(), fonti.end());
         p.id = id_partita(p);
         p.gia_finita = false;
         viste.emplace(e.id, std::move(p));

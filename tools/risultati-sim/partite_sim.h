@@ -11,6 +11,8 @@ namespace quillmere::sim {
 inline const std::vector<std::string> FONTI_SIM = {"diretta",   "livescore", "fotmob",
                                                    "sofascore", "apisports", "rapidapi",
                                                    "aiscore",   "futbol24",  "scoremer"};
+// The sources of a minor football league: only the team and league pages.
+inline const std::vector<std::string> FONTI_PAGINE = {"futbol24", "scoremer"};
 
 // One finished match the simulator knows.
 struct PartitaSim {
@@ -34,7 +36,8 @@ std::vector<PartitaSim> carica_partite(const std::string& percorso);
 
 // The matches of the surebets that the scanner simulator publishes with `seme` at `ritmo`
 // messages a second from `inizio`: every event once, with a final score that depends only
-// on the seed and the teams. Sports no source follows are left out.
+// on the seed and the teams. Sports no source follows are left out; niche football is known
+// to the page sources only.
 std::vector<PartitaSim> partite_da_drussel(std::uint64_t seme, long long messaggi, double ritmo,
                                            double inizio);
 
