@@ -77,7 +77,13 @@ std::string data_trattini(const QDate& data) {
     return data.toString(QStringLiteral("yyyy-MM-dd")).toStdString();
 }
 
-std::string kickoff_da_epoch(std::int64_t secondi) {
+std::optional<std::string> kickoff_da_epoch(std::int64_t secondi) {
+    // Outside data may hold any number; the clock's ticks overflow past a few centuries.
+    constexpr std::int64_t MASSIMO =
+        std::chrono::duration_cast<std::chrono::seconds>(base::Istante::duration::max()).count();
+    if (secondi < -MASSIMO || secondi > MASSIMO) {
+        return std::nullopt;
+    }
     return base::testo_iso_locale(base::Istante(std::chrono::seconds(secondi)));
 }
 

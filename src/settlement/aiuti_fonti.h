@@ -22,8 +22,9 @@ QDate data_calendario(const QDateTime& giorno);
 std::string data_compatta(const QDate& data);
 std::string data_trattini(const QDate& data);
 
-// Kick-off as ISO 8601 in local time with its offset, to the second.
-std::string kickoff_da_epoch(std::int64_t secondi);
+// Kick-off as ISO 8601 in local time with its offset, to the second; nothing for a count of
+// seconds the clock cannot hold.
+std::optional<std::string> kickoff_da_epoch(std::int64_t secondi);
 
 // "YYYYMMDDhhmmss" (at least 14 digits) read as UTC; nothing otherwise.
 std::optional<std::string> kickoff_da_utc_compatto(std::string_view cifre);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -202,7 +203,9 @@ std::optional<RigaFixture> riga_partita(std::string_view id, const CampiPartita&
     r.away = *ospiti;
     r.home_goals = *g1;
     r.away_goals = *g2;
-    if (const auto* inizio = intero_di(campi.inizio); inizio != nullptr && *inizio > EPOCA_MINIMA) {
+    const auto* inizio = intero_di(campi.inizio);
+    if (inizio != nullptr && *inizio > EPOCA_MINIMA &&
+        *inizio <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
         r.kickoff = kickoff_da_epoch(static_cast<std::int64_t>(*inizio));
     }
     r.fixture_id = std::string(id);

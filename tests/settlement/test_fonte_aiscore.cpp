@@ -54,7 +54,7 @@ TEST(FonteAiscoreSim, LeggeIlMessaggioDelGiornoEloFaTrovareAllaCascata) {
     EXPECT_EQ(righe[0].home_goals, 3);
     EXPECT_EQ(righe[0].away_goals, 1);
     ASSERT_TRUE(righe[0].kickoff);
-    EXPECT_EQ(*righe[0].kickoff, kickoff_da_epoch(inizio.toSecsSinceEpoch()));
+    EXPECT_EQ(righe[0].kickoff, kickoff_da_epoch(inizio.toSecsSinceEpoch()));
     EXPECT_EQ(righe[0].fixture_id.get<std::string>().size(), 15u);
     EXPECT_EQ(righe[1].home, "Gnistan");
     EXPECT_EQ(righe[1].home_goals, 0);

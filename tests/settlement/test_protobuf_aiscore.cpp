@@ -139,13 +139,16 @@ TEST(ScannerAiscore, SquadraSenzaNomeESenzaKickoff) {
                     bytes(7, bytes(1, "zzzzzzzzzzzzzz9")) + bytes(12, "\x02") + bytes(13, "\x02") +
                     intero(16, 8);
     EXPECT_TRUE(_parse_aiscore(messaggio(bytes(1, p))).empty());
-    p = bytes(1, "mmmmmmmmmmmmmm6") + intero(2, 1) + bytes(6, bytes(1, ID_CASA)) +
-        bytes(7, bytes(1, ID_OSPITI)) + bytes(12, std::string(1, '\0')) + bytes(13, "\x02") +
-        intero(15, 12345) + intero(16, 8);
-    const auto righe = _parse_aiscore(messaggio(bytes(1, p)));
-    ASSERT_EQ(righe.size(), 1u);
-    EXPECT_EQ(righe[0].home_goals, 0);
-    EXPECT_FALSE(righe[0].kickoff);
+    // A kick-off too early, or later than the clock can count, is none; the row stays.
+    for (const std::uint64_t inizio : {12345ULL, 10'826'805'504ULL, ~0ULL}) {
+        p = bytes(1, "mmmmmmmmmmmmmm6") + intero(2, 1) + bytes(6, bytes(1, ID_CASA)) +
+            bytes(7, bytes(1, ID_OSPITI)) + bytes(12, std::string(1, '\0')) + bytes(13, "\x02") +
+            intero(15, inizio) + intero(16, 8);
+        const auto righe = _parse_aiscore(messaggio(bytes(1, p)));
+        ASSERT_EQ(righe.size(), 1u) << inizio;
+        EXPECT_EQ(righe[0].home_goals, 0);
+        EXPECT_FALSE(righe[0].kickoff) << inizio;
+    }
 }
 
 TEST(ScannerAiscore, FusoOrario) {
