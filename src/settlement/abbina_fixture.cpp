@@ -126,12 +126,20 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
                 bonus = scarto <= SCARTO_BONUS;
             }
         }
+        const double extra = bonus ? BONUS_ORARIO : 0.0;
         const NomeConfronto rh(normalizza_nome(riga.home));
+        // Either orientation pairs the home team with one of the session's teams: when neither
+        // can reach the threshold even beside a perfect second team, the away name is not read.
+        const double casa_rh = limite_similarita(casa, rh);
+        const double trasferta_rh = limite_similarita(trasferta, rh);
+        if ((casa_rh + 1.0) / 2 + extra < minimo_utile &&
+            (trasferta_rh + 1.0) / 2 + extra < minimo_utile) {
+            continue;
+        }
         const NomeConfronto ra(normalizza_nome(riga.away));
-        const double limite =
-            std::max((limite_similarita(casa, rh) + limite_similarita(trasferta, ra)) / 2,
-                     (limite_similarita(casa, ra) + limite_similarita(trasferta, rh)) / 2);
-        if (limite + (bonus ? BONUS_ORARIO : 0.0) < minimo_utile) {
+        const double limite = std::max((casa_rh + limite_similarita(trasferta, ra)) / 2,
+                                       (limite_similarita(casa, ra) + trasferta_rh) / 2);
+        if (limite + extra < minimo_utile) {
             continue;
         }
         // Different sides of one club (women, youth, reserves, City and United) never match:

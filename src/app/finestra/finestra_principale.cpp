@@ -641,7 +641,8 @@ void FinestraPrincipale::_avvia_ascolto_redis() {
     auto* t = _thread_redis.get();
     connect(t, &feed::ThreadAscoltoRedis::nuova_surebet, this,
             [this](const feed::Surebet& m, const QString& id, bool recupero) {
-                _on_nuova_surebet(m, id, recupero);
+                // Entries that arrive together are handled, drawn and confirmed as one batch.
+                tabellone_->accoda_messaggio(m, id, recupero);
             });
     // The board confirms each entry once handled; only then may the cursor pass it.
     connect(tabellone_, &board::TabelloneSurebet::voce_gestita, t,
@@ -770,12 +771,29 @@ void FinestraPrincipale::_segnala_opportunita(const quillmere::json& surebet) {
     if (base::leggi_bool(_config, "audio_attivo")) {
         audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
     }
-    if (base::leggi_bool(_config, "apri_browser_automatico")) {
-        for (const auto& g : array_campo(surebet, "gambe")) {
-            const std::string url = testo_campo(g, "url");
-            if (!url.empty()) {
-                platform::apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")));
-            }
+    apri_pagine_gambe(surebet);
+}
+
+void FinestraPrincipale::_segnala_opportunita_insieme(const std::vector<quillmere::json>& surebet) {
+    if (surebet.empty()) {
+        return;
+    }
+    if (base::leggi_bool(_config, "audio_attivo")) {
+        audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
+    }
+    for (const auto& s : surebet) {
+        apri_pagine_gambe(s);
+    }
+}
+
+void FinestraPrincipale::apri_pagine_gambe(const quillmere::json& surebet) {
+    if (!base::leggi_bool(_config, "apri_browser_automatico")) {
+        return;
+    }
+    for (const auto& g : array_campo(surebet, "gambe")) {
+        const std::string url = testo_campo(g, "url");
+        if (!url.empty()) {
+            platform::apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")));
         }
     }
 }

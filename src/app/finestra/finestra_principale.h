@@ -136,6 +136,8 @@ public:
     void _dopo_modifica_portafoglio();
 
     void _segnala_opportunita(const quillmere::json& surebet) override;
+    // One sound for the whole batch; the pages of every surebet.
+    void _segnala_opportunita_insieme(const std::vector<quillmere::json>& surebet) override;
     void _lab_modifica_quota_manuale(int indice);
     void _lab_ripristina_quote_manuali();
 
@@ -145,6 +147,7 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
+    void apri_pagine_gambe(const quillmere::json& surebet);
     void costruisci_area_centrale();
     void costruisci_barra_stato();
     void collega_impostazioni();

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTreeWidget>
@@ -17,6 +18,9 @@
 namespace quillmere::board {
 
 namespace {
+
+// Work of one batch before the rest of the queue waits for the next turn of the event loop.
+constexpr qint64 LAVORO_PER_GIRO_MS = 12;
 
 double ora_di_sistema() {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
@@ -33,6 +37,9 @@ void prepara_albero(QTreeWidget* albero) {
     h->setStretchLastSection(false);
     h->setMinimumSectionSize(52);
     h->setSectionsClickable(true);
+    // Sections sized to their contents measure the rows on screen: measuring a thousand rows
+    // of every such column after each change held the window for a tenth of a second.
+    h->setResizeContentsPrecision(0);
     h->setSortIndicatorShown(false);
     struct Col {
         int indice;
@@ -55,6 +62,16 @@ void prepara_albero(QTreeWidget* albero) {
     }
     albero->setColumnHidden(COL_CONSIGLIO_PUNTATA, true);
     albero->setColumnHidden(COL_RISCHIO, true);
+}
+
+// How many sub-rows hang under a row and under each of them: a refresh that keeps it only
+// rewrote cells.
+std::vector<int> forma_sottorighe(const QTreeWidgetItem* item) {
+    std::vector<int> forma{item->childCount()};
+    for (int i = 0; i < item->childCount(); ++i) {
+        forma.push_back(item->child(i)->childCount());
+    }
+    return forma;
 }
 
 } // namespace
@@ -108,6 +125,75 @@ void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_
     }
 }
 
+void TabelloneSurebet::accoda_messaggio(const json& surebet, const QString& id_entry,
+                                        bool catch_up) {
+    coda_.push_back({surebet, id_entry, catch_up});
+    if (!smaltimento_previsto_) {
+        smaltimento_previsto_ = true;
+        QMetaObject::invokeMethod(this, &TabelloneSurebet::smaltisci_coda, Qt::QueuedConnection);
+    }
+}
+
+void TabelloneSurebet::smaltisci_coda() {
+    smaltimento_previsto_ = false;
+    QElapsedTimer tempo;
+    tempo.start();
+    Lotto lotto;
+    lotto_ = &lotto;
+    std::vector<QString> gestite;
+    while (!coda_.empty() && (gestite.empty() || tempo.elapsed() < LAVORO_PER_GIRO_MS)) {
+        MessaggioInCoda m = std::move(coda_.front());
+        coda_.pop_front();
+        // One message at a time, a refresh without a sort comes after the sort of the full
+        // message before it: the batch sorts there too.
+        if (lotto.riordino_dovuto && !m.catch_up && m.surebet.is_object() &&
+            feed::tipo_messaggio(m.surebet) != feed::TipoMessaggio::completa) {
+            applica_lotto(lotto);
+        }
+        _gestisci_messaggio(m.surebet, m.id_entry, m.catch_up);
+        gestite.push_back(std::move(m.id_entry));
+    }
+    lotto_ = nullptr;
+    chiudi_lotto(lotto);
+    // Only now is every entry of the batch in the tree.
+    for (const QString& id : gestite) {
+        if (id != QLatin1String("ripristino")) {
+            Q_EMIT voce_gestita(id);
+        }
+    }
+    if (!coda_.empty() && !smaltimento_previsto_) {
+        smaltimento_previsto_ = true;
+        QMetaObject::invokeMethod(this, &TabelloneSurebet::smaltisci_coda, Qt::QueuedConnection);
+    }
+}
+
+void TabelloneSurebet::applica_lotto(Lotto& lotto) {
+    // Newest on top: the last new row was created last. All of them enter the tree at once:
+    // every insertion walks each expanded row the view remembers.
+    std::reverse(lotto.nuove.begin(), lotto.nuove.end());
+    inserisci_nel_albero(lotto.nuove);
+    lotto.nuove.clear();
+    if (lotto.riordino_dovuto) {
+        _riordina_se_attivo();
+    }
+    lotto.riordino_dovuto = false;
+}
+
+void TabelloneSurebet::chiudi_lotto(Lotto& lotto) {
+    applica_lotto(lotto);
+    _aggiorna_conteggio_lista();
+    if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
+        if (lotto.selezionata_toccata) {
+            Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
+        }
+    } else {
+        verifica_selezione();
+    }
+    if (!lotto.da_notificare.empty() && dip_.notificatore != nullptr) {
+        dip_.notificatore->_segnala_opportunita_insieme(lotto.da_notificare);
+    }
+}
+
 void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& id_entry,
                                            bool catch_up) {
     // The snapshot already gave the current state; replaying old messages would notify
@@ -155,8 +241,8 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
     if (nuova != nullptr) {
         disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                              nascoste_manualmente_.count(chiave) != 0, adesso);
-        if (in_attesa_ != nullptr) {
-            in_attesa_->push_back(nuova);
+        if (lotto_ != nullptr) {
+            lotto_->nuove.push_back(nuova);
         } else {
             inserisci_nel_albero({nuova});
             dopo_aggiornamento_riga(chiave, r.visibile);
@@ -164,7 +250,9 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
     } else {
         _aggiorna_riga(chiave);
     }
-    if (in_attesa_ == nullptr) {
+    if (lotto_ != nullptr) {
+        lotto_->riordino_dovuto = true;
+    } else {
         _riordina_se_attivo();
     }
 
@@ -174,7 +262,9 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
     if (!ripristino && nascoste_manualmente_.count(chiave) == 0 && visibile &&
         (mai || adesso - r.ultima_azione >= cooldown)) {
         r.ultima_azione = adesso;
-        if (dip_.notificatore != nullptr) {
+        if (lotto_ != nullptr) {
+            lotto_->da_notificare.push_back(r.surebet);
+        } else if (dip_.notificatore != nullptr) {
             dip_.notificatore->_segnala_opportunita(r.surebet);
         }
     }
@@ -184,8 +274,8 @@ void TabelloneSurebet::_on_surebet_ripristinate(const json& lista) {
     if (!lista.is_array()) {
         return;
     }
-    std::vector<_RigaAlbero*> nuove;
-    in_attesa_ = &nuove;
+    Lotto lotto;
+    lotto_ = &lotto;
     for (const auto& elemento : lista) {
         if (!elemento.is_object()) {
             continue;
@@ -200,13 +290,9 @@ void TabelloneSurebet::_on_surebet_ripristinate(const json& lista) {
                                        campo_o(m, "stato_linee", json::object()));
         }
     }
-    in_attesa_ = nullptr;
-    // Newest on top: the last restored row was created last.
-    std::reverse(nuove.begin(), nuove.end());
-    inserisci_nel_albero(nuove);
-    _riordina_se_attivo();
-    _aggiorna_conteggio_lista();
-    verifica_selezione();
+    lotto_ = nullptr;
+    lotto.riordino_dovuto = true;
+    chiudi_lotto(lotto);
 }
 
 void TabelloneSurebet::inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove) {
@@ -220,7 +306,12 @@ void TabelloneSurebet::inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuo
         elenco.push_back(item);
     }
     albero_->insertTopLevelItems(0, elenco);
-    if (vuoto && nuove.size() > 1) {
+    espandi_nuove(nuove, vuoto);
+}
+
+void TabelloneSurebet::espandi_nuove(const std::vector<_RigaAlbero*>& nuove,
+                                     bool albero_era_vuoto) {
+    if (albero_era_vuoto && nuove.size() > 1) {
         albero_->expandAll();
     } else {
         for (auto* item : nuove) {
@@ -285,7 +376,11 @@ void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
     if (it == righe_.end()) {
         return;
     }
-    QTreeWidgetItem* item = it->second.item;
+    _RigaAlbero* item = it->second.item;
+    if (lotto_ != nullptr) {
+        auto& nuove = lotto_->nuove;
+        nuove.erase(std::remove(nuove.begin(), nuove.end(), item), nuove.end());
+    }
     // Deleting the current item lets the view move current and selection to a neighbour:
     // the detail panel would then follow a surebet the user never chose.
     const auto della_riga = [item](QTreeWidgetItem* x) {
@@ -307,26 +402,38 @@ void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
     if (chiave_selezionata_ == chiave) {
         chiave_selezionata_.reset();
         Q_EMIT dettaglio_da_svuotare();
-    } else {
+    } else if (lotto_ == nullptr) {
         verifica_selezione();
     }
-    _aggiorna_conteggio_lista();
+    if (lotto_ == nullptr) {
+        _aggiorna_conteggio_lista();
+    }
 }
 
 void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
     const double adesso = dip_.adesso();
+    QAbstractItemModel* modello = albero_->model();
+    bool forma_cambiata = false;
     {
-        // One relayout for the whole board instead of one signal per changed cell.
-        QAbstractItemModel* modello = albero_->model();
+        // Every written cell would tell the view, and the header would measure its auto-sized
+        // columns again for each: the view hears of the board once, after it is drawn.
         const QSignalBlocker blocco(modello);
         const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni();
         for (auto& [chiave, r] : righe_) {
+            const std::vector<int> prima = forma_sottorighe(r.item);
             disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                                  nascoste_manualmente_.count(chiave) != 0, adesso, impostazioni);
+            forma_cambiata = forma_cambiata || forma_sottorighe(r.item) != prima;
         }
     }
-    Q_EMIT albero_->model()->layoutAboutToBeChanged();
-    Q_EMIT albero_->model()->layoutChanged();
+    if (forma_cambiata) {
+        // Sub-rows were rebuilt unheard: the view lays the board out again.
+        Q_EMIT modello->layoutAboutToBeChanged();
+        Q_EMIT modello->layoutChanged();
+    } else if (const int n = albero_->topLevelItemCount(); n > 0) {
+        Q_EMIT modello->dataChanged(modello->index(0, 0),
+                                    modello->index(n - 1, NUMERO_COLONNE - 1));
+    }
     _riordina_se_attivo();
     _aggiorna_conteggio_lista();
     if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
@@ -353,23 +460,46 @@ void TabelloneSurebet::_ordina_per_colonna(int colonna) {
 void TabelloneSurebet::_riordina_se_attivo() {
     if (colonna_ordinamento_) {
         albero_->header()->setSortIndicator(*colonna_ordinamento_, ordine_ordinamento_);
-        albero_->sortItems(*colonna_ordinamento_, ordine_ordinamento_);
+        // A stable sort leaves a board in order as it is; sorting would still lay it out again.
+        const bool discendente = ordine_ordinamento_ == Qt::DescendingOrder;
+        bool in_ordine = true;
+        for (int i = 1, n = albero_->topLevelItemCount(); i < n && in_ordine; ++i) {
+            const QTreeWidgetItem& prima = *albero_->topLevelItem(i - 1);
+            const QTreeWidgetItem& dopo = *albero_->topLevelItem(i);
+            in_ordine = discendente ? !(prima < dopo) : !(dopo < prima);
+        }
+        if (in_ordine) {
+            return;
+        }
+        // Sub-rows compare by building order, in which they already are: only the surebet rows
+        // need sorting.
+        albero_->invisibleRootItem()->sortChildren(*colonna_ordinamento_, ordine_ordinamento_);
     }
 }
 
 void TabelloneSurebet::_aggiorna_colonna_tempo() {
     const double adesso = dip_.adesso();
-    for (auto& [chiave, r] : righe_) {
-        r.item->celle_scritte[COL_TROVATA].valida = false;
-        r.item->setText(COL_TROVATA, QString::fromStdString(
-                                         _formatta_tempo_trascorso(adesso - r.primo_avvistamento)));
+    QAbstractItemModel* modello = albero_->model();
+    {
+        // One change for the column, not one header measure per row.
+        const QSignalBlocker blocco(modello);
+        for (auto& [chiave, r] : righe_) {
+            r.item->celle_scritte[COL_TROVATA].valida = false;
+            r.item->setText(COL_TROVATA, QString::fromStdString(_formatta_tempo_trascorso(
+                                             adesso - r.primo_avvistamento)));
+        }
+    }
+    if (const int n = albero_->topLevelItemCount(); n > 0) {
+        Q_EMIT modello->dataChanged(modello->index(0, COL_TROVATA),
+                                    modello->index(n - 1, COL_TROVATA));
     }
 }
 
 void TabelloneSurebet::_aggiorna_conteggio_lista() {
+    // The record knows what its row shows: asking the view costs a lookup per row.
     int visibili = 0;
     for (const auto& [chiave, r] : righe_) {
-        if (!r.item->isHidden()) {
+        if (r.visibile) {
             ++visibili;
         }
     }
@@ -384,14 +514,36 @@ void TabelloneSurebet::_aggiorna_riga(const std::string& chiave) {
     if (r == nullptr) {
         return;
     }
-    const bool visibile =
-        disegnatore_.disegna(*r, chiave, a_rischio_rimozione_.count(chiave) != 0,
-                             nascoste_manualmente_.count(chiave) != 0, dip_.adesso());
+    const bool a_rischio = a_rischio_rimozione_.count(chiave) != 0;
+    const bool a_mano = nascoste_manualmente_.count(chiave) != 0;
+    const int posizione = albero_->indexOfTopLevelItem(r->item);
+    if (posizione < 0) {
+        // Not in the tree yet: nobody listens.
+        dopo_aggiornamento_riga(chiave,
+                                disegnatore_.disegna(*r, chiave, a_rischio, a_mano, dip_.adesso()));
+        return;
+    }
+    QAbstractItemModel* modello = albero_->model();
+    const std::vector<int> prima = forma_sottorighe(r->item);
+    bool visibile = false;
+    {
+        // As for the whole board: the view hears of the row once, after it is drawn.
+        const QSignalBlocker blocco(modello);
+        visibile = disegnatore_.disegna(*r, chiave, a_rischio, a_mano, dip_.adesso());
+    }
+    if (forma_sottorighe(r->item) != prima) {
+        Q_EMIT modello->layoutAboutToBeChanged();
+        Q_EMIT modello->layoutChanged();
+    } else {
+        Q_EMIT modello->dataChanged(modello->index(posizione, 0),
+                                    modello->index(posizione, NUMERO_COLONNE - 1));
+    }
     dopo_aggiornamento_riga(chiave, visibile);
 }
 
 void TabelloneSurebet::dopo_aggiornamento_riga(const std::string& chiave, bool visibile) {
-    if (in_attesa_ != nullptr) {
+    if (lotto_ != nullptr) {
+        lotto_->selezionata_toccata = lotto_->selezionata_toccata || chiave_selezionata_ == chiave;
         return;
     }
     _aggiorna_conteggio_lista();
@@ -440,7 +592,7 @@ void TabelloneSurebet::imposta_chiave_selezionata(std::optional<std::string> chi
 
 bool TabelloneSurebet::riga_visibile(const std::string& chiave) const {
     const auto it = righe_.find(chiave);
-    return it != righe_.end() && !it->second.item->isHidden();
+    return it != righe_.end() && it->second.visibile;
 }
 
 void TabelloneSurebet::verifica_selezione() {

@@ -6,6 +6,7 @@
 #include "board/ui/notificatore.h"
 #include "board/ui/record_riga.h"
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,6 +44,13 @@ public:
 
     // Dispatches one message; a stream entry is then acknowledged with `voce_gestita`.
     void _on_nuova_surebet(const json& surebet, const QString& id_entry, bool catch_up);
+    // Queues one message of the feed. What arrives together is handled as one batch at the next
+    // turn of the event loop: the same rows, order and notifications as one message at a time,
+    // with one sort, one count and one notification per batch. Each entry is acknowledged once
+    // its batch is in the tree. A batch ends after a few milliseconds of work and the rest waits
+    // for the next turn, so that a burst never holds the window.
+    void accoda_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
+    std::size_t messaggi_in_coda() const { return coda_.size(); }
     void _on_surebet_ripristinate(const json& lista);
     void _imposta_rischio_rimozione(const std::string& chiave, bool a_rischio,
                                     const json& gambe_tolte = false,
@@ -97,10 +105,28 @@ Q_SIGNALS:
     void voce_gestita(const QString& id_entry);
 
 private:
+    struct MessaggioInCoda {
+        json surebet;
+        QString id_entry;
+        bool catch_up = false;
+    };
+    // Work a batch leaves for its end: rows that enter the tree together, one sort, one count.
+    struct Lotto {
+        std::vector<_RigaAlbero*> nuove; // in creation order
+        bool riordino_dovuto = false;
+        bool selezionata_toccata = false;
+        std::vector<json> da_notificare;
+    };
+
+    void smaltisci_coda();
+    // Puts the batch's new rows into the tree, sorts once when due, counts once.
+    void applica_lotto(Lotto& lotto);
+    void chiudi_lotto(Lotto& lotto);
     void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
     // Rows are drawn before they enter the tree: a detached item costs the view nothing.
     void inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove);
+    void espandi_nuove(const std::vector<_RigaAlbero*>& nuove, bool albero_era_vuoto);
 
     Dipendenze dip_;
     QTreeWidget* albero_;
@@ -113,8 +139,11 @@ private:
     std::optional<int> colonna_ordinamento_;
     Qt::SortOrder ordine_ordinamento_ = Qt::AscendingOrder;
     int conteggio_ = 0;
-    // While the snapshot is restored: new rows wait here and enter the tree together.
-    std::vector<_RigaAlbero*>* in_attesa_ = nullptr;
+    // While the snapshot is restored or a batch is handled: new rows wait here and enter the
+    // tree together.
+    Lotto* lotto_ = nullptr;
+    std::deque<MessaggioInCoda> coda_;
+    bool smaltimento_previsto_ = false;
 };
 
 } // namespace quillmere::board

@@ -1,5 +1,6 @@
 // The feed listener and the board together, without the window: a process the tests can kill
-// in the middle of a burst. Prints one JSON line for each entry the board has handled, then
+// in the middle of a burst. Entries reach the board as they reach it in the window, queued and
+// handled in batches. Prints one JSON line for each entry the board has handled, then
 // confirms it to the listener, as the window does.
 #include "board/ui/tabellone_surebet.h"
 #include "feed/redis_listener_thread.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
                          if (ms_per_voce > 0) {
                              QThread::msleep(ms_per_voce);
                          }
-                         tabellone._on_nuova_surebet(m, id, recupero);
+                         tabellone.accoda_messaggio(m, id, recupero);
                      });
     QObject::connect(&tabellone, &board::TabelloneSurebet::voce_gestita, [&](const QString& id) {
         const auto it = recuperi.find(id);
