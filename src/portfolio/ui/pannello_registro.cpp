@@ -10,6 +10,7 @@
 #include "portfolio/ui/delegati_registro.h"
 #include "portfolio/ui/grafico_pnl.h"
 #include "portfolio/ui/modello_registro.h"
+#include "portfolio/ui/riga_azioni.h"
 #include "settlement/registro_fonti.h"
 
 #include <algorithm>
@@ -133,9 +134,7 @@ void PannelloRegistro::costruisci() {
 }
 
 QWidget* PannelloRegistro::costruisci_azioni() {
-    auto* riga = new QWidget;
-    auto* griglia = new QGridLayout(riga);
-    griglia->setContentsMargins(0, 0, 0, 0);
+    auto* riga = new RigaAzioni;
     struct Azione {
         QPushButton** campo;
         const char* testo;
@@ -165,16 +164,12 @@ QWidget* PannelloRegistro::costruisci_azioni() {
         {&btn_csv_, "Esporta CSV", "labConfigBtn",
          "Salva in un file CSV le giocate mostrate nella tabella", &PannelloRegistro::_esporta_csv},
     };
-    int colonna = 0;
     for (const Azione& a : azioni) {
         auto* b = new QPushButton(QString::fromUtf8(a.testo));
         b->setObjectName(QString::fromUtf8(a.stile));
         b->setToolTip(QString::fromUtf8(a.tooltip));
-        const int larghezza = std::max(96, b->sizeHint().width());
-        b->setMinimumWidth(larghezza);
-        griglia->addWidget(b, 0, colonna);
-        griglia->setColumnStretch(colonna, larghezza);
-        ++colonna;
+        b->setMinimumWidth(std::max(96, b->sizeHint().width()));
+        riga->aggiungi(b);
         connect(b, &QPushButton::clicked, this, [this, f = a.azione] { (this->*f)(); });
         *a.campo = b;
     }

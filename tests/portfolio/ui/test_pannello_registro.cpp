@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -294,4 +295,40 @@ TEST_F(PannelloRegistroTest, LiquidazioneManualeEModificaGambaSuSessioneLiquidat
     EXPECT_TRUE(domande[0].endsWith(" e il guadagno/perdita della sessione riallineato."));
     EXPECT_EQ(r.result(), QDialog::Accepted);
     EXPECT_EQ(carica()["sessioni"][0]["gambe"].size(), 1u);
+}
+
+// In a wide window the action buttons stand on one line; in a pane narrower than their sum
+// they go on more lines, every one whole and none over another.
+TEST_F(PannelloRegistroTest, BottoniDelleAzioniMaiSovrappostiAncheInUnRiquadroStretto) {
+    const struct {
+        int larghezza;
+        bool una_riga;
+    } casi[] = {{1400, true}, {560, false}, {330, false}};
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.larghezza);
+        // As in the main window's right-hand area: the pane's width, whatever the page asks.
+        QStackedWidget riquadro;
+        riquadro.setMinimumWidth(220);
+        auto* pagina = new PannelloRegistro(config);
+        riquadro.addWidget(pagina);
+        riquadro.resize(caso.larghezza, 700);
+        riquadro.show();
+        QCoreApplication::processEvents();
+        PannelloRegistro& p = *pagina;
+        std::vector<QRect> rettangoli;
+        for (const char* testo : {"Chiudi online", "Ritenta online", "A mano", "Modifica gamba",
+                                  "Elimina", "Esporta CSV"}) {
+            QPushButton* b = p.bottone(QString::fromUtf8(testo));
+            ASSERT_NE(b, nullptr) << testo;
+            const QRect r(b->mapTo(&p, QPoint(0, 0)), b->size());
+            EXPECT_GE(b->width(), b->minimumWidth()) << testo;
+            EXPECT_GE(b->height(), b->sizeHint().height()) << testo;
+            EXPECT_TRUE(p.rect().contains(r)) << testo;
+            for (const QRect& altro : rettangoli) {
+                EXPECT_FALSE(r.intersects(altro)) << testo;
+            }
+            rettangoli.push_back(r);
+        }
+        EXPECT_EQ(rettangoli.front().top() == rettangoli.back().top(), caso.una_riga);
+    }
 }
