@@ -35,9 +35,11 @@ powershell -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command "Expand-A
 if errorlevel 1 tar -xf "%QM_PACCHETTO%" -C "%QM_STAGING%" >nul 2>&1
 if exist "%QM_STAGING%\%NOME_LAUNCHER%" goto sposta_launcher
 if not exist "%QM_STAGING%\Quillmere\%NOME_LAUNCHER%" goto estrazione_fallita
-for /d %%D in ("%QM_STAGING%\Quillmere\*") do move /y "%%~fD" "%QM_STAGING%\" >nul
-for %%F in ("%QM_STAGING%\Quillmere\*") do move /y "%%~fF" "%QM_STAGING%\" >nul
-rmdir /s /q "%QM_STAGING%\Quillmere"
+rem La cartella radice prende il posto dello staging: niente caratteri jolly tra virgolette.
+if exist "%QM_STAGING%.radice" rmdir /s /q "%QM_STAGING%.radice"
+move /y "%QM_STAGING%\Quillmere" "%QM_STAGING%.radice" >nul
+rmdir /s /q "%QM_STAGING%"
+move /y "%QM_STAGING%.radice" "%QM_STAGING%" >nul
 if not exist "%QM_STAGING%\%NOME_LAUNCHER%" goto estrazione_fallita
 
 :sposta_launcher
@@ -69,6 +71,8 @@ ping -n 2 127.0.0.1 >nul
 start "" /D "%APP_DIR%" "%LAUNCHER%"
 rmdir "%LOCK_DIR%" 2>nul
 (goto) 2>nul & del /f /q "%~f0" & exit /b 0
+rem Dove (goto) non e' capito, la riga seguente cancella lo script e chiude.
+del /f /q "%~f0" & exit /b 0
 
 :estrazione_fallita
 >>"%LOG_FALLITO%" echo %DATE% %TIME% - Aggiornamento: zip non valido o estrazione fallita.
@@ -78,6 +82,7 @@ call :ripristina
 start "" notepad "%LOG_FALLITO%"
 call :pulisci
 (goto) 2>nul & del /f /q "%~f0" & exit /b 1
+del /f /q "%~f0" & exit /b 1
 
 :exe_bloccato
 >>"%LOG_FALLITO%" echo %DATE% %TIME% - Aggiornamento NON completato: exe ancora bloccato.
@@ -87,6 +92,7 @@ call :ripristina
 start "" notepad "%LOG_FALLITO%"
 call :pulisci
 (goto) 2>nul & del /f /q "%~f0" & exit /b 1
+del /f /q "%~f0" & exit /b 1
 
 :ripristina
 if "%LAUNCHER_SPOSTATO%"=="1" if exist "%LAUNCHER%.bak" move /y "%LAUNCHER%.bak" "%LAUNCHER%" >nul 2>&1
@@ -98,6 +104,7 @@ exit /b 0
 
 :pulisci
 rmdir /s /q "%QM_STAGING%" 2>nul
+rmdir /s /q "%QM_STAGING%.radice" 2>nul
 del /f /q "%QM_PACCHETTO%" "%QM_PACCHETTO%.sha256" >nul 2>&1
 rmdir "%LOCK_DIR%" 2>nul
 exit /b 0

@@ -1,6 +1,8 @@
 // Helper process for the native layer's tests:
 //   tieni FILE PRONTO FINE  takes the lock on FILE, creates PRONTO, waits until FINE exists
 //   prova FILE              exit 0 when the lock on FILE was free, 3 when held, 2 on error
+//   apri FILE PRONTO FINE   keeps FILE open for reading (on Windows: not to be renamed or
+//                           deleted), creates PRONTO, waits until FINE exists
 //   segna FILE FINE         writes its process id into FILE, waits until FINE exists
 //   flussi FILE             exit code: 1 with standard output, + 2 with standard error;
 //                           the missing ones are pointed at FILE and written to
@@ -8,6 +10,9 @@
 //                           interruzione, pila
 //   dormi                   sleeps 60 s (a live process)
 //   esci                    exits at once
+// Without arguments (started as the new launcher by the update script) it writes its own
+// path into the file named by QM_SEGNO_AVVIO.
+#include "platform/nativo/ambiente.h"
 #include "platform/nativo/blocco_file.h"
 #include "platform/nativo/flussi_standard.h"
 #include "platform/nativo/guasti.h"
@@ -84,6 +89,16 @@ int prova(const fs::path& file) {
     return err == std::errc::resource_unavailable_try_again ? 3 : 2;
 }
 
+int apri(const fs::path& file, const fs::path& pronto, const fs::path& fine) {
+    std::ifstream aperto(file, std::ios::binary);
+    if (!aperto) {
+        return 2;
+    }
+    std::ofstream(pronto) << "pronto";
+    attendi(fine);
+    return 0;
+}
+
 int segna(const fs::path& file, const fs::path& fine) {
     // Whole or not at all: the test reads the file as soon as it appears.
     fs::path tmp = file;
@@ -142,11 +157,18 @@ int guasto(const std::string& tipo, const fs::path& file) {
 int main(int argc, char** argv) {
     const std::vector<std::string> a = argomenti(argc, argv);
     const std::string comando = a.size() > 1 ? a[1] : "";
+    if (const auto segno = variabile_ambiente("QM_SEGNO_AVVIO"); a.size() == 1 && segno) {
+        std::ofstream(percorso(*segno)) << percorso_eseguibile();
+        return 0;
+    }
     if (comando == "tieni" && a.size() == 5) {
         return tieni(percorso(a[2]), percorso(a[3]), percorso(a[4]));
     }
     if (comando == "prova" && a.size() == 3) {
         return prova(percorso(a[2]));
+    }
+    if (comando == "apri" && a.size() == 5) {
+        return apri(percorso(a[2]), percorso(a[3]), percorso(a[4]));
     }
     if (comando == "segna" && a.size() == 4) {
         return segna(percorso(a[2]), percorso(a[3]));
