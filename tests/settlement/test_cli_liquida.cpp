@@ -173,6 +173,13 @@ TEST_F(CliLiquida, UnaPartitaDiLegaMinoreDelDemoSiLiquidaDallePagine) {
         }
     }
     ASSERT_FALSE(sb.is_null());
+    // In play like the scanner's other running events: started 2¼ to 3 hours ago, on the
+    // quarter hour.
+    const auto inizio =
+        QDateTime::fromString(QString::fromStdString(sb["commence_time"]), Qt::ISODate);
+    const qint64 fa = inizio.secsTo(QDateTime::currentDateTimeUtc());
+    EXPECT_GE(fa, 2 * 3600) << sb["commence_time"];
+    EXPECT_LE(fa, 3 * 3600 + 900) << sb["commence_time"];
     portfolio::aggiornamento_bloccato([&](Documento& d) {
         for (const auto& g : sb["gambe"]) {
             const std::string book = g["bookmaker"].get<std::string>();

@@ -363,7 +363,9 @@ Evento GeneratoreDrussel::nuova(double adesso) {
     // hours ago: a leg marked on it is due for settlement at once. The same draw decides
     // both, so a seed keeps its sequence.
     const double scarto = uniforme(1800, 72 * 3600);
-    const double frazione = (scarto - 1800) / (72 * 3600 - 1800);
+    // A league always in play folds the whole draw into the same window.
+    const double frazione =
+        (scarto - 1800) / (72 * 3600 - 1800) / (sport.sempre_in_gioco ? 12.0 : 1.0);
     const double inizio =
         frazione < 1.0 / 12 || sport.sempre_in_gioco
             ? std::floor((adesso - 2.25 * 3600 - frazione * 12 * 2700) / 900.0) * 900.0
