@@ -19,6 +19,7 @@
 #include <QButtonGroup>
 #include <QDateEdit>
 #include <QDialog>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -340,6 +341,24 @@ void PannelloRegistro::mostra_realizzato(const Documento& documento, const Crite
                                 .arg(numero_o(pnl, "sessioni_aperte", 0, Lettura::anche_testo)));
     lbl_dettaglio_->setStyleSheet(q("color:" + colori.at("muted") + ";"));
     grafico_->mostra(serie_pnl_cumulato(documento, c.inizio, c.fine), tema);
+}
+
+void PannelloRegistro::changeEvent(QEvent* evento) {
+    QWidget::changeEvent(evento);
+    // A theme switch restyles the window before the configuration names the new theme: the
+    // badges, amounts and chart take its colours once the switch is over.
+    if (evento->type() == QEvent::StyleChange && !tema_in_arrivo_) {
+        tema_in_arrivo_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                tema_in_arrivo_ = false;
+                if (documento_ && testo_campo(*config_, "tema_ui", "notte") != tema_) {
+                    riempi();
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void PannelloRegistro::seleziona_riga(int riga) {

@@ -87,6 +87,9 @@ public:
 Q_SIGNALS:
     void dati_cambiati();
 
+protected:
+    void changeEvent(QEvent* evento) override;
+
 private:
     void costruisci();
     void costruisci_tabella();
@@ -136,6 +139,7 @@ private:
     ModelloRegistro* modello_ = nullptr;
     QTableView* tabella_ = nullptr;
     std::string tema_;
+    bool tema_in_arrivo_ = false;
 };
 
 } // namespace quillmere::portfolio

@@ -28,7 +28,7 @@ int RigaAzioni::colonne_per(int larghezza) const {
         std::vector<int> minime(static_cast<std::size_t>(colonne), 0);
         for (std::size_t i = 0; i < bottoni_.size(); ++i) {
             int& m = minime[i % minime.size()];
-            m = std::max({m, larghezze_[i], bottoni_[i]->minimumWidth()});
+            m = std::max(m, larghezza_necessaria(i));
         }
         int somma = (colonne - 1) * spazio;
         for (const int m : minime) {
@@ -41,7 +41,21 @@ int RigaAzioni::colonne_per(int larghezza) const {
     return 1;
 }
 
+int RigaAzioni::larghezza_necessaria(std::size_t i) const {
+    const QPushButton* b = bottoni_[i];
+    return std::max({larghezze_[i], b->minimumWidth(), b->sizeHint().width()});
+}
+
 void RigaAzioni::disponi(int colonne) {
+    // No column narrower than its widest text, whatever the stretches give.
+    for (int c = 0; c < griglia_->columnCount(); ++c) {
+        griglia_->setColumnMinimumWidth(c, 0);
+    }
+    for (std::size_t i = 0; i < bottoni_.size(); ++i) {
+        const int c = static_cast<int>(i) % colonne;
+        griglia_->setColumnMinimumWidth(
+            c, std::max(griglia_->columnMinimumWidth(c), larghezza_necessaria(i)));
+    }
     if (colonne == colonne_) {
         return;
     }

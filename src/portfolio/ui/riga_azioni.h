@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include <QWidget>
@@ -27,6 +28,8 @@ private:
     // The most buttons on a line that fit this width.
     int colonne_per(int larghezza) const;
     void disponi(int colonne);
+    // What button i needs: its minimum, its text's width under the style sheet.
+    int larghezza_necessaria(std::size_t i) const;
 
     QGridLayout* griglia_;
     std::vector<QPushButton*> bottoni_;

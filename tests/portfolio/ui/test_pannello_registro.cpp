@@ -321,7 +321,7 @@ TEST_F(PannelloRegistroTest, BottoniDelleAzioniMaiSovrappostiAncheInUnRiquadroSt
             QPushButton* b = p.bottone(QString::fromUtf8(testo));
             ASSERT_NE(b, nullptr) << testo;
             const QRect r(b->mapTo(&p, QPoint(0, 0)), b->size());
-            EXPECT_GE(b->width(), b->minimumWidth()) << testo;
+            EXPECT_GE(b->width(), std::max(b->minimumWidth(), b->sizeHint().width())) << testo;
             EXPECT_GE(b->height(), b->sizeHint().height()) << testo;
             EXPECT_TRUE(p.rect().contains(r)) << testo;
             for (const QRect& altro : rettangoli) {
@@ -331,4 +331,18 @@ TEST_F(PannelloRegistroTest, BottoniDelleAzioniMaiSovrappostiAncheInUnRiquadroSt
         }
         EXPECT_EQ(rettangoli.front().top() == rettangoli.back().top(), caso.una_riga);
     }
+}
+
+// A theme switch while the register is shown gives its badges and amounts the new colours.
+TEST_F(PannelloRegistroTest, IlCambioDiTemaRidipingeBadgeEImporti) {
+    segna_sessione("sb1");
+    PannelloRegistro p(config);
+    EXPECT_TRUE(p.badge_realizzato()->styleSheet().contains("#1F2937"));
+    config["tema_ui"] = "giorno";
+    p.setStyleSheet(QStringLiteral("QWidget { }")); // what the window's switch does to it
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(p.badge_realizzato()->styleSheet().contains("#E5E7EB"))
+        << p.badge_realizzato()->styleSheet().toStdString();
+    EXPECT_EQ(p.modello()->index(0, COL_RISULTATO).data(RUOLO_BADGE_SFONDO).value<QColor>(),
+              QColor("#DBEAFE"));
 }
