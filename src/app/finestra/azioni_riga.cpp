@@ -54,12 +54,18 @@ bool AzioniRiga::apri_pagina_item(QTreeWidgetItem* item) {
     if (url.empty()) {
         return false;
     }
-    dip_.apri_url(board::_url_con_evidenziazione(url, quota_del_ruolo(item)));
+    apri(url, quota_del_ruolo(item));
     if (dip_.ponte_segna != nullptr &&
         base::leggi_bool(*dip_.config, "portafoglio_chiedi_dopo_click")) {
         dip_.ponte_segna->imposta_pending_segna(item);
     }
     return true;
+}
+
+void AzioniRiga::apri(const std::string& url, const quillmere::json& quota) {
+    if (!dip_.apri_url(board::_url_con_evidenziazione(url, quota)) && dip_.avvisa) {
+        dip_.avvisa(MESSAGGIO_BROWSER_NON_DISPONIBILE);
+    }
 }
 
 void AzioniRiga::_doppio_click_riga(QTreeWidgetItem* item, int /*colonna*/) {
@@ -148,7 +154,7 @@ void AzioniRiga::apri_tutte_le_gambe(const std::string& chiave) {
     for (const auto& g : gambe) {
         const std::string url = testo_campo(g, "url");
         if (!url.empty()) {
-            dip_.apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")));
+            apri(url, campo_o(g, "quota"));
         }
     }
 }

@@ -20,6 +20,10 @@ class TabelloneSurebet;
 
 namespace quillmere::app {
 
+// Shown when no browser took a bookmaker page.
+inline const QString MESSAGGIO_BROWSER_NON_DISPONIBILE = QStringLiteral(
+    "Impossibile aprire la pagina del bookmaker: nessun browser disponibile su questo sistema.");
+
 // What the user does with a board row directly: a double click opens the leg's page, the
 // context menu opens every leg, hides the surebet, marks a leg or covers it at once.
 class AzioniRiga final : public QObject {
@@ -31,6 +35,8 @@ public:
         const quillmere::json* config = nullptr;
         // Opens an address in the browser; the platform's by default.
         std::function<bool(const std::string&)> apri_url;
+        // Tells the user something went wrong, in the status bar; nothing by default.
+        std::function<void(const QString&)> avvisa;
     };
 
     explicit AzioniRiga(Dipendenze dipendenze, QObject* parent = nullptr);
@@ -46,6 +52,8 @@ private:
     // Opens an item's page with its odds to highlight; true when it had a page.
     bool apri_pagina_item(QTreeWidgetItem* item);
     void apri_tutte_le_gambe(const std::string& chiave);
+    // Opens one highlighted page; when nothing could open it, the user is told.
+    void apri(const std::string& url, const quillmere::json& quota);
     QTreeWidgetItem* ritrova_item(const std::string& chiave, int indice, bool alternativa,
                                   const QString& book) const;
 

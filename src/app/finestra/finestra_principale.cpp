@@ -4,6 +4,7 @@
 #include "account/ui/finestra_account.h"
 #include "app/finestra/aiuti_finestra.h"
 #include "app/finestra/azioni_riga.h"
+#include "app/finestra/dialogo_quota_manuale.h"
 #include "app/finestra/pagina_pannello.h"
 #include "app/finestra/pagine_finestra.h"
 #include "app/finestra/sync_finestra.h"
@@ -50,7 +51,6 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -121,11 +121,11 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         return chiedi_modifiche(this, t);
     };
     domande_.quota_manuale = [this](const board::DomandaQuotaManuale& d) -> std::optional<double> {
-        bool ok = false;
-        const double valore = QInputDialog::getDouble(
-            this, QString::fromStdString(d.titolo), QString::fromStdString(d.etichetta), d.iniziale,
-            d.minimo, d.massimo, d.decimali, &ok);
-        return ok ? std::optional<double>(valore) : std::nullopt;
+        DialogoQuotaManuale dialogo(d, this);
+        if (dialogo.exec() != QDialog::Accepted) {
+            return std::nullopt;
+        }
+        return dialogo.valore();
     };
     domande_.finestra_account = [this](const account::SessioneAuth& sessione) {
         account::FinestraAccount finestra(sessione, base::indirizzo_servizio(_config), this);
@@ -160,7 +160,14 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         this, tabellone_, dettaglio_, &_config,
         [this]() -> const board::MappaSaldi& { return ponte_->_mappa_disponibili_conti(); },
         [this] { ponte_->_invalida_cache_portafoglio(); }, [this] { aggiorna_dettaglio(); });
-    azioni_riga_ = new AzioniRiga({tabellone_, ponte_segna_.get(), &_config, {}}, this);
+    azioni_riga_ = new AzioniRiga({tabellone_,
+                                   ponte_segna_.get(),
+                                   &_config,
+                                   {},
+                                   [this](const QString& messaggio) {
+                                       statusBar()->showMessage(messaggio, AVVISO_BARRA_STATO_MS);
+                                   }},
+                                  this);
     connect(dettaglio_, &board::PannelloDettaglio::apri_book, azioni_riga_,
             &AzioniRiga::_lab_apri_book_da_dettaglio);
 
@@ -224,6 +231,9 @@ void FinestraPrincipale::costruisci_area_centrale() {
         "Importo totale da ripartire sulle gambe (es. 100 €). Indipendente dal totale Conti."));
 
     auto* corpo = new QWidget(radice);
+    // Below this the board and the plan of play show too few rows to be of use; the width is
+    // the header's own minimum.
+    corpo->setMinimumHeight(ALTEZZA_MINIMA_CORPO);
     auto* hc = new QHBoxLayout(corpo);
     hc->setContentsMargins(12, 12, 12, 8);
     hc->setSpacing(10);
@@ -792,8 +802,9 @@ void FinestraPrincipale::apri_pagine_gambe(const quillmere::json& surebet) {
     }
     for (const auto& g : array_campo(surebet, "gambe")) {
         const std::string url = testo_campo(g, "url");
-        if (!url.empty()) {
-            platform::apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")));
+        if (!url.empty() &&
+            !platform::apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")))) {
+            statusBar()->showMessage(MESSAGGIO_BROWSER_NON_DISPONIBILE, AVVISO_BARRA_STATO_MS);
         }
     }
 }

@@ -55,6 +55,8 @@ inline constexpr int PRIMA_LIQUIDAZIONE_MS = 45'000;
 inline constexpr int ATTESA_LIQUIDAZIONE_CHIUSURA_MS = 3'000;
 inline constexpr int ATTESA_ARRESTO_FEED_MS = 6'000;
 inline constexpr int ATTESA_ARRESTO_FORZATO_MS = 2'000;
+inline constexpr int AVVISO_BARRA_STATO_MS = 10'000;
+inline constexpr int ALTEZZA_MINIMA_CORPO = 480;
 
 // Sizes of the two panes for a splitter `larghezza` pixels wide (left, right).
 std::pair<int, int> proporzioni_split(int larghezza);

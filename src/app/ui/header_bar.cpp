@@ -3,6 +3,7 @@
 #include "app/ui/stile_app.h"
 #include "base/logo_app.h"
 #include "base/ui/casella_decimale.h"
+#include "base/ui/etichetta_troncata.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -29,6 +30,19 @@ void applica_budget_dopo_pausa(QDoubleSpinBox* spin) {
             spin->interpretText();
         }
     });
+}
+
+// A chip as wide as its usual longest text: a growing balance neither widens the window nor
+// moves the buttons beside it.
+void fissa_larghezza(QLabel* chip, const QString& campione) {
+    const QString testo = chip->text();
+    chip->setMinimumWidth(0);
+    chip->setMaximumWidth(QWIDGETSIZE_MAX);
+    chip->ensurePolished();
+    chip->setText(campione);
+    const int larghezza = chip->sizeHint().width();
+    chip->setText(testo);
+    chip->setFixedWidth(larghezza);
 }
 
 QPushButton* pulsante(const QString& testo, const char* nome, QWidget* genitore) {
@@ -86,6 +100,7 @@ HeaderBar::HeaderBar(QWidget* parent)
             [this] { _clic_tema(QStringLiteral("notte")); });
     riga->addWidget(_btn_giorno);
     riga->addWidget(_btn_notte);
+    riga->addSpacing(18);
 
     auto* destra = new QWidget(this);
     destra->setObjectName(QStringLiteral("labHeaderRight"));
@@ -94,6 +109,8 @@ HeaderBar::HeaderBar(QWidget* parent)
     gruppo->setSpacing(10);
     auto* etichetta = new QLabel(QStringLiteral("Puntata da distribuire"), destra);
     etichetta->setObjectName(QStringLiteral("labPuntataLabel"));
+    // In a narrow window the label goes on two lines before anything else gives way.
+    etichetta->setWordWrap(true);
     gruppo->addWidget(etichetta);
 
     spin_puntata = new base::CasellaDecimale(destra);
@@ -103,17 +120,21 @@ HeaderBar::HeaderBar(QWidget* parent)
     spin_puntata->setSingleStep(1.0);
     spin_puntata->setSuffix(QStringLiteral(" €"));
     spin_puntata->setMinimumWidth(104);
-    // Typed or changed with the wheel and the arrow keys; the bar has no room for arrows.
-    spin_puntata->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin_puntata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applica_budget_dopo_pausa(spin_puntata);
     gruppo->addWidget(spin_puntata);
 
-    lbl_conti = new QLabel(QStringLiteral("Disponibile: 0,00 €"), destra);
+    // The chips keep the width of a four-digit balance whatever they show: a longer one ends
+    // with "…" (the tooltip has the totals) instead of widening the window.
+    lbl_conti = new base::EtichettaTroncata(destra);
+    lbl_conti->setText(QStringLiteral("Disponibile: 0,00 €"));
     lbl_conti->setObjectName(QStringLiteral("labContiChip"));
+    lbl_conti->setAlignment(Qt::AlignCenter);
     gruppo->addWidget(lbl_conti);
-    lbl_in_gioco = new QLabel(QStringLiteral("In gioco: 0,00 €"), destra);
+    lbl_in_gioco = new base::EtichettaTroncata(destra);
+    lbl_in_gioco->setText(QStringLiteral("In gioco: 0,00 €"));
     lbl_in_gioco->setObjectName(QStringLiteral("labInGiocoChip"));
+    lbl_in_gioco->setAlignment(Qt::AlignCenter);
     gruppo->addWidget(lbl_in_gioco);
 
     _btn_account = pulsante(QStringLiteral("Account"), "labTemaBtn", destra);
@@ -145,6 +166,9 @@ void HeaderBar::set_tema(const QString& tema) {
     ripolisci(_btn_notte);
     ripolisci(_btn_giorno);
     ripolisci(this);
+    // The theme's sheet may change the chips' font.
+    fissa_larghezza(lbl_conti, QStringLiteral(" Disponibile: 9999,99 € "));
+    fissa_larghezza(lbl_in_gioco, QStringLiteral(" In gioco: 9999,99 € "));
 }
 
 void HeaderBar::set_nav_active(const QString& chiave) {

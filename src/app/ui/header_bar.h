@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ui/etichetta_troncata.h"
+
 #include <map>
 
 #include <QString>
@@ -37,8 +39,8 @@ public:
     // PAUSA_BUDGET_MS without typing.
     QDoubleSpinBox* spin_puntata = nullptr;
     // Balance chips, written by the main window from the portfolio.
-    QLabel* lbl_conti = nullptr;
-    QLabel* lbl_in_gioco = nullptr;
+    base::EtichettaTroncata* lbl_conti = nullptr;
+    base::EtichettaTroncata* lbl_in_gioco = nullptr;
 
 signals:
     void nav_clicked(const QString& chiave);

@@ -39,7 +39,9 @@ QWidget#labHeaderRight { background: transparent; }
 QLabel#labPuntataLabel { color: #FFFFFF; font-size: 13px; font-weight: 600; }
 QDoubleSpinBox#labPuntataSpin, QSpinBox#labPuntataSpin { background-color: @spin_bg@; color: @spin_fg@;
   border: 1px solid @spin_bordo@; border-radius: 6px; font-size: 13px; font-weight: bold;
-  min-width: 100px; padding: 3px 2px; }
+  padding: 3px 2px; }
+QDoubleSpinBox#labPuntataSpin::up-button, QSpinBox#labPuntataSpin::up-button,
+QDoubleSpinBox#labPuntataSpin::down-button, QSpinBox#labPuntataSpin::down-button { width: 16px; }
 QLabel#labContiChip { background-color: #163A5F; color: #F8FAFC; padding: 7px 12px; border-radius: 6px; font-weight: bold; }
 QLabel#labInGiocoChip { background-color: #3D2E14; color: #FDE68A; padding: 7px 12px; border-radius: 6px; font-weight: bold; }
 
@@ -100,6 +102,16 @@ QWidget#labConfigSubPanel QDoubleSpinBox, QWidget#labConfigSubPanel QDateEdit, Q
 QDateEdit#labConfigDate {
   background-color: @input_bg@; color: @input_fg@; border: 1px solid @input_bordo@; border-radius: 6px;
   min-height: 28px; padding: 0px 6px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button { subcontrol-origin: border; width: 18px;
+  border: none; background: transparent; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; margin-top: 2px; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; margin-bottom: 2px; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background-color: @spin_hover@;
+  border-radius: 3px; }
+QAbstractSpinBox::up-arrow { image: url(:/frecce/su_@tema@.png); width: 10px; height: 6px; }
+QAbstractSpinBox::down-arrow { image: url(:/frecce/giu_@tema@.png); width: 10px; height: 6px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off,
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: none; }
 QWidget#labConfigPanel QComboBox#labContiComboBook, QWidget#labConfigSubPanel QComboBox#labContiComboBook,
 QComboBox#labContiComboBook { min-width: 200px; padding-right: 28px; }
 QComboBox#labContiComboBook::drop-down { subcontrol-origin: padding; subcontrol-position: top right;
@@ -141,37 +153,39 @@ QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: trans
 using Colori = std::vector<std::pair<const char*, const char*>>;
 
 const Colori GIORNO = {
-    {"win_bg", "#EEF2F6"},      {"win_fg", "#0F172A"},       {"tip_bg", "#FFFFFF"},
-    {"tip_fg", "#0F172A"},      {"muted", "#475569"},        {"card_bg", "#FFFFFF"},
-    {"card_border", "#DBE2EA"}, {"sel_bg", "#DBEAFE"},       {"nav_fg", "#F1F5F9"},
-    {"nav_accento", "#3B82F6"}, {"tema_bordo", "#475569"},   {"tema_fg", "#E2E8F0"},
-    {"spin_bg", "#FFFFFF"},     {"spin_fg", "#0B1F33"},      {"spin_bordo", "#93C5FD"},
-    {"badge_bg", "#DBEAFE"},    {"badge_fg", "#1E40AF"},     {"tree_bg", "#FFFFFF"},
-    {"tree_alt", "#F8FAFC"},    {"tree_hover", "#EFF6FF"},   {"sez_bg", "#F1F5F9"},
-    {"sez_fg", "#475569"},      {"roi_bg", "#DCFCE7"},       {"roi_fg", "#14532D"},
-    {"titolo", "#0F172A"},      {"btn_bg", "#F1F5F9"},       {"btn_fg", "#0F172A"},
-    {"btn_bordo", "#CBD5E1"},   {"btn_hover", "#E2E8F0"},    {"danger_bg", "#FEE2E2"},
-    {"danger_fg", "#991B1B"},   {"danger_bordo", "#FCA5A5"}, {"input_bg", "#FFFFFF"},
-    {"input_fg", "#0F172A"},    {"input_bordo", "#CBD5E1"},  {"freccia", "#475569"},
-    {"tab_bg", "#F1F5F9"},      {"focus", "#3B82F6"},        {"link", "#1D4ED8"},
-    {"errore", "#DC2626"},      {"scroll", "#CBD5E1"},
+    {"tema", "giorno"},        {"win_bg", "#EEF2F6"},      {"win_fg", "#0F172A"},
+    {"tip_bg", "#FFFFFF"},     {"tip_fg", "#0F172A"},      {"muted", "#475569"},
+    {"card_bg", "#FFFFFF"},    {"card_border", "#DBE2EA"}, {"sel_bg", "#DBEAFE"},
+    {"nav_fg", "#F1F5F9"},     {"nav_accento", "#3B82F6"}, {"tema_bordo", "#475569"},
+    {"tema_fg", "#E2E8F0"},    {"spin_bg", "#FFFFFF"},     {"spin_fg", "#0B1F33"},
+    {"spin_bordo", "#93C5FD"}, {"badge_bg", "#DBEAFE"},    {"badge_fg", "#1E40AF"},
+    {"tree_bg", "#FFFFFF"},    {"tree_alt", "#F8FAFC"},    {"tree_hover", "#EFF6FF"},
+    {"sez_bg", "#F1F5F9"},     {"sez_fg", "#475569"},      {"roi_bg", "#DCFCE7"},
+    {"roi_fg", "#14532D"},     {"titolo", "#0F172A"},      {"btn_bg", "#F1F5F9"},
+    {"btn_fg", "#0F172A"},     {"btn_bordo", "#CBD5E1"},   {"btn_hover", "#E2E8F0"},
+    {"danger_bg", "#FEE2E2"},  {"danger_fg", "#991B1B"},   {"danger_bordo", "#FCA5A5"},
+    {"input_bg", "#FFFFFF"},   {"input_fg", "#0F172A"},    {"input_bordo", "#CBD5E1"},
+    {"freccia", "#475569"},    {"tab_bg", "#F1F5F9"},      {"focus", "#3B82F6"},
+    {"spin_hover", "#E2E8F0"}, {"link", "#1D4ED8"},        {"errore", "#DC2626"},
+    {"scroll", "#CBD5E1"},
 };
 
 const Colori NOTTE = {
-    {"win_bg", "#0B1220"},      {"win_fg", "#E2E8F0"},       {"tip_bg", "#111827"},
-    {"tip_fg", "#F1F5F9"},      {"muted", "#94A3B8"},        {"card_bg", "#151F32"},
-    {"card_border", "#2A3A52"}, {"sel_bg", "#1E3A5F"},       {"nav_fg", "#E2E8F0"},
-    {"nav_accento", "#60A5FA"}, {"tema_bordo", "#334155"},   {"tema_fg", "#CBD5E1"},
-    {"spin_bg", "#1E293B"},     {"spin_fg", "#F8FAFC"},      {"spin_bordo", "#3B82F6"},
-    {"badge_bg", "#1E3A5F"},    {"badge_fg", "#93C5FD"},     {"tree_bg", "#151F32"},
-    {"tree_alt", "#1A2740"},    {"tree_hover", "#1F3352"},   {"sez_bg", "#111827"},
-    {"sez_fg", "#94A3B8"},      {"roi_bg", "#14532D"},       {"roi_fg", "#BBF7D0"},
-    {"titolo", "#F1F5F9"},      {"btn_bg", "#243447"},       {"btn_fg", "#E2E8F0"},
-    {"btn_bordo", "#3B4F6B"},   {"btn_hover", "#2C405A"},    {"danger_bg", "#7F1D1D"},
-    {"danger_fg", "#FECACA"},   {"danger_bordo", "#EF4444"}, {"input_bg", "#1E293B"},
-    {"input_fg", "#E2E8F0"},    {"input_bordo", "#3B4F6B"},  {"freccia", "#94A3B8"},
-    {"tab_bg", "#111827"},      {"focus", "#60A5FA"},        {"link", "#60A5FA"},
-    {"errore", "#F87171"},      {"scroll", "#374151"},
+    {"tema", "notte"},         {"win_bg", "#0B1220"},      {"win_fg", "#E2E8F0"},
+    {"tip_bg", "#111827"},     {"tip_fg", "#F1F5F9"},      {"muted", "#94A3B8"},
+    {"card_bg", "#151F32"},    {"card_border", "#2A3A52"}, {"sel_bg", "#1E3A5F"},
+    {"nav_fg", "#E2E8F0"},     {"nav_accento", "#60A5FA"}, {"tema_bordo", "#334155"},
+    {"tema_fg", "#CBD5E1"},    {"spin_bg", "#1E293B"},     {"spin_fg", "#F8FAFC"},
+    {"spin_bordo", "#3B82F6"}, {"badge_bg", "#1E3A5F"},    {"badge_fg", "#93C5FD"},
+    {"tree_bg", "#151F32"},    {"tree_alt", "#1A2740"},    {"tree_hover", "#1F3352"},
+    {"sez_bg", "#111827"},     {"sez_fg", "#94A3B8"},      {"roi_bg", "#14532D"},
+    {"roi_fg", "#BBF7D0"},     {"titolo", "#F1F5F9"},      {"btn_bg", "#243447"},
+    {"btn_fg", "#E2E8F0"},     {"btn_bordo", "#3B4F6B"},   {"btn_hover", "#2C405A"},
+    {"danger_bg", "#7F1D1D"},  {"danger_fg", "#FECACA"},   {"danger_bordo", "#EF4444"},
+    {"input_bg", "#1E293B"},   {"input_fg", "#E2E8F0"},    {"input_bordo", "#3B4F6B"},
+    {"freccia", "#94A3B8"},    {"tab_bg", "#111827"},      {"focus", "#60A5FA"},
+    {"spin_hover", "#2C405A"}, {"link", "#60A5FA"},        {"errore", "#F87171"},
+    {"scroll", "#374151"},
 };
 
 QString componi(const Colori& colori) {

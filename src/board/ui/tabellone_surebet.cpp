@@ -4,6 +4,7 @@
 #include "board/filtri.h"
 #include "board/ui/colonne.h"
 #include "board/ui/dati_dettaglio_riga.h"
+#include "board/ui/larghezze_colonne.h"
 #include "board/ui/riga_albero.h"
 #include "feed/messaggio_surebet.h"
 
@@ -87,6 +88,7 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     // Without a parent widget the tree is the board's own.
     albero_proprio_ = genitore_albero == nullptr;
     prepara_albero(albero_);
+    new LarghezzeColonne(albero_);
     connect(albero_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         if (auto* riga = dynamic_cast<_RigaAlbero*>(item)) {
             riga->espansa = false;

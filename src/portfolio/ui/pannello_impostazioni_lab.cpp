@@ -17,6 +17,10 @@ QScrollArea* scorrevole(QWidget* contenuto) {
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setWidget(contenuto);
+    // The tab pane paints the card colour; a scroll area would cover it with the window's.
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->viewport()->setAutoFillBackground(false);
+    contenuto->setAutoFillBackground(false);
     return area;
 }
 

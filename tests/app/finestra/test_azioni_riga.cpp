@@ -52,12 +52,15 @@ protected:
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         finestra = std::make_unique<FinestraPrincipale>(std::nullopt, nullptr);
         finestra->_on_nuova_surebet(surebet(), "1-0", false);
-        azioni = std::make_unique<AzioniRiga>(
-            AzioniRiga::Dipendenze{finestra->tabellone(), &finestra->ponte_segna(), &config,
-                                   [this](const std::string& url) {
-                                       aperti.push_back(url);
-                                       return true;
-                                   }});
+        azioni =
+            std::make_unique<AzioniRiga>(AzioniRiga::Dipendenze{finestra->tabellone(),
+                                                                &finestra->ponte_segna(),
+                                                                &config,
+                                                                [this](const std::string& url) {
+                                                                    aperti.push_back(url);
+                                                                    return true;
+                                                                },
+                                                                {}});
         riga = finestra->tabellone()->record("s1")->item;
     }
     QTemporaryDir dir;

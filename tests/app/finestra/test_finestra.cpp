@@ -104,7 +104,10 @@ TEST_F(Finestra, ProporzioniDelloSplitter) {
     finestra->resize(1300, 900);
     QApplication::processEvents();
     EXPECT_TRUE(finestra->split_utente_mosso());
-    EXPECT_NEAR(s->sizes().value(0), utente.value(0), 10);
+    // The splitter shares the lost width out, but the proportions are not applied again.
+    const int proporzionale = app::proporzioni_split(s->width()).first;
+    EXPECT_LT(std::abs(s->sizes().value(0) - utente.value(0)),
+              std::abs(proporzionale - utente.value(0)) / 4);
 }
 
 TEST_F(Finestra, MessaggiBudgetETema) {

@@ -3,6 +3,7 @@
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
+#include "base/ui/etichetta_troncata.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
 
 #include <algorithm>
@@ -122,7 +123,8 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
 
     auto* testa = new QHBoxLayout;
     auto* sinistra = new QVBoxLayout;
-    lbl_titolo_ = etichetta(QString(), "labMatchTitle");
+    lbl_titolo_ = new base::EtichettaTroncata;
+    lbl_titolo_->setObjectName(QStringLiteral("labMatchTitle"));
     lbl_meta_ = etichetta(QString(), "labMatchMeta");
     lbl_meta_->setWordWrap(true);
     sinistra->addWidget(lbl_titolo_);
@@ -330,6 +332,7 @@ void PannelloDettaglio::mostra_riepilogo(const DatiDettaglio& dati) {
     const double ritorno = numero_o(r, "ritorno_garantito", 0.0);
     lbl_titolo_->setText(dati.match.empty() ? QStringLiteral("?")
                                             : QString::fromStdString(dati.match));
+    lbl_titolo_->setToolTip(lbl_titolo_->text());
     lbl_meta_->setText(dati.meta);
     lbl_roi_badge_->setText(QStringLiteral("ROI ") + euro(pct) + QStringLiteral("%"));
     valori_card_[0]->setText(euro(pct) + QStringLiteral("%"));

@@ -18,6 +18,10 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
+namespace quillmere::base {
+class EtichettaTroncata;
+}
+
 namespace quillmere::board {
 
 // Odds-change state of one (outcome, bookmaker) pair, as the row refresh keeps it.
@@ -74,7 +78,7 @@ public:
     QTableWidget* tabella() const { return tabella_; }
     QLabel* lbl_vuoto() const { return lbl_vuoto_; }
     QWidget* corpo() const { return corpo_; }
-    QLabel* lbl_titolo() const { return lbl_titolo_; }
+    base::EtichettaTroncata* lbl_titolo() const { return lbl_titolo_; }
     QLabel* lbl_roi_badge() const { return lbl_roi_badge_; }
     QLabel* lbl_nota_ottimizzazione() const { return lbl_nota_ottimizzazione_; }
     QLabel* lbl_avviso_regolamento() const { return lbl_avviso_regolamento_; }
@@ -118,7 +122,7 @@ private:
 
     QLabel* lbl_vuoto_;
     QWidget* corpo_;
-    QLabel* lbl_titolo_;
+    base::EtichettaTroncata* lbl_titolo_;
     QLabel* lbl_meta_;
     QLabel* lbl_roi_badge_;
     QLabel* lbl_nota_ottimizzazione_;
