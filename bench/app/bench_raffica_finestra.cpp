@@ -2,11 +2,13 @@
 // through the listener's signal: time until every one is handled, sorted, filtered and shown,
 // and the longest time the user-interface thread could not turn its event loop.
 #include "app/finestra/finestra_principale.h"
+#include "base/vornic_config.h"
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
 #include "feed/client_redis.h"
 #include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
+#include "support/porta_libera.h"
 #include "support/server_redis_test.h"
 #include "verdetti.h"
 
@@ -82,6 +84,14 @@ int main(int argc, char** argv) {
     if (!server.avviato()) {
         verdetti.non_eseguito(obiettivo_totale, "redis-server non avviato");
         return verdetti.esito();
+    }
+    // The window's service calls go to a port where nothing listens, never to whatever runs on
+    // the default address of this machine.
+    const test::PortaChiusa chiusa;
+    {
+        base::Config config = base::carica();
+        config["auth_api_url"] = "http://127.0.0.1:" + std::to_string(chiusa.porta());
+        base::salva(config);
     }
     feed::RedisSubscriber subscriber;
     subscriber.configura_redis_url(server.url());

@@ -296,10 +296,18 @@ void prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::si
     for (QTreeWidgetItem* figlio : item->takeChildren()) {
         delete figlio;
     }
+    // A row without sub-rows says so: laying out the board then skips asking whether it is
+    // expanded, a lookup per row among every expanded row.
+    const auto foglia = [](QTreeWidgetItem* riga) {
+        riga->setFlags(riga->flags() | Qt::ItemNeverHasChildren);
+    };
     for (const auto& v : visibili) {
         auto* riga_gamba = new _RigaAlbero(item);
+        if (v.empty()) {
+            foglia(riga_gamba);
+        }
         for (std::size_t k = 0; k < v.size(); ++k) {
-            new _RigaAlbero(riga_gamba);
+            foglia(new _RigaAlbero(riga_gamba));
         }
     }
 }

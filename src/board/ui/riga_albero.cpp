@@ -42,10 +42,10 @@ QVariant _RigaAlbero::data(int column, int role) const {
 }
 
 bool _RigaAlbero::operator<(const QTreeWidgetItem& altro) const {
-    const QVariant mio_ordine = data(0, _RUOLO_ORDINE_INSERIMENTO);
-    const QVariant suo_ordine = altro.data(0, _RUOLO_ORDINE_INSERIMENTO);
     if (parent() != nullptr || altro.parent() != nullptr) {
         // The tree reverses the comparison for a descending sort; sub-rows must not follow it.
+        const QVariant mio_ordine = data(0, _RUOLO_ORDINE_INSERIMENTO);
+        const QVariant suo_ordine = altro.data(0, _RUOLO_ORDINE_INSERIMENTO);
         const QTreeWidget* albero = treeWidget();
         const bool discendente =
             albero != nullptr && albero->header()->sortIndicatorOrder() == Qt::DescendingOrder;
@@ -53,10 +53,24 @@ bool _RigaAlbero::operator<(const QTreeWidgetItem& altro) const {
     }
     const QTreeWidget* albero = treeWidget();
     const int colonna = albero != nullptr ? albero->sortColumn() : 0;
+    // The stake columns hold plain numbers on both rows: a sort of thousands of rows compares
+    // them without building a variant each time.
+    if (const auto* suo = dynamic_cast<const _RigaAlbero*>(&altro)) {
+        const auto numero = [colonna](const _RigaAlbero& r) {
+            return colonna == COL_PROFITTO  ? r.ordinamento_profitto
+                   : colonna == COL_PUNTATA ? r.ordinamento_puntata
+                                            : std::nullopt;
+        };
+        const std::optional<double> a = numero(*this);
+        const std::optional<double> b = numero(*suo);
+        if (a && b) {
+            return *a < *b;
+        }
+    }
     const QVariant mio = data(colonna, _RUOLO_VALORE_ORDINAMENTO);
     const QVariant suo = altro.data(colonna, _RUOLO_VALORE_ORDINAMENTO);
     if (!mio.isValid() || !suo.isValid()) {
-        return minore(mio_ordine, suo_ordine);
+        return minore(data(0, _RUOLO_ORDINE_INSERIMENTO), altro.data(0, _RUOLO_ORDINE_INSERIMENTO));
     }
     return minore(mio, suo);
 }

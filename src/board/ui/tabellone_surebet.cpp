@@ -20,8 +20,9 @@ namespace quillmere::board {
 
 namespace {
 
-// Work of one batch before the rest of the queue waits for the next turn of the event loop.
-constexpr qint64 LAVORO_PER_GIRO_MS = 12;
+// Work of one batch before the rest of the queue waits for the next turn of the event loop:
+// with the sort, the layout and the painting that follow, a turn stays well within 50 ms.
+constexpr qint64 LAVORO_PER_GIRO_MS = 8;
 
 double ora_di_sistema() {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
@@ -38,9 +39,6 @@ void prepara_albero(QTreeWidget* albero) {
     h->setStretchLastSection(false);
     h->setMinimumSectionSize(52);
     h->setSectionsClickable(true);
-    // Sections sized to their contents measure the rows on screen: measuring a thousand rows
-    // of every such column after each change held the window for a tenth of a second.
-    h->setResizeContentsPrecision(0);
     h->setSortIndicatorShown(false);
     struct Col {
         int indice;
@@ -89,6 +87,11 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     albero_proprio_ = genitore_albero == nullptr;
     prepara_albero(albero_);
     new LarghezzeColonne(albero_);
+    // A timer, not a posted call: between two batches the loop also serves the other timers,
+    // the painting and the user's input.
+    turno_.setSingleShot(true);
+    turno_.setInterval(0);
+    connect(&turno_, &QTimer::timeout, this, &TabelloneSurebet::smaltisci_coda);
     connect(albero_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         if (auto* riga = dynamic_cast<_RigaAlbero*>(item)) {
             riga->espansa = false;
@@ -130,14 +133,12 @@ void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_
 void TabelloneSurebet::accoda_messaggio(const json& surebet, const QString& id_entry,
                                         bool catch_up) {
     coda_.push_back({surebet, id_entry, catch_up});
-    if (!smaltimento_previsto_) {
-        smaltimento_previsto_ = true;
-        QMetaObject::invokeMethod(this, &TabelloneSurebet::smaltisci_coda, Qt::QueuedConnection);
+    if (!turno_.isActive()) {
+        turno_.start();
     }
 }
 
 void TabelloneSurebet::smaltisci_coda() {
-    smaltimento_previsto_ = false;
     QElapsedTimer tempo;
     tempo.start();
     Lotto lotto;
@@ -163,9 +164,8 @@ void TabelloneSurebet::smaltisci_coda() {
             Q_EMIT voce_gestita(id);
         }
     }
-    if (!coda_.empty() && !smaltimento_previsto_) {
-        smaltimento_previsto_ = true;
-        QMetaObject::invokeMethod(this, &TabelloneSurebet::smaltisci_coda, Qt::QueuedConnection);
+    if (!coda_.empty() && !turno_.isActive()) {
+        turno_.start();
     }
 }
 

@@ -17,6 +17,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QTreeWidget;
 class QWidget;
@@ -143,7 +144,7 @@ private:
     // tree together.
     Lotto* lotto_ = nullptr;
     std::deque<MessaggioInCoda> coda_;
-    bool smaltimento_previsto_ = false;
+    QTimer turno_;
 };
 
 } // namespace quillmere::board
