@@ -139,6 +139,12 @@ int main(int argc, char** argv) {
                 regola_disponibile(d, "book0", 1.0 + deposito++, "", "deposito");
             });
         });
+    // One locked update on the large file (a deposit), as every action of the pages makes.
+    const double aggiornamento = migliore(5, [&] {
+        aggiornamento_bloccato([&](Documento& d) {
+            regola_disponibile(d, "book2", 1.0 + deposito++, "", "deposito");
+        });
+    });
     // After another process rewrote the file: its bytes are parsed again.
     const std::filesystem::path file = percorso_file();
     const double dopo_altro = migliore(
@@ -173,6 +179,8 @@ int main(int argc, char** argv) {
     riga("Registro: ricarica (carica, filtra, ordina, riempi)", ricarica, 200);
     riga("Registro: click su un'intestazione", ordina, 100);
     riga("Registro: ricarica dopo un salvataggio di qui", dopo_salvataggio, 200);
+    std::printf("%-46s %8.1f ms   (carica, deposita, scrive)\n",
+                "Un aggiornamento bloccato del file grande", aggiornamento);
     std::printf("%-46s %8.1f ms   (file riscritto da un altro processo: letto da capo)\n",
                 "Registro: ricarica dopo un altro scrittore", dopo_altro);
     std::printf("  carica() con la sua copia %.1f ms, filtro e ordinamento %.1f ms\n", solo_carica,

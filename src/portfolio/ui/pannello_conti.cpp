@@ -83,6 +83,8 @@ void PannelloConti::costruisci() {
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
     header->setSectionResizeMode(4, QHeaderView::Interactive);
+    // The note starts narrow: in the main window's pane the bookmaker column needs the room.
+    header->resizeSection(4, header->minimumSectionSize());
     tabella_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabella_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(tabella_, &QTableWidget::itemSelectionChanged, this,
