@@ -135,8 +135,8 @@ int ricorri(long profondita) {
     return ricorri(profondita + 1) + zavorra[0];
 }
 
-int guasto(const std::string& tipo, const fs::path& file) {
-    installa_gestore_guasti(file);
+// The faults themselves, where the undefined behaviour checker must not stop them first.
+__attribute__((no_sanitize("undefined"))) int guasto_vero(const std::string& tipo) {
     if (tipo == "memoria") {
         volatile int* nullo = nullptr;
         *nullo = 1;
@@ -150,6 +150,11 @@ int guasto(const std::string& tipo, const fs::path& file) {
         return ricorri(0);
     }
     return 64;
+}
+
+int guasto(const std::string& tipo, const fs::path& file) {
+    installa_gestore_guasti(file);
+    return guasto_vero(tipo);
 }
 
 } // namespace
