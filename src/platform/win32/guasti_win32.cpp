@@ -4,6 +4,7 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <typeinfo>
 #include <windows.h>
@@ -271,6 +272,10 @@ void installa_gestore_guasti(const std::filesystem::path& rapporto) {
         ::CloseHandle(scrittore);
     }
     ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+#if defined(_UCRT) || defined(_MSC_VER)
+    // The report is written: no runtime message box or error report on top of it.
+    ::_set_abort_behavior(0, _WRITE_ABORT_MSG | _CALL_REPORTFAULT);
+#endif
     ::SetUnhandledExceptionFilter(filtro_eccezioni);
     std::signal(SIGABRT, gestore_interruzione);
 }
