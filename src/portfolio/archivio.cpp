@@ -32,7 +32,8 @@ struct UltimoContenuto {
     std::filesystem::path percorso;
     std::string proprietario;
     std::string testo;
-    std::shared_ptr<const Documento> documento;
+    // Not const: a locked update may take it over when nobody else holds it.
+    std::shared_ptr<Documento> documento;
 };
 
 struct StatoArchivio {
@@ -269,7 +270,7 @@ Documento _documento_letto(Documento letto, bool& scartato, bool& adottato) {
 
 void _ricorda(const std::filesystem::path& percorso, std::string testo, Documento documento) {
     _stato().ultimo = {percorso, _stato().proprietario, std::move(testo),
-                       std::make_shared<const Documento>(std::move(documento))};
+                       std::make_shared<Documento>(std::move(documento))};
 }
 
 // After a save: what a load of the bytes just written would give, when no step of the load
@@ -518,6 +519,23 @@ Documento carica() {
     return *_carica(true);
 }
 
+namespace {
+
+// `carica` for a locked update: the document of the last load or save is taken over instead of
+// copied when nobody else holds it (new holders get it only under the store lock, held here).
+Documento _carica_da_modificare() {
+    std::shared_ptr<const Documento> letto = _carica(true);
+    UltimoContenuto& u = _stato().ultimo;
+    if (letto == u.documento && u.documento.use_count() == 2) {
+        Documento documento = std::move(*u.documento);
+        u = {};
+        return documento;
+    }
+    return *letto;
+}
+
+} // namespace
+
 std::shared_ptr<const Documento> carica_condivisa() {
     return _carica(true);
 }
@@ -563,7 +581,7 @@ bool aggiornamento_bloccato_se(const std::function<bool(Documento&)>& modifica,
     {
         const BloccoArchivio blocco;
         _richiedi_blocco();
-        documento = carica();
+        documento = _carica_da_modificare();
         if (!modifica(documento)) {
             return false;
         }

@@ -99,3 +99,21 @@ TEST_F(ConcorrenzaTest, FileRiscrittoConStesseDimensioniEDataSiRilegge) {
     EXPECT_EQ(dopo->at("conti")["snai"]["note"], "bbbb");
     EXPECT_EQ(prima->at("conti")["snai"]["note"], "aaaa") << "chi la tiene non la vede cambiare";
 }
+
+// A locked update never changes the document a reader holds, and each update starts from the
+// one before, whether it takes over the kept document or copies it.
+TEST_F(ConcorrenzaTest, ILettoriTengonoLaLoroCopiaMentreGliAggiornamentiScrivono) {
+    aggiornamento_bloccato(
+        [](Documento& d) { regola_disponibile(d, "snai", 10.0, "", "deposito"); });
+    const auto tenuto = carica_condivisa();
+    for (int i = 0; i < 3; ++i) {
+        aggiornamento_bloccato(
+            [](Documento& d) { regola_disponibile(d, "snai", 1.0, "", "deposito"); });
+    }
+    EXPECT_EQ(tenuto->at("conti")["snai"]["disponibile"], 10.0);
+    EXPECT_EQ(tenuto->at("movimenti").size(), 1u);
+    const auto dopo = carica_condivisa();
+    EXPECT_EQ(dopo->at("conti")["snai"]["disponibile"], 13.0);
+    EXPECT_EQ(dopo->at("movimenti").size(), 4u);
+    EXPECT_EQ(*dopo, Documento::parse(leggi(percorso_))) << "in memoria come su disco";
+}
