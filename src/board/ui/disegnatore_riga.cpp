@@ -285,13 +285,14 @@ bool stessa_forma(const QTreeWidgetItem* item, const std::vector<int>& alternati
 }
 
 // Sub-rows are reused when the row keeps its shape, rebuilt otherwise.
-void prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::size_t>>& visibili) {
+// True when the sub-rows were built anew.
+bool prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::size_t>>& visibili) {
     std::vector<int> forma;
     for (const auto& v : visibili) {
         forma.push_back(static_cast<int>(v.size()));
     }
     if (stessa_forma(item, forma)) {
-        return;
+        return false;
     }
     for (QTreeWidgetItem* figlio : item->takeChildren()) {
         delete figlio;
@@ -310,6 +311,7 @@ void prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::si
             foglia(new _RigaAlbero(riga_gamba));
         }
     }
+    return true;
 }
 
 } // namespace
@@ -543,7 +545,9 @@ void DisegnatoreRiga::disegna_sottorighe(RecordRiga& record, bool a_rischio,
     const json& gambe = array_campo(record.surebet, "gambe");
     const GambeInGioco in_gioco = gambe_in_gioco(record, a_rischio);
     const auto visibili = alternative_visibili(gambe);
-    prepara_sottorighe(record.item, visibili);
+    if (prepara_sottorighe(record.item, visibili)) {
+        ++ricostruzioni_;
+    }
 
     record.gambe_disegnate.assign(gambe.size(), {});
     int ordine = 0;

@@ -43,6 +43,8 @@ public:
         celle_book_.clear();
     }
     const ColoriRighe& colori() const { return colori_; }
+    // Grows each time a row's sub-rows are built anew: a refresh that leaves it only rewrote cells.
+    std::uint64_t ricostruzioni() const { return ricostruzioni_; }
 
     // The settings a refresh reads, read once when many rows are refreshed together.
     struct Impostazioni {
@@ -83,6 +85,7 @@ private:
     IconeBookmaker& icone_;
     ColoriRighe colori_;
     std::uint64_t generazione_ = 1;
+    std::uint64_t ricostruzioni_ = 0;
     // Bookmaker cells as a fresh cell shows them, by prefix and key.
     std::map<std::pair<QString, std::string>, CellaBookBase> celle_book_;
 };

@@ -63,16 +63,6 @@ void prepara_albero(QTreeWidget* albero) {
     albero->setColumnHidden(COL_RISCHIO, true);
 }
 
-// How many sub-rows hang under a row and under each of them: a refresh that keeps it only
-// rewrote cells.
-std::vector<int> forma_sottorighe(const QTreeWidgetItem* item) {
-    std::vector<int> forma{item->childCount()};
-    for (int i = 0; i < item->childCount(); ++i) {
-        forma.push_back(item->child(i)->childCount());
-    }
-    return forma;
-}
-
 } // namespace
 
 TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent)
@@ -415,26 +405,24 @@ void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
 void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
     const double adesso = dip_.adesso();
     QAbstractItemModel* modello = albero_->model();
-    bool forma_cambiata = false;
+    const std::uint64_t ricostruzioni = disegnatore_.ricostruzioni();
     {
-        // Every written cell would tell the view, and the header would measure its auto-sized
-        // columns again for each: the view hears of the board once, after it is drawn.
+        // Every written cell would tell the view: it hears of the board once, after it is drawn.
         const QSignalBlocker blocco(modello);
         const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni();
         for (auto& [chiave, r] : righe_) {
-            const std::vector<int> prima = forma_sottorighe(r.item);
             disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                                  nascoste_manualmente_.count(chiave) != 0, adesso, impostazioni);
-            forma_cambiata = forma_cambiata || forma_sottorighe(r.item) != prima;
         }
     }
-    if (forma_cambiata) {
+    if (disegnatore_.ricostruzioni() != ricostruzioni) {
         // Sub-rows were rebuilt unheard: the view lays the board out again.
         Q_EMIT modello->layoutAboutToBeChanged();
         Q_EMIT modello->layoutChanged();
-    } else if (const int n = albero_->topLevelItemCount(); n > 0) {
-        Q_EMIT modello->dataChanged(modello->index(0, 0),
-                                    modello->index(n - 1, NUMERO_COLONNE - 1));
+    } else {
+        // Only cells changed and the columns keep their widths: painting again is enough, where
+        // a change over the whole board would make the view walk each of its rows.
+        albero_->viewport()->update();
     }
     _riordina_se_attivo();
     _aggiorna_conteggio_lista();
@@ -483,7 +471,7 @@ void TabelloneSurebet::_aggiorna_colonna_tempo() {
     const double adesso = dip_.adesso();
     QAbstractItemModel* modello = albero_->model();
     {
-        // One change for the column, not one header measure per row.
+        // One change for the column, not one per row.
         const QSignalBlocker blocco(modello);
         for (auto& [chiave, r] : righe_) {
             r.item->celle_scritte[COL_TROVATA].valida = false;
@@ -526,14 +514,14 @@ void TabelloneSurebet::_aggiorna_riga(const std::string& chiave) {
         return;
     }
     QAbstractItemModel* modello = albero_->model();
-    const std::vector<int> prima = forma_sottorighe(r->item);
+    const std::uint64_t ricostruzioni = disegnatore_.ricostruzioni();
     bool visibile = false;
     {
         // As for the whole board: the view hears of the row once, after it is drawn.
         const QSignalBlocker blocco(modello);
         visibile = disegnatore_.disegna(*r, chiave, a_rischio, a_mano, dip_.adesso());
     }
-    if (forma_sottorighe(r->item) != prima) {
+    if (disegnatore_.ricostruzioni() != ricostruzioni) {
         Q_EMIT modello->layoutAboutToBeChanged();
         Q_EMIT modello->layoutChanged();
     } else {
