@@ -58,15 +58,16 @@ QLabel#labBadgeCount { background-color: @badge_bg@; color: @badge_fg@; border-r
 
 QTreeWidget, QTreeView { background-color: @tree_bg@; alternate-background-color: @tree_alt@;
   border: none; outline: 0; }
-QTreeView::item { padding: 5px 2px; }
-QTreeView::item:hover { background-color: @tree_hover@; }
-QTreeView::item:selected { background-color: @sel_bg@; }
+QTreeView::item { padding: 5px 2px; border: 0px; }
+QTreeView::item:hover { background-color: @tree_hover@; padding: 5px 2px; border: 0px; }
+QTreeView::item:selected { background-color: @sel_bg@; padding: 5px 2px; border: 0px; }
 QHeaderView::section { background-color: @sez_bg@; color: @sez_fg@; font-weight: bold;
   padding: 6px 8px; border: none; border-bottom: 1px solid @card_border@; }
 
 QTableWidget#labPianoTable { background-color: @tree_bg@; alternate-background-color: @tree_alt@;
   gridline-color: @card_border@; border: 1px solid @card_border@; border-radius: 8px; }
 QTableWidget#labPianoTable::item { padding: 6px; }
+QTableWidget#labPianoTable QHeaderView::section { padding: 6px 4px; }
 QTableWidget#labPianoTable::item:selected { background-color: @sel_bg@; }
 QLabel#labMatchTitle { font-size: 20px; font-weight: bold; }
 QLabel#labMatchMeta { color: @muted@; }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,6 +64,8 @@ constexpr int COL_BOOK = 2;
 constexpr int COL_STAKE = 3;
 constexpr int COL_CONSIGLIO = 4;
 constexpr int COL_AZIONI = 5;
+// The logo and a letter or two.
+constexpr int LARGHEZZA_MINIMA_BOOK = 48;
 
 QString euro(double valore, int decimali = 2) {
     return QString::fromStdString(testo_fisso_virgola(valore, decimali));
@@ -200,6 +203,7 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
         {QStringLiteral("Esito"), QStringLiteral("Quota"), QStringLiteral("Bookmaker"),
          QStringLiteral("Stake"), QStringLiteral("Consiglio\npuntata"), QStringLiteral("Azioni")});
     tabella_->horizontalHeaderItem(COL_CONSIGLIO)->setToolTip(TOOLTIP_CONSIGLIO_HEADER);
+    tabella_->horizontalHeaderItem(COL_BOOK)->setToolTip(QStringLiteral("Bookmaker"));
     tabella_->setAlternatingRowColors(true);
     auto* header = tabella_->horizontalHeader();
     header->setMinimumHeight(40);
@@ -207,7 +211,8 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
     header->setMinimumSectionSize(44);
     header->setSectionResizeMode(COL_ESITO, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(COL_QUOTA, QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(COL_BOOK, QHeaderView::Stretch);
+    // Fills the rest of the table, sized by adatta_colonne.
+    header->setSectionResizeMode(COL_BOOK, QHeaderView::Interactive);
     header->setSectionResizeMode(COL_STAKE, QHeaderView::Interactive);
     header->setSectionResizeMode(COL_CONSIGLIO, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(COL_AZIONI, QHeaderView::Interactive);
@@ -430,6 +435,10 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
     } else {
         item_book->setText(book.empty() ? QStringLiteral("?") : QString::fromStdString(book));
     }
+    // A narrow pane shortens the name.
+    if (item_book->toolTip().isEmpty()) {
+        item_book->setToolTip(item_book->text());
+    }
 
     const double stake = numero_o(g, "stake", 0.0);
     auto* item_stake =
@@ -461,34 +470,43 @@ void PannelloDettaglio::adatta_colonne() {
     for (const int col : {COL_ESITO, COL_QUOTA, COL_STAKE, COL_CONSIGLIO}) {
         tabella_->resizeColumnToContents(col);
     }
-    if (tabella_->columnWidth(COL_STAKE) < 110) {
-        tabella_->setColumnWidth(COL_STAKE, 110);
-    }
-    // In a narrow pane the stretched bookmaker column would shrink to its logo: the action
-    // buttons give up their spare width first, never below what they need.
-    int altre = 0;
-    for (const int col : {COL_ESITO, COL_QUOTA, COL_STAKE, COL_CONSIGLIO}) {
-        altre += tabella_->columnWidth(col);
-    }
-    int minimo_azioni = 0;
-    int serve_book = 0;
+    const int contenuto_stake = tabella_->columnWidth(COL_STAKE);
+    // The action buttons get what their texts need: a cut button hides what it does.
+    int azioni = 0;
     for (int riga = 0; riga < tabella_->rowCount(); ++riga) {
-        if (const QTableWidgetItem* book = tabella_->item(riga, COL_BOOK)) {
-            const int icona = book->icon().isNull() ? 0 : 24;
-            serve_book = std::max(
-                serve_book, tabella_->fontMetrics().horizontalAdvance(book->text()) + icona + 16);
-        }
+        QWidget* cella = tabella_->cellWidget(riga, COL_AZIONI);
+        const QMargins m = cella != nullptr ? cella->layout()->contentsMargins() : QMargins();
         for (auto* b : bottoni_gamba(riga)) {
             b->ensurePolished();
-            minimo_azioni = std::max(
-                minimo_azioni,
-                std::max({b->minimumSizeHint().width(), b->sizeHint().width(), b->minimumWidth()}) +
-                    24);
+            // The hint leaves the bold text no air: a few pixels more keep it off the border.
+            azioni = std::max(azioni, std::max(b->sizeHint().width(), b->minimumWidth()) +
+                                          m.left() + m.right() + 8);
         }
     }
-    const int libero = tabella_->viewport()->width() - altre - serve_book;
-    if (tabella_->columnWidth(COL_AZIONI) > libero) {
-        tabella_->setColumnWidth(COL_AZIONI, std::max(libero, std::max(minimo_azioni, 44)));
+    tabella_->setColumnWidth(COL_AZIONI, azioni > 0 ? azioni : 170);
+    int altre = 0;
+    for (const int col : {COL_ESITO, COL_QUOTA, COL_CONSIGLIO, COL_AZIONI}) {
+        altre += tabella_->columnWidth(col);
+    }
+    // The bookmakers take the rest; in a narrow pane the stake gives up its spare width first,
+    // then the names end with "…" down to the logo.
+    const int libero = tabella_->viewport()->width() - altre - 2;
+    const int stake =
+        std::clamp(libero - LARGHEZZA_MINIMA_BOOK, contenuto_stake, std::max(contenuto_stake, 110));
+    tabella_->setColumnWidth(COL_STAKE, stake);
+    const int book = std::max(LARGHEZZA_MINIMA_BOOK, libero - stake);
+    tabella_->setColumnWidth(COL_BOOK, book);
+    QTableWidgetItem* intestazione = tabella_->horizontalHeaderItem(COL_BOOK);
+    QFont grassetto = tabella_->horizontalHeader()->font();
+    grassetto.setBold(true);
+    intestazione->setText(
+        QFontMetrics(grassetto).elidedText(QStringLiteral("Bookmaker"), Qt::ElideRight, book - 10));
+}
+
+void PannelloDettaglio::resizeEvent(QResizeEvent* evento) {
+    QWidget::resizeEvent(evento);
+    if (!corpo_->isHidden()) {
+        adatta_colonne();
     }
 }
 
@@ -503,6 +521,7 @@ QWidget* PannelloDettaglio::crea_azioni(int indice, bool tolta, bool con_copertu
         b->setObjectName(QString::fromLatin1(nome));
         b->setFixedHeight(altezza);
         b->setMinimumWidth(larghezza);
+        b->setProperty("altezza_fissa", altezza);
         b->setToolTip(tooltip);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         b->setCursor(Qt::PointingHandCursor);
@@ -573,6 +592,10 @@ void PannelloDettaglio::applica_stile_bottoni() {
             }
             b->setStyleSheet(stile);
             ripolisci(b);
+            // The sheet's minimum height counts without padding and border: the button keeps
+            // its own, so that three of them fit the row.
+            b->ensurePolished();
+            b->setFixedHeight(b->property("altezza_fissa").toInt());
         }
         // The style's minimum heights add padding and border to the buttons: grow the row
         // rather than clip the coverage button under the others.

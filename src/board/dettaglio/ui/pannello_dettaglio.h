@@ -108,6 +108,11 @@ private:
                                  const VariazioneQuota& variazione) const;
     QTableWidgetItem* item_consiglio(const QString& consiglio) const;
     void adatta_colonne();
+
+protected:
+    void resizeEvent(QResizeEvent* evento) override;
+
+private:
     // A colour of the theme's palette; invalid when the palette lacks it.
     QColor colore(const char* ruolo) const;
     void stile_avviso(QLabel* label, const char* bg, const char* fg, const char* bordo);

@@ -142,7 +142,14 @@ TEST(PannelloDettaglio, BottoniDiCoperturaPerModalita) {
     // Three styled buttons need more than the usual row: none may be clipped.
     const QWidget* cella = p.tabella()->cellWidget(1, 5);
     EXPECT_GE(p.tabella()->rowHeight(1), cella->minimumSizeHint().height());
-    EXPECT_GE(p.tabella()->rowHeight(1), 8 + 38 + 10 + 38 + 10 + 50 + 8);
+    int pila = 8 + 10 + 10 + 8;
+    for (const QPushButton* b : p.bottoni_gamba(1)) {
+        pila += b->maximumHeight();
+    }
+    EXPECT_GE(p.tabella()->rowHeight(1), pila);
+    // The buttons keep their own heights whatever the sheet's padding adds.
+    EXPECT_EQ(p.bottoni_gamba(1)[0]->minimumHeight(), 30);
+    EXPECT_EQ(p.bottoni_gamba(1)[2]->maximumHeight(), 44);
     EXPECT_EQ(p.tabella()->rowHeight(0), 142);
 
     d.copertura_su_scoperta = false; // anchor mode: one on every leg
