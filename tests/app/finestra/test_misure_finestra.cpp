@@ -198,6 +198,7 @@ TEST_F(MisureFinestra, LaQuotaVistaSulSitoLeggeVirgolaEPuntoInOgniLocale) {
         finestra->domande().quota_manuale = [&](const board::DomandaQuotaManuale& d) {
             app::DialogoQuotaManuale dialogo(d);
             EXPECT_EQ(dialogo.windowTitle(), QStringLiteral("Quota vista sul sito"));
+            EXPECT_EQ(dialogo.casella()->decimals(), 3);
             QLineEdit* campo = dialogo.casella()->findChild<QLineEdit*>();
             campo->selectAll();
             QTest::keyClicks(campo, QString::fromLatin1(caso.digitato));
