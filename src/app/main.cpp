@@ -6,12 +6,15 @@
 #include "app/ui/applicazione.h"
 #include "app/ui/finestra_anteprima.h"
 #include "app/ui/gui_client.h"
+#include "app/ui/istanza_unica.h"
 #include "base/lettura_config.h"
+#include "base/log.h"
 #include "base/riga_comando.h"
 #include "base/versione.h"
 #include "base/vornic_config.h"
 #include "feed/redis_subscriber.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -65,8 +68,9 @@ int main(int argc, char** argv) {
         if (const QIcon icona = _icona_app(); !icona.isNull()) {
             QApplication::setWindowIcon(icona);
         }
+        std::filesystem::path cartella_dati;
         try {
-            _cartella_base();
+            cartella_dati = _cartella_base();
         } catch (const std::exception& e) {
             QMessageBox::critical(
                 nullptr, QStringLiteral("Quillmere - Errore"),
@@ -74,6 +78,14 @@ int main(int argc, char** argv) {
                     QStringLiteral("\n\nQuillmere non puo' avviarsi senza una cartella dei dati."));
             return 1;
         }
+        IstanzaUnica istanza(cartella_dati);
+        if (istanza.avvisa_istanza_attiva() || !istanza.prendi()) {
+            log_riga("[istanza] Quillmere e' gia' aperto su questa cartella dei dati: porto "
+                     "in primo piano la sua finestra.");
+            return 0;
+        }
+        QObject::connect(&istanza, &IstanzaUnica::richiesta_primo_piano, &app,
+                         &porta_in_primo_piano);
         const Config config = carica();
         const QString tema = QString::fromStdString(tema_config(config));
         applica_tema_avvio(&app, tema);

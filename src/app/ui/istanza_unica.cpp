@@ -1,0 +1,132 @@
+#include "app/ui/istanza_unica.h"
+
+#include "base/log.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace quillmere::app {
+
+namespace {
+
+constexpr int ATTESA_MS = 1500;
+// A live copy may be busy for a moment (a sign-in request) before it reads the request.
+constexpr int ATTESA_RISPOSTA_MS = 8000;
+constexpr char RICHIESTA[] = "primo-piano\n";
+
+QString utente() {
+    for (const char* variabile : {"USER", "USERNAME", "LOGNAME"}) {
+        if (const QString v = qEnvironmentVariable(variabile); !v.isEmpty()) {
+            return v;
+        }
+    }
+    return QStringLiteral("utente");
+}
+
+} // namespace
+
+IstanzaUnica::IstanzaUnica(const std::filesystem::path& cartella_dati, QObject* parent)
+    : QObject(parent)
+    , _nome(nome_per(cartella_dati)) {}
+
+IstanzaUnica::~IstanzaUnica() = default;
+
+QString IstanzaUnica::nome_per(const std::filesystem::path& cartella_dati) {
+    std::error_code err;
+    std::filesystem::path canonica = std::filesystem::weakly_canonical(cartella_dati, err);
+    if (err) {
+        canonica = cartella_dati.lexically_normal();
+    }
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(utente().toUtf8());
+    h.addData(QByteArrayView("\n", 1));
+    h.addData(QString::fromStdU16String(canonica.generic_u16string()).toUtf8());
+    // Short: Unix socket paths are limited to about a hundred characters.
+    return QStringLiteral("quillmere-") + QString::fromLatin1(h.result().toHex().left(32));
+}
+
+bool IstanzaUnica::avvisa_istanza_attiva() {
+    QLocalSocket socket;
+    socket.connectToServer(_nome);
+    if (!socket.waitForConnected(ATTESA_MS)) {
+        return false;
+    }
+    socket.write(RICHIESTA);
+    if (!socket.waitForBytesWritten(ATTESA_MS)) {
+        return false;
+    }
+    // The answer proves a live copy read the request, not a dead end that accepted it.
+    if (!socket.waitForReadyRead(ATTESA_RISPOSTA_MS) || !socket.readLine().startsWith("ok")) {
+        return false;
+    }
+    socket.disconnectFromServer();
+    return true;
+}
+
+bool IstanzaUnica::prendi() {
+    _server = new QLocalServer(this);
+    _server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!_server->listen(_nome)) {
+        // Taken: either a copy started at the same moment or a crashed copy's leftover.
+        if (avvisa_istanza_attiva()) {
+            return false;
+        }
+        QLocalServer::removeServer(_nome);
+        if (!_server->listen(_nome)) {
+            log_riga("[istanza] guardia della cartella dei dati non disponibile: " +
+                     _server->errorString().toStdString());
+            return true;
+        }
+    }
+    connect(_server, &QLocalServer::newConnection, this, &IstanzaUnica::_leggi_connessioni);
+    return true;
+}
+
+void IstanzaUnica::_leggi_connessioni() {
+    while (QLocalSocket* socket = _server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > 64) {
+                    socket->abort();
+                }
+                return;
+            }
+            const bool valida = socket->readLine().startsWith("primo-piano");
+            socket->write(valida ? "ok\n" : "?\n");
+            socket->flush();
+            socket->disconnectFromServer();
+            if (valida) {
+                log_riga("[istanza] un secondo avvio sulla stessa cartella: finestra in primo "
+                         "piano");
+                emit richiesta_primo_piano();
+            }
+        });
+    }
+}
+
+void porta_in_primo_piano() {
+    QWidget* finestra = QApplication::activeModalWidget();
+    if (finestra == nullptr) {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::ToolTip) &&
+                !(w->windowFlags() & Qt::Popup)) {
+                finestra = w;
+                break;
+            }
+        }
+    }
+    if (finestra == nullptr) {
+        return;
+    }
+    if (finestra->isMinimized()) {
+        finestra->showNormal();
+    }
+    finestra->raise();
+    finestra->activateWindow();
+}
+
+} // namespace quillmere::app
