@@ -1,7 +1,5 @@
 #include "portfolio/registro/rilascio_documenti.h"
 
-#include "base/annotazioni_tsan.h"
-
 #include <utility>
 
 namespace quillmere::portfolio {
@@ -23,10 +21,21 @@ void RilascioDocumenti::rilascia(std::shared_ptr<const Documento> documento) {
     if (!documento) {
         return;
     }
+    {
+        const std::lock_guard g(lock_);
+        in_coda_.push_back(std::move(documento));
+    }
     QMetaObject::invokeMethod(
-        lavoratore_.get(),
-        base::consegna_tra_thread([d = std::move(documento)]() mutable { d.reset(); }),
-        Qt::QueuedConnection);
+        lavoratore_.get(), [this] { svuota(); }, Qt::QueuedConnection);
+}
+
+void RilascioDocumenti::svuota() {
+    std::vector<std::shared_ptr<const Documento>> da_liberare;
+    {
+        const std::lock_guard g(lock_);
+        da_liberare.swap(in_coda_);
+    }
+    // Freed here, outside the lock.
 }
 
 } // namespace quillmere::portfolio

@@ -3,6 +3,8 @@
 #include "portfolio/documento.h"
 
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <QObject>
 #include <QThread>
@@ -22,8 +24,13 @@ public:
     void rilascia(std::shared_ptr<const Documento> documento);
 
 private:
+    void svuota();
+
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<QObject> lavoratore_;
+    // Handed over under a lock of our own: what Qt's queue orders is not seen by every checker.
+    std::mutex lock_;
+    std::vector<std::shared_ptr<const Documento>> in_coda_;
 };
 
 } // namespace quillmere::portfolio
