@@ -3,6 +3,7 @@
 #include "app/ui/stile_app.h"
 #include "base/logo_app.h"
 #include "base/ui/casella_decimale.h"
+#include "base/ui/etichetta_a_capo.h"
 #include "base/ui/etichetta_troncata.h"
 
 #include <QDoubleSpinBox>
@@ -107,10 +108,10 @@ HeaderBar::HeaderBar(QWidget* parent)
     auto* gruppo = new QHBoxLayout(destra);
     gruppo->setContentsMargins(0, 0, 0, 0);
     gruppo->setSpacing(10);
-    auto* etichetta = new QLabel(QStringLiteral("Puntata da distribuire"), destra);
-    etichetta->setObjectName(QStringLiteral("labPuntataLabel"));
     // In a narrow window the label goes on two lines before anything else gives way.
-    etichetta->setWordWrap(true);
+    auto* etichetta = new base::EtichettaACapo(QStringLiteral("Puntata da distribuire"), destra);
+    etichetta->setObjectName(QStringLiteral("labPuntataLabel"));
+    etichetta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gruppo->addWidget(etichetta);
 
     spin_puntata = new base::CasellaDecimale(destra);
