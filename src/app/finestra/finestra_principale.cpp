@@ -391,6 +391,11 @@ void FinestraPrincipale::collega_impostazioni() {
             ricalcola("soglia_profitto_minimo_locale"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::niche_toggled, this,
             ricalcola("nascondi_niche_sport"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::freschezza_cambiata, this,
+            [this](int minuti) {
+                _aggiorna_config("soglia_freschezza_minuti", minuti);
+                tabellone_->_aggiorna_colonna_tempo();
+            });
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::preferisci_conti_toggled, this,
             ricalcola("preferisci_book_conti"));
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::protezione_puntate_toggled, this,

@@ -4,7 +4,10 @@
 #include "base/testo.h"
 #include "board/filtri.h"
 #include "board/formato.h"
+#include "board/freschezza.h"
 #include "stakes/stake_calc.h"
+
+#include <algorithm>
 
 namespace quillmere::board {
 
@@ -42,7 +45,8 @@ json piano_di_gioco(const RecordRiga& r) {
 
 } // namespace
 
-DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const json& config) {
+DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const json& config,
+                                  std::optional<double> adesso) {
     DatiDettaglio d;
     d.match = testo_campo(r.surebet, "match");
     d.sport = sport_per_avviso(r.surebet);
@@ -58,6 +62,14 @@ DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const jso
     }
     for (const auto& [coppia, voce] : r.variazioni_quota) {
         d.variazioni_quota[coppia] = {QString::fromStdString(voce.testo), voce.ultima_quota_vista};
+    }
+    if (adesso) {
+        for (const auto& [coppia, conferma] : r.conferme_quota) {
+            const double eta = std::max(0.0, *adesso - conferma.il);
+            d.eta_quote[coppia] = {
+                QString::fromStdString(testo_eta_quota(eta, conferma.dal_ripristino)),
+                eta_oltre_soglia(eta, config)};
+        }
     }
     d.roi_ottimizzato = r.roi_ottimizzato;
     d.copertura_su_scoperta = base::leggi_bool(config, "copertura_emergenza_su_scoperta");

@@ -3,11 +3,15 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/record_riga.h"
 
+#include <optional>
+
 namespace quillmere::board {
 
 // What the detail panel shows for a row that has a stake result: the plan of play, the legs
 // dropped while the row is at risk, the advice, the price changes and the manual odds. The
 // outcomes still to cover belong to the coverage and are left for the caller.
-DatiDettaglio dati_dettaglio_riga(const RecordRiga& riga, bool a_rischio, const json& config);
+// With `adesso`, each leg carries the age of its price.
+DatiDettaglio dati_dettaglio_riga(const RecordRiga& riga, bool a_rischio, const json& config,
+                                  std::optional<double> adesso = std::nullopt);
 
 } // namespace quillmere::board

@@ -562,6 +562,7 @@ void DisegnatoreRiga::disegna_sottorighe(RecordRiga& record, bool a_rischio,
         QTreeWidgetItem* riga = record.item->child(static_cast<int>(i));
         const json& alts = array_campo(gambe[i], "alternative");
         GambaDisegnata& disegnata = record.gambe_disegnate[i];
+        disegnata.esito = esito;
         disegnata.alternative.resize(visibili[i].size());
         for (std::size_t n = 0; n < visibili[i].size(); ++n) {
             disegna_alternativa(record, g, alts[visibili[i][n]], riga->child(static_cast<int>(n)),

@@ -3,6 +3,7 @@
 #include "base/campi_json.h"
 #include "board/alternative.h"
 #include "board/formato.h"
+#include "board/freschezza.h"
 #include "stakes/stake_calc.h"
 
 #include <cstdint>
@@ -37,6 +38,7 @@ struct SottorigaDisegnata {
     std::optional<QIcon> icona_book;
 };
 struct GambaDisegnata {
+    std::string esito;
     SottorigaDisegnata gamba;
     std::vector<SottorigaDisegnata> alternative; // the visible ones, in row order
 };
@@ -67,6 +69,7 @@ struct RecordRiga {
     QuoteManuali disegno_quote_manuali;
     std::vector<GambaDisegnata> gambe_disegnate;
     MemoriaVariazioni variazioni_quota;
+    MemoriaConferme conferme_quota;
     QuoteManuali quote_manuali;
 };
 

@@ -2,6 +2,7 @@
 
 #include "board/ui/colonne.h"
 
+#include <QBrush>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -27,6 +28,17 @@ bool minore(const QVariant& a, const QVariant& b) {
 } // namespace
 
 QVariant _RigaAlbero::data(int column, int role) const {
+    if (column == COL_TROVATA) {
+        if (role == Qt::DisplayRole && !eta_.isEmpty()) {
+            return eta_;
+        }
+        if (role == Qt::ForegroundRole && !eta_.isEmpty() && colore_eta_.isValid()) {
+            return QBrush(colore_eta_);
+        }
+        if (role == Qt::ToolTipRole && !tooltip_eta_.isEmpty()) {
+            return tooltip_eta_;
+        }
+    }
     if (role == _RUOLO_STAKE_GAMBA && column == 0 && stake_gamba) {
         return *stake_gamba;
     }
@@ -39,6 +51,23 @@ QVariant _RigaAlbero::data(int column, int role) const {
         }
     }
     return QTreeWidgetItem::data(column, role);
+}
+
+bool _RigaAlbero::imposta_eta(const QString& testo, const QColor& colore) {
+    if (testo == eta_ && colore == colore_eta_) {
+        return false;
+    }
+    eta_ = testo;
+    colore_eta_ = colore;
+    return true;
+}
+
+bool _RigaAlbero::imposta_tooltip_eta(const QString& tooltip) {
+    if (tooltip == tooltip_eta_) {
+        return false;
+    }
+    tooltip_eta_ = tooltip;
+    return true;
 }
 
 bool _RigaAlbero::operator<(const QTreeWidgetItem& altro) const {

@@ -41,6 +41,19 @@ public:
     std::vector<std::pair<int, QVariant>> dati_scritti; // (column << 16 | role, value)
     // Known to be expanded in its tree since the last collapse: asking the view costs a lookup.
     bool espansa = false;
+
+    // The price age of a sub-row, or the oldest leg's age as the surebet row's tooltip, in the
+    // "Trovata" column. Kept beside the roles so that a row refresh neither clears nor pays
+    // for them; true when something changed (the caller tells the view).
+    bool imposta_eta(const QString& testo, const QColor& colore);
+    bool imposta_tooltip_eta(const QString& tooltip);
+    const QString& eta() const { return eta_; }
+    const QString& tooltip_eta() const { return tooltip_eta_; }
+
+private:
+    QString eta_;
+    QColor colore_eta_;
+    QString tooltip_eta_;
 };
 
 } // namespace quillmere::board

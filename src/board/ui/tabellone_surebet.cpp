@@ -2,8 +2,10 @@
 
 #include "base/campi_json.h"
 #include "board/filtri.h"
+#include "board/freschezza.h"
 #include "board/ui/colonne.h"
 #include "board/ui/dati_dettaglio_riga.h"
+#include "board/ui/eta_quote.h"
 #include "board/ui/larghezze_colonne.h"
 #include "board/ui/riga_albero.h"
 #include "feed/messaggio_surebet.h"
@@ -109,7 +111,7 @@ std::optional<DatiDettaglio> TabelloneSurebet::dati_dettaglio_selezionata() cons
         return std::nullopt;
     }
     const bool a_rischio = a_rischio_rimozione_.count(*chiave_selezionata_) != 0;
-    return dati_dettaglio_riga(it->second, a_rischio, *dip_.config);
+    return dati_dettaglio_riga(it->second, a_rischio, *dip_.config, dip_.adesso());
 }
 
 void TabelloneSurebet::_on_nuova_surebet(const json& surebet, const QString& id_entry,
@@ -228,6 +230,7 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
     }
     RecordRiga& r = it->second;
     r.surebet = surebet;
+    registra_conferme(r.conferme_quota, surebet, adesso, ripristino);
     r.surebet_cambiata = true;
     r.disegno_da_rifare = true;
     if (nuova != nullptr) {
@@ -241,6 +244,11 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
         }
     } else {
         _aggiorna_riga(chiave);
+    }
+    if (disegna_eta_quote(r, adesso, soglia_freschezza_secondi(*dip_.config),
+                          disegnatore_.colori()) &&
+        nuova == nullptr) {
+        albero_->viewport()->update();
     }
     if (lotto_ != nullptr) {
         lotto_->riordino_dovuto = true;
@@ -473,11 +481,18 @@ void TabelloneSurebet::_aggiorna_colonna_tempo() {
     {
         // One change for the column, not one per row.
         const QSignalBlocker blocco(modello);
+        const double soglia = soglia_freschezza_secondi(*dip_.config);
         for (auto& [chiave, r] : righe_) {
             r.item->celle_scritte[COL_TROVATA].valida = false;
             r.item->setText(COL_TROVATA, QString::fromStdString(_formatta_tempo_trascorso(
                                              adesso - r.primo_avvistamento)));
+            disegna_eta_quote(r, adesso, soglia, disegnatore_.colori());
         }
+    }
+    // The sub-rows' ages changed with the signals blocked: the view paints them again.
+    albero_->viewport()->update();
+    if (chiave_selezionata_ && righe_.count(*chiave_selezionata_) != 0) {
+        Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
     }
     if (const int n = albero_->topLevelItemCount(); n > 0) {
         Q_EMIT modello->dataChanged(modello->index(0, COL_TROVATA),

@@ -9,6 +9,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace quillmere::portfolio {
@@ -34,7 +35,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , combo_suono_(new QComboBox)
     , chk_browser_(new QCheckBox(QStringLiteral("Apri i book nel browser (solo surebet nuova)")))
     , spin_soglia_(new base::CasellaDecimale)
-    , chk_niche_(new QCheckBox(QStringLiteral("Nascondi sport rischiosi"))) {
+    , chk_niche_(new QCheckBox(QStringLiteral("Nascondi sport rischiosi")))
+    , spin_freschezza_(new QSpinBox) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 8, 4, 8);
@@ -63,6 +65,12 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
         "Nasconde le surebet su sport o campionati dove i book possono limitarti il conto. "
         "Il limite sull'importo da puntare si regola in Impostazioni → Puntate."));
     form->addRow(chk_niche_);
+    spin_freschezza_->setRange(1, 120);
+    spin_freschezza_->setSuffix(QStringLiteral(" min"));
+    spin_freschezza_->setToolTip(
+        QStringLiteral("Oltre questa età la quota di una gamba si colora come avviso: "
+                       "potrebbe non essere più disponibile dal book."));
+    form->addRow(QStringLiteral("Quota vecchia dopo:"), spin_freschezza_);
     layout->addLayout(form);
     layout->addStretch(1);
 
@@ -74,6 +82,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     connect(spin_soglia_, &QDoubleSpinBox::valueChanged, this,
             &PannelloImpostazioniAlert::soglia_cambiata);
     connect(chk_niche_, &QCheckBox::toggled, this, &PannelloImpostazioniAlert::niche_toggled);
+    connect(spin_freschezza_, &QSpinBox::valueChanged, this,
+            &PannelloImpostazioniAlert::freschezza_cambiata);
 
     ricarica();
 }
@@ -90,6 +100,7 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b3(chk_browser_);
     const QSignalBlocker b4(spin_soglia_);
     const QSignalBlocker b5(chk_niche_);
+    const QSignalBlocker b6(spin_freschezza_);
     chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));
     const QString suono = QString::fromStdString(base::leggi_testo(c, "suono_notifica"));
     const int indice = combo_suono_->findData(suono);
@@ -97,6 +108,7 @@ void PannelloImpostazioniAlert::ricarica() {
     chk_browser_->setChecked(base::leggi_bool(c, "apri_browser_automatico"));
     spin_soglia_->setValue(base::leggi_numero(c, "soglia_profitto_minimo_locale"));
     chk_niche_->setChecked(base::leggi_bool(c, "nascondi_niche_sport"));
+    spin_freschezza_->setValue(static_cast<int>(base::leggi_intero(c, "soglia_freschezza_minuti")));
 }
 
 } // namespace quillmere::portfolio

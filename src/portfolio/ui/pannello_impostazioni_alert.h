@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QSpinBox;
 
 namespace quillmere::portfolio {
 
@@ -30,6 +31,7 @@ public:
     QCheckBox* chk_browser() const { return chk_browser_; }
     QDoubleSpinBox* spin_soglia() const { return spin_soglia_; }
     QCheckBox* chk_niche() const { return chk_niche_; }
+    QSpinBox* spin_freschezza() const { return spin_freschezza_; }
 
 Q_SIGNALS:
     void audio_toggled(bool attivo);
@@ -37,6 +39,7 @@ Q_SIGNALS:
     void browser_toggled(bool attivo);
     void soglia_cambiata(double soglia);
     void niche_toggled(bool attivo);
+    void freschezza_cambiata(int minuti);
 
 private:
     nlohmann::ordered_json* config_;
@@ -46,6 +49,7 @@ private:
     QCheckBox* chk_browser_;
     QDoubleSpinBox* spin_soglia_;
     QCheckBox* chk_niche_;
+    QSpinBox* spin_freschezza_;
 };
 
 } // namespace quillmere::portfolio

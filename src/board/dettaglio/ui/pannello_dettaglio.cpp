@@ -427,6 +427,16 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
         new QTableWidgetItem(QString::fromStdString(_etichetta_esito_mercato(esito, dati.mercato)));
     item_esito->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     item_esito->setForeground(normale);
+    if (const auto eta = dati.eta_quote.find({esito, book});
+        eta != dati.eta_quote.end() && !rimossa) {
+        // The price's age under the outcome: a stale price is what users trip over first.
+        item_esito->setText(item_esito->text() + QStringLiteral("\n") + eta->second.testo);
+        item_esito->setToolTip(QStringLiteral("Quota vista l'ultima volta ") + eta->second.testo +
+                               QStringLiteral(" fa"));
+        if (eta->second.vecchia) {
+            item_esito->setForeground(colore("quota_tolta"));
+        }
+    }
 
     auto* item_book = new QTableWidgetItem;
     item_book->setForeground(normale);

@@ -31,6 +31,13 @@ struct VariazioneQuota {
 };
 using VariazioniQuota = std::map<std::pair<std::string, std::string>, VariazioneQuota>;
 
+// How long ago the board last saw a price ("12s"); `vecchia` past the warning threshold.
+struct EtaQuota {
+    QString testo;
+    bool vecchia = false;
+};
+using EtaQuote = std::map<std::pair<std::string, std::string>, EtaQuota>;
+
 // What the main window hands to the panel for one surebet.
 struct DatiDettaglio {
     std::string match;
@@ -43,6 +50,7 @@ struct DatiDettaglio {
     std::map<int, QString> consiglio;
     std::vector<bool> tolta_per_indice;
     VariazioniQuota variazioni_quota;
+    EtaQuote eta_quote;
     bool roi_ottimizzato = false;
     std::string sport;
     bool copertura_su_scoperta = true;

@@ -1,0 +1,142 @@
+#include "board/ui/colonne.h"
+#include "board/ui/riga_albero.h"
+#include "board/ui/tabellone_surebet.h"
+
+#include <gtest/gtest.h>
+
+#include <QBrush>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace quillmere;
+using namespace quillmere::board;
+
+namespace {
+
+const QColor MUTED("#475569");
+const QColor AVVISO("#B45309");
+
+json surebet(double q1, double q_alt = 2.0) {
+    json s = json::parse(R"({"id": "a", "sport": "Calcio", "match": "Roma vs Lazio",
+        "mercato": "1X2", "commence_time": "2030-01-01T20:00:00Z",
+        "gambe": [{"esito": "1", "bookmaker": "snai",
+                   "alternative": [{"bookmaker": "goldbet"}]},
+                  {"esito": "2", "bookmaker": "sisal", "quota": 2.1}]})");
+    s["gambe"][0]["quota"] = q1;
+    s["gambe"][0]["alternative"][0]["quota"] = q_alt;
+    return s;
+}
+
+class FreschezzaQuote : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TabelloneSurebet::Dipendenze d;
+        d.config = &config;
+        d.saldi = [this]() -> const MappaSaldi& {
+            return saldi;
+        };
+        d.adesso = [this] {
+            return ora;
+        };
+        d.icone = &icone;
+        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
+        ColoriRighe c;
+        c.testo_muted = MUTED;
+        c.testo_default = QColor("#1E293B");
+        c.quota_scesa = QColor("#DC2626");
+        c.rischio["Medio"] = AVVISO;
+        tabellone->imposta_colori(c);
+    }
+    QTreeWidgetItem* gamba(int i) { return tabellone->record("a")->item->child(i); }
+    QTreeWidgetItem* alternativa() { return gamba(0)->child(0); }
+    void messaggio(const json& s) { tabellone->_on_nuova_surebet(s, "1-0", false); }
+    void passa(double secondi) {
+        ora += secondi;
+        tabellone->_aggiorna_colonna_tempo();
+    }
+    static QColor colore(QTreeWidgetItem* item) {
+        return item->data(COL_TROVATA, Qt::ForegroundRole).value<QBrush>().color();
+    }
+
+    QTemporaryDir assets;
+    IconeBookmaker icone{assets.path()};
+    json config = json{{"budget", 100.0}};
+    MappaSaldi saldi;
+    double ora = 1'000'000.0;
+    std::unique_ptr<TabelloneSurebet> tabellone;
+};
+
+} // namespace
+
+TEST_F(FreschezzaQuote, UnMessaggioConfermaOCambiaLaQuotaEAzzeraLEta) {
+    messaggio(surebet(2.1));
+    struct Passo {
+        double secondi;
+        std::optional<json> messaggio; // sent after the time passed
+        QString gamba, alternativa;
+        QColor colore;
+    };
+    const Passo passi[] = {
+        {12, std::nullopt, "12s", "12s", MUTED},
+        {30, surebet(2.1), "0s", "0s", MUTED}, // same price: confirmed
+        {45, std::nullopt, "45s", "45s", MUTED},
+        {20, surebet(2.3), "0s", "0s", MUTED}, // the price moved
+        {4 * 60 + 59, std::nullopt, "4min", "4min", MUTED},
+        {1, std::nullopt, "5min", "5min", AVVISO}, // the threshold's default
+    };
+    for (const auto& p : passi) {
+        passa(p.secondi);
+        if (p.messaggio) {
+            messaggio(*p.messaggio);
+        }
+        EXPECT_EQ(gamba(0)->text(COL_TROVATA), p.gamba) << p.secondi;
+        EXPECT_EQ(gamba(1)->text(COL_TROVATA), p.gamba) << p.secondi;
+        EXPECT_EQ(alternativa()->text(COL_TROVATA), p.alternativa) << p.secondi;
+        EXPECT_EQ(colore(gamba(0)), p.colore) << p.secondi;
+        EXPECT_EQ(colore(alternativa()), p.colore) << p.secondi;
+    }
+    // The surebet row keeps its own age and tells the oldest leg's.
+    EXPECT_EQ(tabellone->record("a")->item->text(COL_TROVATA), "6min");
+    EXPECT_EQ(tabellone->record("a")->item->toolTip(COL_TROVATA),
+              QStringLiteral("Quota più vecchia: 5min (snai)"));
+
+    // The threshold is a setting, read at each refresh.
+    config["soglia_freschezza_minuti"] = 10;
+    passa(0);
+    EXPECT_EQ(colore(gamba(0)), MUTED);
+
+    // The detail panel gets the same ages per leg.
+    tabellone->imposta_chiave_selezionata("a");
+    const auto dati = tabellone->dati_dettaglio_selezionata();
+    ASSERT_TRUE(dati);
+    EXPECT_EQ(dati->eta_quote.at({"1", "snai"}).testo, "5min");
+    EXPECT_FALSE(dati->eta_quote.at({"1", "snai"}).vecchia);
+}
+
+TEST_F(FreschezzaQuote, IlRipristinoDaUnLimiteInferioreFinoAlPrimoMessaggioVivo) {
+    tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
+    EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥0s"));
+    passa(90);
+    EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥1min"));
+    EXPECT_EQ(tabellone->record("a")->item->toolTip(COL_TROVATA),
+              QStringLiteral("Quota più vecchia: ≥1min (snai)"));
+    // A live message is a real confirmation: the age is exact from then on.
+    messaggio(surebet(2.1));
+    passa(7);
+    EXPECT_EQ(gamba(0)->text(COL_TROVATA), "7s");
+    EXPECT_EQ(alternativa()->text(COL_TROVATA), "7s");
+}
+
+TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
+    json s = surebet(2.1);
+    s["gambe"][0]["alternative"][0]["tolta"] = true;
+    messaggio(s);
+    passa(5);
+    EXPECT_EQ(gamba(0)->text(COL_TROVATA), "5s");
+    EXPECT_EQ(alternativa()->text(COL_TROVATA), "");
+    tabellone->_on_nuova_surebet(
+        json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}}, "1-1", false);
+    passa(5);
+    EXPECT_EQ(gamba(0)->text(COL_TROVATA), "");
+    EXPECT_EQ(gamba(1)->text(COL_TROVATA), "10s");
+}
