@@ -2,11 +2,9 @@
 
 #include "account/errore_aggiornamento.h"
 #include "account/percorsi_aggiornamento.h"
+#include "http/trasferimento_curl.h"
 
-#include <curl/curl.h>
 #include <fstream>
-#include <memory>
-#include <mutex>
 #include <system_error>
 
 namespace quillmere::account {
@@ -14,13 +12,6 @@ namespace quillmere::account {
 namespace fs = std::filesystem;
 
 namespace {
-
-struct ChiudiCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 // State of one transfer, shared with libcurl's callbacks.
 struct Trasferimento {
@@ -97,11 +88,6 @@ int avanzamento(void* stato, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<Trasferimento*>(stato)->chiesto_annullo() ? 1 : 0;
 }
 
-void inizializza_curl() {
-    static std::once_flag una_volta;
-    std::call_once(una_volta, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 [[noreturn]] void fallisci(const fs::path& destinazione, const std::string& testo) {
     std::error_code err;
     fs::remove(destinazione, err);
@@ -112,7 +98,6 @@ void inizializza_curl() {
 
 EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazione,
                               const CallbackProgresso& progresso, const RichiestaAnnullo& annulla) {
-    inizializza_curl();
     std::error_code err;
     fs::remove(destinazione, err);
     Trasferimento t;
@@ -126,7 +111,7 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
         fallisci(destinazione, "Scaricamento non riuscito: impossibile creare " +
                                    testo_percorso(destinazione.filename()));
     }
-    std::unique_ptr<CURL, ChiudiCurl> curl(curl_easy_init());
+    http::CurlUnico curl = http::nuovo_curl();
     if (!curl) {
         t.file.close();
         fallisci(destinazione, "Scaricamento non riuscito: libcurl non disponibile");
@@ -135,11 +120,9 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
     curl_slist* grezza = nullptr;
     for (const char* riga :
          {"User-Agent: Quillmere-AutoUpdate", "Cache-Control: no-cache", "Pragma: no-cache"}) {
-        if (curl_slist* nuova = curl_slist_append(grezza, riga)) {
-            grezza = nuova;
-        }
+        http::aggiungi_intestazione(grezza, riga);
     }
-    std::unique_ptr<curl_slist, LiberaLista> intestazioni(grezza);
+    http::ListaUnica intestazioni(grezza);
     char errbuf[CURL_ERROR_SIZE] = {0};
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -182,8 +165,7 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
         fallisci(destinazione, "Scaricamento non riuscito: " + t.errore);
     }
     if (esito != CURLE_OK && !fine_anticipata) {
-        fallisci(destinazione, "Scaricamento non riuscito: " +
-                                   std::string(errbuf[0] ? errbuf : curl_easy_strerror(esito)));
+        fallisci(destinazione, "Scaricamento non riuscito: " + http::motivo_errore(errbuf, esito));
     }
     if (!t.file) {
         fallisci(destinazione, "Scaricamento non riuscito: scrittura del file non riuscita");

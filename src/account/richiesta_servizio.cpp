@@ -3,11 +3,9 @@
 #include "base/campi_json.h"
 #include "base/testo.h"
 #include "base/versione.h"
+#include "http/trasferimento_curl.h"
 
 #include <atomic>
-#include <curl/curl.h>
-#include <memory>
-#include <mutex>
 
 #include <QString>
 
@@ -16,24 +14,6 @@ namespace quillmere::account {
 namespace {
 
 std::atomic<long long> timeout_ms{TIMEOUT_S * 1000LL};
-
-void inizializza_curl() {
-    static std::once_flag una_volta;
-    std::call_once(una_volta, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t scrivi_corpo(char* dati, size_t dimensione, size_t quanti, void* destinazione) {
-    auto* corpo = static_cast<std::string*>(destinazione);
-    corpo->append(dati, dimensione * quanti);
-    return dimensione * quanti;
-}
-
-struct ChiudiCurl {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct LiberaLista {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 std::string utf8_sostituito(const std::string& grezzo) {
     return QString::fromUtf8(grezzo.data(), static_cast<qsizetype>(grezzo.size()))
@@ -63,17 +43,14 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
                             const std::optional<std::string>& corpo_json, std::string_view token,
                             const Intestazioni& extra) {
     RispostaHttp risposta;
-    inizializza_curl();
-    std::unique_ptr<CURL, ChiudiCurl> curl(curl_easy_init());
+    http::CurlUnico curl = http::nuovo_curl();
     if (!curl) {
         risposta.motivo = "libcurl non disponibile";
         return risposta;
     }
     curl_slist* grezza = nullptr;
     auto aggiungi = [&grezza](const std::string& riga) {
-        if (curl_slist* nuova = curl_slist_append(grezza, riga.c_str())) {
-            grezza = nuova;
-        }
+        http::aggiungi_intestazione(grezza, riga);
     };
     aggiungi("Accept: application/json");
     aggiungi("X-Versione-Lab: " + std::to_string(VERSIONE_LAB));
@@ -88,26 +65,14 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
     for (const auto& [nome, valore] : extra) {
         aggiungi(nome + ": " + valore);
     }
-    std::unique_ptr<curl_slist, LiberaLista> intestazioni(grezza);
+    http::ListaUnica intestazioni(grezza);
 
     char errbuf[CURL_ERROR_SIZE] = {0};
     std::string corpo;
     const std::string verbo(metodo);
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
-    const long long limite = timeout_ms.load();
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(limite));
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limite));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, intestazioni.get());
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &scrivi_corpo);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &corpo);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    http::imposta_trasferimento(c, url, static_cast<long>(timeout_ms.load()), intestazioni.get(),
+                                &corpo, errbuf);
     if (verbo == "GET") {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
@@ -129,7 +94,7 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
         risposta.corpo = utf8_sostituito(corpo);
         return risposta;
     }
-    risposta.motivo = errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(esito));
+    risposta.motivo = http::motivo_errore(errbuf, esito);
     if (esito == CURLE_OPERATION_TIMEDOUT) {
         // A time-out before the connection was made is a connection failure.
         curl_off_t connessione = 0;
