@@ -10,6 +10,22 @@ namespace quillmere::settlement {
 
 namespace {
 
+struct Intervallo {
+    int alo, ahi, blo, bhi;
+};
+
+// After a match of `k` items at a[i], b[j] inside `r`: the ranges before and after it that can
+// still hold matches go to `spingi`.
+template <class Spingi>
+void resto_intorno(const Intervallo& r, int i, int j, int k, Spingi spingi) {
+    if (r.alo < i && r.blo < j) {
+        spingi(Intervallo{r.alo, i, r.blo, j});
+    }
+    if (i + k < r.ahi && j + k < r.bhi) {
+        spingi(Intervallo{i + k, r.ahi, j + k, r.bhi});
+    }
+}
+
 // Scratch space reused between calls: the ratio runs thousands of times per matching pass.
 struct Spazio {
     std::vector<int> a;        // items of a as dense ids; -1 when absent from b
@@ -23,9 +39,6 @@ struct Spazio {
     std::vector<int> lung_corr;
     std::vector<int> toccati_prec;
     std::vector<int> toccati_corr;
-    struct Intervallo {
-        int alo, ahi, blo, bhi;
-    };
     std::vector<Intervallo> pila;
 };
 
@@ -145,12 +158,7 @@ public:
                 continue;
             }
             totale += m.k;
-            if (r.alo < m.i && r.blo < m.j) {
-                pila.push_back({r.alo, m.i, r.blo, m.j});
-            }
-            if (m.i + m.k < r.ahi && m.j + m.k < r.bhi) {
-                pila.push_back({m.i + m.k, r.ahi, m.j + m.k, r.bhi});
-            }
+            resto_intorno(r, m.i, m.j, m.k, [&pila](const Intervallo& x) { pila.push_back(x); });
         }
         return totale;
     }
@@ -166,9 +174,6 @@ constexpr size_t CELLE_BREVI = 4096;
 template <class T> int corrispondenze_brevi(const T* a, int la, const T* b, int lb) {
     int prec[CELLE_BREVI / 16 + 1];
     int corr[CELLE_BREVI / 16 + 1];
-    struct Intervallo {
-        int alo, ahi, blo, bhi;
-    };
     Intervallo pila[2 * (CELLE_BREVI / 16) + 2];
     int cima = 0;
     pila[cima++] = {0, la, 0, lb};
@@ -200,12 +205,7 @@ template <class T> int corrispondenze_brevi(const T* a, int la, const T* b, int 
             continue;
         }
         totale += best;
-        if (r.alo < besti && r.blo < bestj) {
-            pila[cima++] = {r.alo, besti, r.blo, bestj};
-        }
-        if (besti + best < r.ahi && bestj + best < r.bhi) {
-            pila[cima++] = {besti + best, r.ahi, bestj + best, r.bhi};
-        }
+        resto_intorno(r, besti, bestj, best, [&](const Intervallo& x) { pila[cima++] = x; });
     }
     return totale;
 }
@@ -219,9 +219,6 @@ int corrispondenze_maschere(std::string_view a, std::string_view b) {
     for (int j = 0; j < lb; ++j) {
         maschere[static_cast<unsigned char>(b[static_cast<size_t>(j)])] |= std::uint64_t{1} << j;
     }
-    struct Intervallo {
-        int alo, ahi, blo, bhi;
-    };
     Intervallo pila[2 * 64 + 2];
     int cima = 0;
     pila[cima++] = {0, la, 0, lb};
@@ -257,12 +254,7 @@ int corrispondenze_maschere(std::string_view a, std::string_view b) {
             continue;
         }
         totale += best;
-        if (r.alo < besti && r.blo < bestj) {
-            pila[cima++] = {r.alo, besti, r.blo, bestj};
-        }
-        if (besti + best < r.ahi && bestj + best < r.bhi) {
-            pila[cima++] = {besti + best, r.ahi, bestj + best, r.bhi};
-        }
+        resto_intorno(r, besti, bestj, best, [&](const Intervallo& x) { pila[cima++] = x; });
     }
     for (int j = 0; j < lb; ++j) {
         maschere[static_cast<unsigned char>(b[static_cast<size_t>(j)])] = 0;
