@@ -179,6 +179,21 @@ AccessoHttpFonti::_http_get_semplice(const std::string& url, const IntestazioniH
     return r.corpo;
 }
 
+std::optional<nlohmann::ordered_json> AccessoHttpFonti::_http_get_json_semplice(
+    const std::string& url, const IntestazioniHttp& intestazioni, std::string_view etichetta) {
+    std::string errore;
+    const auto corpo = _http_get_semplice(url, intestazioni, errore);
+    std::optional<nlohmann::ordered_json> risposta;
+    if (corpo) {
+        risposta = json_limitato(utf8_con_sostituzioni(*corpo));
+        errore = risposta ? errore : "JSON non valido";
+    }
+    if (!risposta) {
+        log_riga("[vornic_esiti] " + std::string(etichetta) + " fallito: " + errore);
+    }
+    return risposta;
+}
+
 void AccessoHttpFonti::_segna_fonte_bloccata(std::string_view etichetta, long stato) {
     if (minuscolo_ascii(etichetta) != "scoremer" || stato != 403) {
         return;

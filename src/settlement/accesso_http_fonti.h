@@ -51,6 +51,12 @@ public:
                                                   const IntestazioniHttp& intestazioni,
                                                   std::string& errore);
 
+    // `_http_get_semplice` read as bounded JSON (invalid bytes replaced); on any failure writes
+    // "<etichetta> fallito: <reason>" and gives nothing.
+    std::optional<nlohmann::ordered_json>
+    _http_get_json_semplice(const std::string& url, const IntestazioniHttp& intestazioni,
+                            std::string_view etichetta);
+
     // Only "scoremer" with status 403 blocks; the first time writes its line.
     void _segna_fonte_bloccata(std::string_view etichetta, long stato);
 

@@ -8,14 +8,18 @@ nlohmann::ordered_json testo_o_null(const std::optional<std::string>& t) {
     return t ? nlohmann::ordered_json(*t) : nlohmann::ordered_json(nullptr);
 }
 
+template <class Riga> void scrivi_risultato(nlohmann::ordered_json& j, const Riga& r) {
+    j["home"] = r.home;
+    j["away"] = r.away;
+    j["home_goals"] = r.home_goals;
+    j["away_goals"] = r.away_goals;
+}
+
 } // namespace
 
 nlohmann::ordered_json RigaFixture::in_json() const {
     nlohmann::ordered_json r;
-    r["home"] = home;
-    r["away"] = away;
-    r["home_goals"] = home_goals;
-    r["away_goals"] = away_goals;
+    scrivi_risultato(r, *this);
     r["kickoff"] = testo_o_null(kickoff);
     r["fixture_id"] = fixture_id;
     r["sport_id"] = sport_id;
@@ -79,13 +83,25 @@ std::optional<RigaFixture> RigaFixture::da_json(const nlohmann::ordered_json& j,
     return r;
 }
 
+std::optional<RigaFixture> riga_con_risultato(const std::optional<std::string>& casa,
+                                              const std::optional<std::string>& ospiti,
+                                              std::optional<long long> gol_casa,
+                                              std::optional<long long> gol_ospiti) {
+    if (!casa || !ospiti || !gol_casa || !gol_ospiti) {
+        return std::nullopt;
+    }
+    RigaFixture r;
+    r.home = *casa;
+    r.away = *ospiti;
+    r.home_goals = *gol_casa;
+    r.away_goals = *gol_ospiti;
+    return r;
+}
+
 nlohmann::ordered_json AbbinamentoFixture::in_json() const {
     nlohmann::ordered_json r;
     r["confidenza"] = confidenza;
-    r["home"] = home;
-    r["away"] = away;
-    r["home_goals"] = home_goals;
-    r["away_goals"] = away_goals;
+    scrivi_risultato(r, *this);
     r["fixture_id"] = fixture_id;
     r["kickoff"] = testo_o_null(kickoff);
     r["sport_id"] = sport_id;

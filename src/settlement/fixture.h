@@ -25,6 +25,12 @@ struct RigaFixture {
                                               std::string& errore);
 };
 
+// A finished match's row with its teams and final score filled; nothing when any is missing.
+std::optional<RigaFixture> riga_con_risultato(const std::optional<std::string>& casa,
+                                              const std::optional<std::string>& ospiti,
+                                              std::optional<long long> gol_casa,
+                                              std::optional<long long> gol_ospiti);
+
 // The fixture a session was matched to; `home` and its goals are always the session's first
 // team, whatever order the source listed them in.
 struct AbbinamentoFixture {

@@ -175,14 +175,14 @@ std::optional<long long> gol(const std::string_view* campo) {
     return primo / 2;
 }
 
-const std::string* nome_squadra(const std::string_view* campo,
-                                const std::map<std::string, std::string>& nomi) {
+std::optional<std::string> nome_squadra(const std::string_view* campo,
+                                        const std::map<std::string, std::string>& nomi) {
     const auto id = campo == nullptr ? std::nullopt : primo_id(*campo);
     if (!id) {
-        return nullptr;
+        return std::nullopt;
     }
     const auto it = nomi.find(*id);
-    return it == nomi.end() ? nullptr : &it->second;
+    return it == nomi.end() ? std::nullopt : std::optional<std::string>(it->second);
 }
 
 std::optional<RigaFixture> riga_partita(std::string_view id, const CampiPartita& campi,
@@ -191,26 +191,20 @@ std::optional<RigaFixture> riga_partita(std::string_view id, const CampiPartita&
     if (stato == nullptr || *stato != _AISCORE_STATUS_FT) {
         return std::nullopt;
     }
-    const auto g1 = gol(bytes_di(campi.gol_casa));
-    const auto g2 = gol(bytes_di(campi.gol_ospiti));
-    const auto* casa = nome_squadra(bytes_di(campi.casa), nomi);
-    const auto* ospiti = nome_squadra(bytes_di(campi.ospiti), nomi);
-    if (!g1 || !g2 || casa == nullptr || ospiti == nullptr) {
+    auto r = riga_con_risultato(nome_squadra(bytes_di(campi.casa), nomi),
+                                nome_squadra(bytes_di(campi.ospiti), nomi),
+                                gol(bytes_di(campi.gol_casa)), gol(bytes_di(campi.gol_ospiti)));
+    if (!r) {
         return std::nullopt;
     }
-    RigaFixture r;
-    r.home = *casa;
-    r.away = *ospiti;
-    r.home_goals = *g1;
-    r.away_goals = *g2;
     const auto* inizio = intero_di(campi.inizio);
     if (inizio != nullptr && *inizio > EPOCA_MINIMA &&
         *inizio <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        r.kickoff = kickoff_da_epoch(static_cast<std::int64_t>(*inizio));
+        r->kickoff = kickoff_da_epoch(static_cast<std::int64_t>(*inizio));
     }
-    r.fixture_id = std::string(id);
-    r.sport_id = 1;
-    r.fonte = "aiscore";
+    r->fixture_id = std::string(id);
+    r->sport_id = 1;
+    r->fonte = "aiscore";
     return r;
 }
 

@@ -86,24 +86,19 @@ std::vector<RigaFixture> _parse_fixtures_payload(const nlohmann::ordered_json& r
     for (const auto& voce : lista) {
         const auto& squadre = campo_json(voce, "teams");
         const auto& gol = campo_json(voce, "goals");
-        const auto casa = testo_json(campo_json(squadre, "home"), "name");
-        const auto ospiti = testo_json(campo_json(squadre, "away"), "name");
-        const auto g1 = intero_json(campo_json(gol, "home"));
-        const auto g2 = intero_json(campo_json(gol, "away"));
-        if (!casa || !ospiti || !g1 || !g2) {
+        auto r = riga_con_risultato(testo_json(campo_json(squadre, "home"), "name"),
+                                    testo_json(campo_json(squadre, "away"), "name"),
+                                    intero_json(campo_json(gol, "home")),
+                                    intero_json(campo_json(gol, "away")));
+        if (!r) {
             continue;
         }
-        RigaFixture r;
-        r.home = *casa;
-        r.away = *ospiti;
-        r.home_goals = *g1;
-        r.away_goals = *g2;
         const auto& fixture = campo_json(voce, "fixture");
-        r.kickoff = testo_json(fixture, "date");
-        r.fixture_id = campo_json(fixture, "id");
-        r.sport_id = 1;
-        r.fonte = fonte;
-        righe.push_back(std::move(r));
+        r->kickoff = testo_json(fixture, "date");
+        r->fixture_id = campo_json(fixture, "id");
+        r->sport_id = 1;
+        r->fonte = fonte;
+        righe.push_back(std::move(*r));
     }
     return righe;
 }

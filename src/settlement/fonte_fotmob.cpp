@@ -22,24 +22,17 @@ std::optional<RigaFixture> riga(const nlohmann::ordered_json& partita) {
     }
     const auto& casa = campo_json(partita, "home");
     const auto& ospiti = campo_json(partita, "away");
-    const auto n1 = nome(casa);
-    const auto n2 = nome(ospiti);
-    const auto g1 = intero_json(campo_json(casa, "score"));
-    const auto g2 = intero_json(campo_json(ospiti, "score"));
-    if (!n1 || !n2 || !g1 || !g2) {
+    auto r = riga_con_risultato(nome(casa), nome(ospiti), intero_json(campo_json(casa, "score")),
+                                intero_json(campo_json(ospiti, "score")));
+    if (!r) {
         return std::nullopt;
     }
-    RigaFixture r;
-    r.home = *n1;
-    r.away = *n2;
-    r.home_goals = *g1;
-    r.away_goals = *g2;
     if (const auto utc = testo_json(stato, "utcTime")) {
-        r.kickoff = kickoff_da_iso(*utc).value_or(*utc);
+        r->kickoff = kickoff_da_iso(*utc).value_or(*utc);
     }
-    r.fixture_id = campo_json(partita, "id");
-    r.sport_id = 1;
-    r.fonte = "fotmob";
+    r->fixture_id = campo_json(partita, "id");
+    r->sport_id = 1;
+    r->fonte = "fotmob";
     return r;
 }
 
@@ -62,15 +55,8 @@ std::vector<RigaFixture> FonteFotmob::fetch_fixtures_fotmob(const QDateTime& gio
     const IntestazioniHttp intestazioni{{"User-Agent", AGENTE_SEMPLICE},
                                         {"Accept", "application/json"},
                                         {"Referer", indirizzi_.referer}};
-    std::string errore;
-    const auto corpo = http_->_http_get_semplice(url, intestazioni, errore);
-    std::optional<nlohmann::ordered_json> risposta;
-    if (corpo) {
-        risposta = json_limitato(utf8_con_sostituzioni(*corpo));
-        errore = risposta ? errore : "JSON non valido";
-    }
+    const auto risposta = http_->_http_get_json_semplice(url, intestazioni, "FotMob");
     if (!risposta) {
-        log_riga("[vornic_esiti] FotMob fallito: " + errore);
         return {};
     }
     return _parse_fotmob(*risposta);

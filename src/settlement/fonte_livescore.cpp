@@ -63,15 +63,9 @@ FonteLivescore::fetch_fixtures_livescore(const QDateTime& giorno,
     for (const auto& slug : slug_livescore(sport_ids)) {
         const std::string url =
             indirizzi_.base + "/v1/api/app/date/" + slug + "/" + data + "/1?locale=en_GB&MD=1";
-        std::string errore;
-        const auto corpo = http_->_http_get_semplice(url, intestazioni, errore);
-        std::optional<nlohmann::ordered_json> risposta;
-        if (corpo) {
-            risposta = json_limitato(utf8_con_sostituzioni(*corpo));
-            errore = risposta ? errore : "JSON non valido";
-        }
+        const auto risposta =
+            http_->_http_get_json_semplice(url, intestazioni, "Livescore " + slug);
         if (!risposta) {
-            log_riga("[vornic_esiti] Livescore " + slug + " fallito: " + errore);
             continue;
         }
         auto del_slug = _parse_livescore(*risposta, sport_da_slug_livescore(slug));
@@ -95,23 +89,17 @@ std::vector<RigaFixture> _parse_livescore(const nlohmann::ordered_json& risposta
             if (!finito(evento)) {
                 continue;
             }
-            const auto casa = nome_squadra(evento, "T1");
-            const auto ospiti = nome_squadra(evento, "T2");
-            const auto g1 = intero_json(campo_json(evento, "Tr1"));
-            const auto g2 = intero_json(campo_json(evento, "Tr2"));
-            if (!casa || !ospiti || !g1 || !g2) {
+            auto r = riga_con_risultato(nome_squadra(evento, "T1"), nome_squadra(evento, "T2"),
+                                        intero_json(campo_json(evento, "Tr1")),
+                                        intero_json(campo_json(evento, "Tr2")));
+            if (!r) {
                 continue;
             }
-            RigaFixture r;
-            r.home = *casa;
-            r.away = *ospiti;
-            r.home_goals = *g1;
-            r.away_goals = *g2;
-            r.kickoff = kickoff(campo_json(evento, "Esd"));
-            r.fixture_id = campo_json(evento, "Eid");
-            r.sport_id = sport_id;
-            r.fonte = "livescore";
-            righe.push_back(std::move(r));
+            r->kickoff = kickoff(campo_json(evento, "Esd"));
+            r->fixture_id = campo_json(evento, "Eid");
+            r->sport_id = sport_id;
+            r->fonte = "livescore";
+            righe.push_back(std::move(*r));
         }
     }
     return righe;

@@ -12,24 +12,20 @@ std::optional<RigaFixture> riga(const nlohmann::ordered_json& evento, int sport_
     if (!tipo || *tipo != "finished") {
         return std::nullopt;
     }
-    const auto casa = testo_json(campo_json(evento, "homeTeam"), "name");
-    const auto ospiti = testo_json(campo_json(evento, "awayTeam"), "name");
-    const auto g1 = intero_json(campo_json(campo_json(evento, "homeScore"), "current"));
-    const auto g2 = intero_json(campo_json(campo_json(evento, "awayScore"), "current"));
-    if (!casa || !ospiti || !g1 || !g2) {
+    auto r =
+        riga_con_risultato(testo_json(campo_json(evento, "homeTeam"), "name"),
+                           testo_json(campo_json(evento, "awayTeam"), "name"),
+                           intero_json(campo_json(campo_json(evento, "homeScore"), "current")),
+                           intero_json(campo_json(campo_json(evento, "awayScore"), "current")));
+    if (!r) {
         return std::nullopt;
     }
-    RigaFixture r;
-    r.home = *casa;
-    r.away = *ospiti;
-    r.home_goals = *g1;
-    r.away_goals = *g2;
     if (const auto& inizio = campo_json(evento, "startTimestamp"); inizio.is_number_integer()) {
-        r.kickoff = kickoff_da_epoch(inizio.get<std::int64_t>());
+        r->kickoff = kickoff_da_epoch(inizio.get<std::int64_t>());
     }
-    r.fixture_id = campo_json(evento, "id");
-    r.sport_id = sport_id;
-    r.fonte = "sofascore";
+    r->fixture_id = campo_json(evento, "id");
+    r->sport_id = sport_id;
+    r->fonte = "sofascore";
     return r;
 }
 
