@@ -107,6 +107,18 @@ std::string con_colonne(const char* prima, const char* dopo) {
     return std::string(prima) + COLONNE_SESSIONE + dopo;
 }
 
+// The sessions joined with their users as `da_dove` picks them, the time bound to ?1.
+std::vector<SessioneServer> sessioni_con_tempo(sqlite3* db, const char* da_dove,
+                                               std::int64_t adesso) {
+    Istruzione st(db, con_colonne("SELECT ", da_dove).c_str());
+    st.lega(1, adesso);
+    std::vector<SessioneServer> out;
+    while (st.passo() == SQLITE_ROW) {
+        out.push_back(leggi_sessione(st));
+    }
+    return out;
+}
+
 } // namespace
 
 std::unique_ptr<ArchivioAuth> ArchivioAuth::apri(const std::filesystem::path& file,
@@ -244,15 +256,8 @@ bool ArchivioAuth::imposta_hash_redis(const std::string& hash_token,
 
 std::vector<SessioneServer> ArchivioAuth::sessioni_attive(std::int64_t adesso) {
     const std::lock_guard lock(mutex_);
-    Istruzione st(db_, con_colonne("SELECT ", " FROM sessioni s JOIN utenti u ON u.id = "
-                                              "s.utente_id WHERE s.scade_il > ?1")
-                           .c_str());
-    st.lega(1, adesso);
-    std::vector<SessioneServer> out;
-    while (st.passo() == SQLITE_ROW) {
-        out.push_back(leggi_sessione(st));
-    }
-    return out;
+    return sessioni_con_tempo(
+        db_, " FROM sessioni s JOIN utenti u ON u.id = s.utente_id WHERE s.scade_il > ?1", adesso);
 }
 
 void ArchivioAuth::chiudi_sessioni_utente(std::int64_t utente_id) {
@@ -271,16 +276,10 @@ void ArchivioAuth::elimina_sessione(const std::string& hash_token) {
 
 std::vector<SessioneServer> ArchivioAuth::sessioni_da_eliminare(std::int64_t adesso) {
     const std::lock_guard lock(mutex_);
-    Istruzione st(db_, con_colonne("SELECT ", " FROM sessioni s LEFT JOIN utenti u ON u.id = "
-                                              "s.utente_id WHERE s.scade_il <= ?1 OR u.id IS "
-                                              "NULL")
-                           .c_str());
-    st.lega(1, adesso);
-    std::vector<SessioneServer> out;
-    while (st.passo() == SQLITE_ROW) {
-        out.push_back(leggi_sessione(st));
-    }
-    return out;
+    return sessioni_con_tempo(db_,
+                              " FROM sessioni s LEFT JOIN utenti u ON u.id = s.utente_id "
+                              "WHERE s.scade_il <= ?1 OR u.id IS NULL",
+                              adesso);
 }
 
 PortafoglioServer ArchivioAuth::portafoglio(std::int64_t utente_id) {

@@ -449,17 +449,41 @@ std::optional<SessioneServer> ServizioAuth::sessione_richiesta(const httplib::Re
     return s;
 }
 
-void ServizioAuth::sessione(const httplib::Request& req, httplib::Response& res) {
-    const auto s = sessione_richiesta(req, res);
+std::optional<std::pair<SessioneServer, UtenteAuth>>
+ServizioAuth::sessione_e_utente(const httplib::Request& req, httplib::Response& res) {
+    auto s = sessione_richiesta(req, res);
     if (!s) {
-        return;
+        return std::nullopt;
     }
-    const auto utente = archivio_.utente(s->utente_id);
+    auto utente = archivio_.utente(s->utente_id);
     if (!utente) {
         sessione_non_valida(res);
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(*s), std::move(*utente));
+}
+
+std::optional<std::pair<SessioneServer, json>>
+ServizioAuth::sessione_e_corpo(const httplib::Request& req, httplib::Response& res,
+                               std::size_t limite) {
+    auto s = sessione_richiesta(req, res);
+    if (!s) {
+        return std::nullopt;
+    }
+    auto corpo = corpo_oggetto(req, res, limite);
+    if (!corpo) {
+        return std::nullopt;
+    }
+    return std::make_pair(std::move(*s), std::move(*corpo));
+}
+
+void ServizioAuth::sessione(const httplib::Request& req, httplib::Response& res) {
+    const auto richiesta = sessione_e_utente(req, res);
+    if (!richiesta) {
         return;
     }
-    rispondi_con_sessione(res, *utente, token_bearer(req), *s, "Sessione valida.", true);
+    const auto& [s, utente] = *richiesta;
+    rispondi_con_sessione(res, utente, token_bearer(req), s, "Sessione valida.", true);
 }
 
 void ServizioAuth::logout(const httplib::Request& req, httplib::Response& res) {
@@ -487,41 +511,34 @@ void ServizioAuth::logout(const httplib::Request& req, httplib::Response& res) {
 }
 
 void ServizioAuth::me(const httplib::Request& req, httplib::Response& res) {
-    const auto s = sessione_richiesta(req, res);
-    if (!s) {
+    const auto richiesta = sessione_e_utente(req, res);
+    if (!richiesta) {
         return;
     }
-    const auto utente = archivio_.utente(s->utente_id);
-    if (!utente) {
-        sessione_non_valida(res);
-        return;
-    }
+    const auto& [s, utente] = *richiesta;
     json corpo = json::object();
     corpo["ok"] = true;
-    corpo["email"] = utente->email;
-    corpo["nickname"] = utente->nickname;
-    corpo["scade_il"] = s->scade_il;
+    corpo["email"] = utente.email;
+    corpo["nickname"] = utente.nickname;
+    corpo["scade_il"] = s.scade_il;
     rispondi(res, 200, corpo);
 }
 
 void ServizioAuth::elimina_account(const httplib::Request& req, httplib::Response& res) {
-    const auto s = sessione_richiesta(req, res);
-    if (!s) {
+    const auto richiesta = sessione_e_corpo(req, res, LIMITE_CORPO_BREVE);
+    if (!richiesta) {
         return;
     }
-    const auto corpo = corpo_oggetto(req, res, LIMITE_CORPO_BREVE);
-    if (!corpo) {
-        return;
-    }
-    const auto conferma = corpo->find("conferma");
-    if (conferma == corpo->end() || !conferma->is_boolean() || !conferma->get<bool>()) {
+    const auto& [s, corpo] = *richiesta;
+    const auto conferma = corpo.find("conferma");
+    if (conferma == corpo.end() || !conferma->is_boolean() || !conferma->get<bool>()) {
         errore(res, 400, "conferma_mancante", "Conferma l'eliminazione dell'account.");
         return;
     }
-    archivio_.elimina_utente(s->utente_id);
+    archivio_.elimina_utente(s.utente_id);
     std::string motivo;
     elimina_sessioni(archivio_, redis_, archivio_.sessioni_da_eliminare(adesso()), motivo);
-    log_riga("[lab_auth_server] Account " + std::to_string(s->utente_id) + " eliminato.");
+    log_riga("[lab_auth_server] Account " + std::to_string(s.utente_id) + " eliminato.");
     json risposta = json::object();
     risposta["ok"] = true;
     risposta["messaggio"] = "Account eliminato definitivamente.";
@@ -556,21 +573,18 @@ void ServizioAuth::leggi_portafoglio(const httplib::Request& req, httplib::Respo
 }
 
 void ServizioAuth::scrivi_portafoglio(const httplib::Request& req, httplib::Response& res) {
-    const auto s = sessione_richiesta(req, res);
-    if (!s) {
+    const auto richiesta = sessione_e_corpo(req, res, LIMITE_CORPO_PORTAFOGLIO);
+    if (!richiesta) {
         return;
     }
-    const auto corpo = corpo_oggetto(req, res, LIMITE_CORPO_PORTAFOGLIO);
-    if (!corpo) {
-        return;
-    }
-    const auto dati = corpo->find("dati");
-    if (dati == corpo->end() || !dati->is_object()) {
+    const auto& [s, corpo] = *richiesta;
+    const auto dati = corpo.find("dati");
+    if (dati == corpo.end() || !dati->is_object()) {
         errore(res, 400, "campi_mancanti", "Campo obbligatorio mancante: dati.");
         return;
     }
     const auto versione = archivio_.salva_portafoglio(
-        s->utente_id, dati->dump(-1, ' ', false, json::error_handler_t::replace));
+        s.utente_id, dati->dump(-1, ' ', false, json::error_handler_t::replace));
     if (!versione) {
         errore(res, 500, "errore_server", "Errore del server. Riprova tra poco.");
         return;

@@ -10,8 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace httplib {
@@ -73,6 +76,13 @@ private:
                               bool ripristino, std::string& motivo);
     std::optional<SessioneServer> sessione_richiesta(const httplib::Request& req,
                                                      httplib::Response& res);
+    // The request's session and its user, who must still exist.
+    std::optional<std::pair<SessioneServer, UtenteAuth>>
+    sessione_e_utente(const httplib::Request& req, httplib::Response& res);
+    // The request's session and its body as a JSON object; otherwise the error answer is
+    // already written.
+    std::optional<std::pair<SessioneServer, nlohmann::ordered_json>>
+    sessione_e_corpo(const httplib::Request& req, httplib::Response& res, std::size_t limite);
     void ciclo_pulizia();
     void ciclo_guardia();
 
