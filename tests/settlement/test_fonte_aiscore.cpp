@@ -28,12 +28,7 @@ json partita(const std::string& home, const std::string& away, const std::string
 }
 
 ImpostazioniFonti impostazioni(const SimRisultati& sim) {
-    auto config = quillmere::base::valori_default();
-    const json chiavi = sim.config();
-    for (const auto& [k, v] : chiavi.items()) {
-        config[k] = v;
-    }
-    return ImpostazioniFonti::da_config(config);
+    return ImpostazioniFonti::da_config(sim.config_completa());
 }
 
 TEST(FonteAiscoreSim, LeggeIlMessaggioDelGiornoEloFaTrovareAllaCascata) {

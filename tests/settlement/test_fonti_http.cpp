@@ -50,11 +50,7 @@ protected:
     static std::shared_ptr<AccessoHttpFonti> http() { return crea_accesso_http_fonti(); }
 
     static ImpostazioniFonti impostazioni(const SimRisultati& sim) {
-        base_config_ = quillmere::base::valori_default();
-        const json chiavi = sim.config();
-        for (const auto& [k, v] : chiavi.items()) {
-            base_config_[k] = v;
-        }
+        base_config_ = sim.config_completa();
         return ImpostazioniFonti::da_config(base_config_);
     }
 

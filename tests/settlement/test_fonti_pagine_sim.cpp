@@ -30,12 +30,7 @@ json partita(const std::string& home, const std::string& away, int g1, int g2, j
 }
 
 ImpostazioniFonti impostazioni(const SimRisultati& sim) {
-    auto config = quillmere::base::valori_default();
-    const json chiavi = sim.config();
-    for (const auto& [k, v] : chiavi.items()) {
-        config[k] = v;
-    }
-    return ImpostazioniFonti::da_config(config);
+    return ImpostazioniFonti::da_config(sim.config_completa());
 }
 
 QDateTime tre_ore_fa() {

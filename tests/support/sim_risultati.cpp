@@ -68,6 +68,15 @@ nlohmann::ordered_json SimRisultati::config() const {
     return nlohmann::ordered_json::parse(p.readAllStandardOutput().toStdString(), nullptr, false);
 }
 
+base::Config SimRisultati::config_completa() const {
+    base::Config completa = base::valori_default();
+    const nlohmann::ordered_json chiavi = config();
+    for (const auto& [k, v] : chiavi.items()) {
+        completa[k] = v;
+    }
+    return completa;
+}
+
 nlohmann::ordered_json SimRisultati::richieste() const {
     httplib::Client client("127.0.0.1", porta_);
     const auto r = client.Get("/__sim/stato");

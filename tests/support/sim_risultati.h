@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/vornic_config.h"
+
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -27,6 +29,8 @@ public:
 
     // The configuration keys that point every source at this simulator.
     nlohmann::ordered_json config() const;
+    // The program's default configuration with those keys on top.
+    base::Config config_completa() const;
     // How many requests each source received.
     nlohmann::ordered_json richieste() const;
     long long richieste_di(const std::string& fonte) const;
