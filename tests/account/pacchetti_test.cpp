@@ -51,19 +51,6 @@ std::string zip_in_memoria(std::vector<VoceZip> voci, std::size_t riempitivo) {
     return scrivi_zip(file, voci) ? leggi_file(file) : std::string();
 }
 
-std::string leggi_file(const std::filesystem::path& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void scrivi_file(const std::filesystem::path& percorso, const std::string& contenuto) {
-    std::filesystem::create_directories(percorso.parent_path());
-    std::ofstream out(percorso, std::ios::binary | std::ios::trunc);
-    out << contenuto;
-}
-
 std::string sha256_di(const std::string& dati) {
     return QCryptographicHash::hash(QByteArray::fromStdString(dati), QCryptographicHash::Sha256)
         .toHex()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/file_prova.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -25,8 +27,6 @@ bool scrivi_zip(const std::filesystem::path& percorso, const std::vector<VoceZip
 // that it passes the minimum size.
 std::string zip_in_memoria(std::vector<VoceZip> voci, std::size_t riempitivo = 5500000);
 
-std::string leggi_file(const std::filesystem::path& percorso);
-void scrivi_file(const std::filesystem::path& percorso, const std::string& contenuto);
 std::string sha256_di(const std::string& dati);
 
 } // namespace quillmere::test

@@ -8,6 +8,8 @@
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "servizio_locale.h"
+#include "support/attesa_eventi.h"
+#include "support/file_prova.h"
 
 #include <chrono>
 #include <cstdio>
@@ -29,12 +31,8 @@ namespace portfolio = quillmere::portfolio;
 
 namespace {
 
-std::string leggi_file(const fs::path& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    std::ostringstream testo;
-    testo << in.rdbuf();
-    return testo.str();
-}
+using quillmere::test::attendi_con_eventi;
+using quillmere::test::leggi_file;
 
 // Standard output (where log lines go) into a file, for as long as it lives.
 class LogSuFile final {
@@ -81,19 +79,6 @@ std::vector<std::string> trovati(const std::vector<fs::path>& cartelle,
         }
     }
     return esiti;
-}
-
-template <typename F> bool attendi(F fatto, int ms = 8000) {
-    QElapsedTimer t;
-    t.start();
-    while (!fatto()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 TEST(SegretiInChiaro, AccessoSyncEUscitaNonLascianoSegretiNeiFileENeiLog) {
@@ -144,7 +129,7 @@ TEST(SegretiInChiaro, AccessoSyncEUscitaNonLascianoSegretiNeiFileENeiLog) {
             portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
                 portfolio::regola_disponibile(d, "sisal", 40.0, "", "deposito");
             });
-            ASSERT_TRUE(attendi([&] { return push >= 1; }));
+            ASSERT_TRUE(attendi_con_eventi([&] { return push >= 1; }, 8000));
             EXPECT_FALSE(sync.ultimo_errore());
             sync.pull_e_applica();
         }

@@ -5,6 +5,7 @@
 #include "feed/redis_subscriber.h"
 #include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
+#include "support/attesa_eventi.h"
 #include "supporto_feed.h"
 
 #include <atomic>
@@ -35,18 +36,9 @@ namespace {
 const ServizioLocale::Account MARIO{QStringLiteral("mario.rossi@esempio.it"),
                                     QStringLiteral("mario"), QStringLiteral("parola-lunga-1")};
 
-bool attendi(const std::function<bool()>& fatto, int ms = 20000) {
-    const QDeadlineTimer limite(ms);
-    while (!fatto()) {
-        if (limite.hasExpired()) {
-            return false;
-        }
-        // The service's output reaches its QProcess through the event loop.
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
+// The service's output reaches its QProcess through the event loop.
+constexpr int ATTESA_MS = 20000;
+using quillmere::test::attendi_con_eventi;
 
 std::string password_di(const std::string& redis_url) {
     return QUrl(QString::fromStdString(redis_url)).password().toStdString();
@@ -157,13 +149,15 @@ TEST(ServizioRedisRiavviato, LiveSessionsGetTheirUsersBackAndTheListenerGoesOn) 
 
     const std::uint16_t porta = servizio.redis().porta();
     Ascoltatore ascoltatore(fs::path(dati.path().toStdString()), ripresa.sessione->redis_url);
-    ASSERT_TRUE(attendi([&] { return ascoltatore.registro().contiene("in ascolto su"); }));
+    ASSERT_TRUE(attendi_con_eventi([&] { return ascoltatore.registro().contiene("in ascolto su"); },
+                                   ATTESA_MS));
 
     ASSERT_TRUE(servizio.redis().riavvia());
     if (servizio.redis().porta() != porta) {
         GTEST_SKIP() << "port taken meanwhile";
     }
-    ASSERT_TRUE(attendi([&] { return servizio.log().contains("Redis ripartito"); }))
+    ASSERT_TRUE(
+        attendi_con_eventi([&] { return servizio.log().contains("Redis ripartito"); }, ATTESA_MS))
         << servizio.log().toStdString();
     for (const auto& url : vive) {
         EXPECT_TRUE(legge(url));
@@ -174,7 +168,8 @@ TEST(ServizioRedisRiavviato, LiveSessionsGetTheirUsersBackAndTheListenerGoesOn) 
                           QStringLiteral("*"), QStringLiteral("payload"),
                           QStringLiteral(R"({"id":"dopo-il-riavvio","gambe":[]})")},
                          ServizioLocale::password_admin());
-    EXPECT_TRUE(attendi([&] { return ascoltatore.ha_ricevuto("dopo-il-riavvio"); }));
+    EXPECT_TRUE(
+        attendi_con_eventi([&] { return ascoltatore.ha_ricevuto("dopo-il-riavvio"); }, ATTESA_MS));
     EXPECT_TRUE(ascoltatore.rifiuti().empty()) << ascoltatore.rifiuti().front();
     EXPECT_FALSE(ascoltatore.finito());
 }

@@ -8,6 +8,8 @@
 #include "portfolio/conti.h"
 #include "server_finto.h"
 #include "servizio_locale.h"
+#include "support/attesa_eventi.h"
+#include "support/file_prova.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,26 +33,8 @@ namespace portfolio = quillmere::portfolio;
 
 namespace {
 
-std::string leggi_file(const fs::path& percorso) {
-    std::ifstream in(percorso, std::ios::binary);
-    std::ostringstream testo;
-    testo << in.rdbuf();
-    return testo.str();
-}
-
-// Waits, turning the event loop, until `fatto` or the time is up.
-template <typename F> bool attendi(F fatto, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!fatto()) {
-        if (t.elapsed() > ms) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
+using quillmere::test::attendi_con_eventi;
+using quillmere::test::leggi_file;
 
 std::size_t conta(const ServerFinto& server, const std::string& metodo) {
     std::size_t n = 0;
@@ -139,10 +123,10 @@ TEST_F(SyncFinto, BurstOfSavesGivesOnePushAfterTheLastAndMarksTheVersionSilently
         dall_ultimo.start();
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
     }
-    ASSERT_TRUE(attendi([&] { return push.count() >= 1; }));
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() >= 1; }));
     EXPECT_GE(dall_ultimo.elapsed(), 1400);
     // No second push: the version mark is a silent save.
-    attendi([] { return false; }, 2000);
+    attendi_con_eventi([] { return false; }, 2000);
     EXPECT_EQ(push.count(), 1);
     ASSERT_EQ(conta(server, "POST"), 1U);
 
@@ -164,10 +148,10 @@ TEST_F(SyncFinto, SaveDuringAPushGivesExactlyOneMorePush) {
     ContaPush push(sync);
 
     deposita(5.0);
-    ASSERT_TRUE(attendi([&] { return conta(server, "POST") == 1; }));
+    ASSERT_TRUE(attendi_con_eventi([&] { return conta(server, "POST") == 1; }));
     deposita(6.0); // while the first push waits for its answer
-    ASSERT_TRUE(attendi([&] { return push.count() >= 2; }, 8000));
-    attendi([] { return false; }, 2500);
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() >= 2; }, 8000));
+    attendi_con_eventi([] { return false; }, 2500);
     EXPECT_EQ(conta(server, "POST"), 2U);
     const json secondo = json::parse(server.ricevute().back().corpo);
     EXPECT_DOUBLE_EQ(secondo["dati"]["conti"]["snai"]["disponibile"].get<double>(), 11.0);
@@ -196,7 +180,7 @@ TEST_F(SyncFinto, InactiveWithoutTokenAndAfterStop) {
     EXPECT_EQ(sync.testo_stato(), QStringLiteral("Sync: in corso…"));
     deposita(1.0);
     sync.ferma();
-    attendi([] { return false; }, 2000);
+    attendi_con_eventi([] { return false; }, 2000);
     EXPECT_EQ(conta(server, "POST"), 0U);
     EXPECT_FALSE(sync.pull_e_applica());
 }
@@ -312,7 +296,7 @@ TEST_F(SyncFinto, RefusedPushSetsTheFlagsTheWindowActsOn) {
         sync.avvia(sessione(), server.url());
         ContaPush push(sync);
         deposita(2.0);
-        ASSERT_TRUE(attendi([&] { return push.count() == 1; }));
+        ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
         EXPECT_EQ(sync.ultimo_errore(), c.errore);
         EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 0);
     }
@@ -344,7 +328,7 @@ TEST_F(SyncFinto, ThePullsRequestNeverBlocksTheEventLoop) {
     battito.start(50);
     ASSERT_TRUE(sync.richiedi_pull());
     EXPECT_FALSE(sync.richiedi_pull()); // one pull in flight at a time
-    ASSERT_TRUE(attendi([&] { return fine.count() == 1; }));
+    ASSERT_TRUE(attendi_con_eventi([&] { return fine.count() == 1; }));
     EXPECT_GE(giri, 10);
     EXPECT_TRUE(fine.front().front().toBool());
     EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 2);
@@ -363,7 +347,7 @@ TEST_F(SyncFinto, ASaveWhileThePullIsOutWinsOverTheCopyReceived) {
     QSignalSpy fine(&sync, &SyncPortafoglio::pull_terminato);
     ASSERT_TRUE(sync.richiedi_pull());
     deposita(100.0);
-    ASSERT_TRUE(attendi([&] { return fine.count() == 1; }));
+    ASSERT_TRUE(attendi_con_eventi([&] { return fine.count() == 1; }));
     EXPECT_FALSE(fine.front().front().toBool());
     EXPECT_DOUBLE_EQ(json::parse(leggi_file(file_))["conti"]["snai"]["disponibile"].get<double>(),
                      100.0);
@@ -392,7 +376,7 @@ TEST(SyncServizioReale, AChangeOnOneDeviceReachesTheOther) {
         portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
             portfolio::regola_disponibile(d, "sisal", 75.0, "", "deposito");
         });
-        ASSERT_TRUE(attendi([&] { return push.count() == 1; }));
+        ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
         EXPECT_FALSE(sync.ultimo_errore());
     }
     const std::int64_t versione_a = json::parse(leggi_file(cartella / "a.json"))["_sync_versione"];

@@ -2,6 +2,7 @@
 #include "base/vornic_config.h"
 #include "platform/cartelle.h"
 #include "platform/deposito_chiave.h"
+#include "support/file_prova.h"
 
 #include <filesystem>
 #include <fstream>
@@ -16,14 +17,8 @@ namespace platform = quillmere::platform;
 
 namespace {
 
-std::string leggi(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void scrivi(const fs::path& p, const std::string& testo) {
-    std::ofstream(p, std::ios::binary) << testo;
-}
+using quillmere::test::leggi_file;
+using quillmere::test::scrivi_file;
 
 int righe(const std::string& testo) {
     return static_cast<int>(std::count(testo.begin(), testo.end(), '\n'));
@@ -75,7 +70,7 @@ TEST_F(Configurazione, SenzaFileDaIDefaultInCopieSeparate) {
 }
 
 TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
-    scrivi(file_config(), R"({"budget": 50, "sport_esclusi": ["tennis"],
+    scrivi_file(file_config(), R"({"budget": 50, "sport_esclusi": ["tennis"],
         "sport_etichette": {"calcio": "Calcio"}, "chiave_futura": {"a": [1, 2.0]}})");
     Config c = carica();
     EXPECT_EQ(c["budget"], 50);
@@ -86,7 +81,7 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
 
     c["bookmaker_etichette"]["snai"] = "SNAI €";
     salva(c);
-    const std::string testo = leggi(file_config());
+    const std::string testo = leggi_file(file_config());
     EXPECT_NE(testo.find("\n  \"budget\": 50,"), std::string::npos) << testo;
     EXPECT_NE(testo.find("\"SNAI €\""), std::string::npos);
     EXPECT_NE(testo.find("\"chiave_futura\""), std::string::npos);
@@ -107,7 +102,7 @@ TEST_F(Configurazione, FileIlleggibileDaIDefaultUnaRigaDiLogEResta) {
     for (const std::string& contenuto :
          {std::string(), std::string("non json"), std::string("[1, 2]"), std::string("\"testo\""),
           std::string("{\"budget\": "), std::string("\xff\xfe{}"), profondo}) {
-        scrivi(file_config(), contenuto);
+        scrivi_file(file_config(), contenuto);
         ::testing::internal::CaptureStdout();
         const Config c = carica();
         const std::string log = ::testing::internal::GetCapturedStdout();
@@ -116,9 +111,9 @@ TEST_F(Configurazione, FileIlleggibileDaIDefaultUnaRigaDiLogEResta) {
         EXPECT_EQ(log.rfind("[vornic_config] " + file_config().string() + " illeggibile (", 0), 0u)
             << log;
         EXPECT_NE(log.find("), uso i valori di default."), std::string::npos) << log;
-        EXPECT_EQ(leggi(file_config()), contenuto);
+        EXPECT_EQ(leggi_file(file_config()), contenuto);
     }
-    scrivi(file_config(), "null");
+    scrivi_file(file_config(), "null");
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(carica(), valori_default());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
@@ -161,25 +156,25 @@ TEST_F(Configurazione, ILettoriUsanoIlDefaultSeIlTipoNonServe) {
 }
 
 TEST_F(Configurazione, MigrazioneCopiaUnaVoltaENonCancella) {
-    scrivi(exe_ / "vornic_config_lab.json", R"({"budget": 70})");
-    scrivi(exe_ / "vornic_portafoglio_lab.json", "{}");
-    scrivi(exe_ / "vornic_portafoglio_lab_mario.json", "{\"conti\": []}");
-    scrivi(exe_ / "gui_client_log.txt", "riga\n");
-    scrivi(exe_ / "altro.json", "{}");
+    scrivi_file(exe_ / "vornic_config_lab.json", R"({"budget": 70})");
+    scrivi_file(exe_ / "vornic_portafoglio_lab.json", "{}");
+    scrivi_file(exe_ / "vornic_portafoglio_lab_mario.json", "{\"conti\": []}");
+    scrivi_file(exe_ / "gui_client_log.txt", "riga\n");
+    scrivi_file(exe_ / "altro.json", "{}");
     const auto vecchio = fs::last_write_time(exe_ / "gui_client_log.txt") - std::chrono::hours(48);
     fs::last_write_time(exe_ / "gui_client_log.txt", vecchio);
 
     EXPECT_EQ(_cartella_base(), dati_);
     for (const char* nome : {"vornic_config_lab.json", "vornic_portafoglio_lab.json",
                              "vornic_portafoglio_lab_mario.json", "gui_client_log.txt"}) {
-        EXPECT_EQ(leggi(dati_ / nome), leggi(exe_ / nome)) << nome;
+        EXPECT_EQ(leggi_file(dati_ / nome), leggi_file(exe_ / nome)) << nome;
     }
     EXPECT_FALSE(fs::exists(dati_ / "altro.json"));
     EXPECT_EQ(fs::last_write_time(dati_ / "gui_client_log.txt"), vecchio);
     EXPECT_EQ(carica()["budget"], 70);
 
     // Second start: the configuration is there, nothing more is copied.
-    scrivi(exe_ / "gui_client_crash.txt", "x");
+    scrivi_file(exe_ / "gui_client_crash.txt", "x");
     _cartella_base();
     EXPECT_FALSE(fs::exists(dati_ / "gui_client_crash.txt"));
     EXPECT_TRUE(fs::exists(exe_ / "vornic_config_lab.json"));
@@ -187,29 +182,30 @@ TEST_F(Configurazione, MigrazioneCopiaUnaVoltaENonCancella) {
 
 TEST_F(Configurazione, MigrazioneNullaSeLaDestinazioneHaGiaLaConfigurazione) {
     fs::create_directories(dati_);
-    scrivi(dati_ / "vornic_config_lab.json", "{}");
-    scrivi(exe_ / "vornic_config_lab.json", R"({"budget": 70})");
-    scrivi(exe_ / "vornic_portafoglio_lab.json", "{}");
+    scrivi_file(dati_ / "vornic_config_lab.json", "{}");
+    scrivi_file(exe_ / "vornic_config_lab.json", R"({"budget": 70})");
+    scrivi_file(exe_ / "vornic_portafoglio_lab.json", "{}");
     _cartella_base();
-    EXPECT_EQ(leggi(dati_ / "vornic_config_lab.json"), "{}");
+    EXPECT_EQ(leggi_file(dati_ / "vornic_config_lab.json"), "{}");
     EXPECT_FALSE(fs::exists(dati_ / "vornic_portafoglio_lab.json"));
 
     // A development tree never migrates.
     fs::remove(dati_ / "vornic_config_lab.json");
-    scrivi(exe_ / ".quillmere-sviluppo", radice_.string());
+    scrivi_file(exe_ / ".quillmere-sviluppo", radice_.string());
     _cartella_base();
     EXPECT_FALSE(fs::exists(dati_ / "vornic_config_lab.json"));
 }
 
 TEST_F(Configurazione, ChiaveApiSpostataInArchivioProtettoEMaiNelLog) {
     const std::string chiave = "SEGRETA-4f9a-7788";
-    scrivi(file_config().string(), R"({"budget": 20, "risultati_api_key": ")" + chiave + "\"}");
+    scrivi_file(file_config().string(),
+                R"({"budget": 20, "risultati_api_key": ")" + chiave + "\"}");
     ::testing::internal::CaptureStdout();
     Config c = carica();
     EXPECT_EQ(c["risultati_api_key"], chiave);
     // Once protected, the key leaves the file at once.
-    EXPECT_EQ(leggi(file_config()).find(chiave), std::string::npos);
-    EXPECT_NE(leggi(file_config()).find("\"budget\": 20"), std::string::npos);
+    EXPECT_EQ(leggi_file(file_config()).find(chiave), std::string::npos);
+    EXPECT_NE(leggi_file(file_config()).find("\"budget\": 20"), std::string::npos);
     salva(c);
     EXPECT_EQ(carica()["risultati_api_key"], chiave);
     c["risultati_api_key"] = "NUOVA-1234";
@@ -217,10 +213,10 @@ TEST_F(Configurazione, ChiaveApiSpostataInArchivioProtettoEMaiNelLog) {
     EXPECT_EQ(carica()["risultati_api_key"], "NUOVA-1234");
     const std::string log = ::testing::internal::GetCapturedStdout();
 
-    const std::string testo = leggi(file_config());
+    const std::string testo = leggi_file(file_config());
     EXPECT_NE(testo.find("\"risultati_api_key\": \"\""), std::string::npos) << testo;
     for (const auto& voce : fs::directory_iterator(dati_)) {
-        const std::string contenuto = leggi(voce.path());
+        const std::string contenuto = leggi_file(voce.path());
         EXPECT_EQ(contenuto.find("SEGRETA"), std::string::npos) << voce.path();
         EXPECT_EQ(contenuto.find("NUOVA-1234"), std::string::npos) << voce.path();
     }

@@ -58,9 +58,4 @@ std::string pubblica(ClientRedis& client, const std::string& payload, const std:
     return client.comando({"XADD", NOME_STREAM, "*", campo, payload}).testo;
 }
 
-std::string leggi_file(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
 } // namespace quillmere::feed::test

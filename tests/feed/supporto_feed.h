@@ -2,6 +2,7 @@
 
 #include "feed/client_redis.h"
 #include "feed/redis_subscriber.h"
+#include "support/file_prova.h"
 #include "support/server_redis_test.h"
 
 #include <filesystem>
@@ -35,6 +36,6 @@ std::unique_ptr<ClientRedis> apri_client(const std::string& url);
 // Adds one entry with the field `payload` (or `campo`) and returns its ID.
 std::string pubblica(ClientRedis& client, const std::string& payload,
                      const std::string& campo = "payload");
-std::string leggi_file(const std::filesystem::path& p);
+using quillmere::test::leggi_file;
 
 } // namespace quillmere::feed::test

@@ -4,6 +4,7 @@
 #include "feed/id_stream.h"
 #include "feed/scrittore_cursore.h"
 #include "feed/url_redis.h"
+#include "support/file_prova.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,15 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string leggi_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void scrivi_file(const fs::path& p, const std::string& testo) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << testo;
-}
+using quillmere::test::leggi_file;
+using quillmere::test::scrivi_file;
 
 struct Registro {
     std::vector<std::string> righe;

@@ -5,6 +5,7 @@
 #include "platform/protezione.h"
 #include "platform/segreti.h"
 #include "platform/tipo_build.h"
+#include "support/file_prova.h"
 
 #include <fstream>
 #include <functional>
@@ -20,14 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string leggi(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void scrivi(const fs::path& p, const std::string& testo) {
-    std::ofstream(p, std::ios::binary) << testo;
-}
+using quillmere::test::leggi_file;
+using quillmere::test::scrivi_file;
 
 class Piattaforma : public ::testing::Test {
 protected:
@@ -107,7 +102,7 @@ TEST_F(Piattaforma, CartellaTemporaneaPerUtenteSoloSeFidata) {
              fs::create_directory_symlink(radice_ / "altrove", in_tmp);
          },
          std::nullopt},
-        {"un file", [&] { scrivi(in_tmp, "x"); }, std::nullopt},
+        {"un file", [&] { scrivi_file(in_tmp, "x"); }, std::nullopt},
         {"di un altro utente",
          [&] {
              fs::create_directory(in_tmp);
@@ -143,14 +138,14 @@ TEST_F(Piattaforma, CartellaDatiSecondoIlTipoDiBuild) {
     EXPECT_EQ(cartella_file_programma(), radice_ / "exe");
 
     // A folder that cannot be created falls back to the temporary folder.
-    scrivi(radice_ / "file", "x");
+    scrivi_file(radice_ / "file", "x");
     qputenv("LOCALAPPDATA", (radice_ / "file" / "sotto").string().c_str());
     EXPECT_EQ(cartella_quillmere(), radice_ / "tmp" / privata_in_tmp());
 
     // Development tree: the marker names the source tree; data beside the program
     // unless LOCALAPPDATA points elsewhere.
     fs::create_directories(radice_ / "sorgenti");
-    scrivi(radice_ / "exe" / MARCATORE_SVILUPPO, (radice_ / "sorgenti").string() + "\n");
+    scrivi_file(radice_ / "exe" / MARCATORE_SVILUPPO, (radice_ / "sorgenti").string() + "\n");
     EXPECT_EQ(tipo_build(), TipoBuild::sviluppo);
     EXPECT_EQ(cartella_file_programma(), radice_ / "sorgenti");
     qputenv("LOCALAPPDATA", "");
@@ -164,7 +159,7 @@ TEST_F(Piattaforma, ScritturaAtomicaSostituisceOLasciaIlVecchio) {
     std::string errore;
     ASSERT_TRUE(scrivi_file_atomico(file, "uno", &errore)) << errore;
     ASSERT_TRUE(scrivi_file_atomico(file, "due", &errore, true)) << errore;
-    EXPECT_EQ(leggi(file), "due");
+    EXPECT_EQ(leggi_file(file), "due");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -210,7 +205,7 @@ TEST_F(Piattaforma, SegretiConNomeSiSalvanoProtetti) {
     EXPECT_EQ(leggi_segreto("risultati_api_key"), "abc-123-xyz");
     const auto file = radice_ / "dati" / "Quillmere" / "segreto_risultati_api_key.txt";
     ASSERT_TRUE(fs::exists(file));
-    EXPECT_EQ(leggi(file).find("abc-123-xyz"), std::string::npos);
+    EXPECT_EQ(leggi_file(file).find("abc-123-xyz"), std::string::npos);
 
     ASSERT_TRUE(salva_segreto("risultati_api_key", ""));
     EXPECT_FALSE(fs::exists(file));
