@@ -6,6 +6,7 @@
 #include "account/pacchetti_test.h"
 #include "account/server_finto.h"
 #include "servizio_locale.h"
+#include "support/attese.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,17 +23,6 @@ namespace fs = std::filesystem;
 using namespace quillmere::test;
 
 namespace {
-
-bool attendi(const std::function<bool()>& condizione, std::chrono::seconds limite) {
-    const auto fine = std::chrono::steady_clock::now() + limite;
-    while (std::chrono::steady_clock::now() < fine) {
-        if (condizione()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return condizione();
-}
 
 // A process running the executable at `percorso`, other than `escluso`.
 std::optional<pid_t> processo_da(const fs::path& percorso, qint64 escluso) {
@@ -52,7 +42,7 @@ std::optional<pid_t> processo_da(const fs::path& percorso, qint64 escluso) {
 
 void termina(pid_t pid) {
     ::kill(pid, SIGTERM);
-    if (!attendi([pid] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(5))) {
+    if (!attendi_senza_eventi([pid] { return ::kill(pid, 0) != 0; }, std::chrono::seconds(5))) {
         ::kill(pid, SIGKILL);
     }
 }
@@ -164,6 +154,17 @@ protected:
         ASSERT_TRUE(programma_->waitForStarted(10000));
     }
 
+    // Reads the running program's output into `uscita` until `riga` shows in it.
+    bool attendi_riga(const std::string& riga, std::chrono::seconds limite, std::string& uscita) {
+        return attendi_senza_eventi(
+            [&] {
+                programma_->waitForReadyRead(100);
+                uscita += programma_->readAll().toStdString();
+                return uscita.find(riga) != std::string::npos;
+            },
+            limite);
+    }
+
     // The installed program ends by itself after starting the install script.
     void attendi_uscita() {
         ASSERT_TRUE(programma_->waitForFinished(60000)) << programma_->readAll().toStdString();
@@ -177,7 +178,7 @@ protected:
     // Files swapped, everything of the script gone, a new process from the installation.
     void aggiornata_e_riavviata() {
         const qint64 vecchio = programma_->processId();
-        EXPECT_TRUE(attendi(
+        EXPECT_TRUE(attendi_senza_eventi(
             [&] {
                 riavviato_ = processo_da(launcher(), vecchio);
                 // The script deletes itself last.
@@ -229,7 +230,7 @@ TEST_F(AggiornamentoE2E, ARefusedBuildDownloadsVerifiesSwapsAndRestartsAsTheNewC
     attendi_uscita();
     aggiornata_e_riavviata();
     // The restarted build signs in again, is refused again and stays in its window.
-    EXPECT_TRUE(attendi(
+    EXPECT_TRUE(attendi_senza_eventi(
         [&] {
             return log_riavviato().find("[login_dialog] Aggiornamento automatico non riuscito: "
                                         "Scaricamento non riuscito: HTTP 404") != std::string::npos;
@@ -255,14 +256,9 @@ TEST_F(AggiornamentoE2E, ACorruptedPackageNeverReplacesAnything) {
 
     avvia_installata();
     std::string uscita;
-    EXPECT_TRUE(attendi(
-        [&] {
-            programma_->waitForReadyRead(100);
-            uscita += programma_->readAll().toStdString();
-            return uscita.find("[login_dialog] Aggiornamento automatico non riuscito: Verifica "
-                               "del pacchetto non riuscita") != std::string::npos;
-        },
-        std::chrono::seconds(40)))
+    EXPECT_TRUE(attendi_riga("[login_dialog] Aggiornamento automatico non riuscito: Verifica "
+                             "del pacchetto non riuscita",
+                             std::chrono::seconds(40), uscita))
         << uscita;
     // Still the old program, in its sign-in window, with nothing of an update left behind.
     EXPECT_EQ(programma_->state(), QProcess::Running);
@@ -294,14 +290,9 @@ TEST_F(AggiornamentoE2E, APendingPackageThatFailsItsDigestIsDeletedAndStartUpGoe
 
     avvia_installata();
     std::string uscita;
-    EXPECT_TRUE(attendi(
-        [&] {
-            programma_->waitForReadyRead(100);
-            uscita += programma_->readAll().toStdString();
-            return uscita.find("[auto_update] Ripresa aggiornamento pendente non riuscita: "
-                               "Verifica del pacchetto non riuscita") != std::string::npos;
-        },
-        std::chrono::seconds(30)))
+    EXPECT_TRUE(attendi_riga("[auto_update] Ripresa aggiornamento pendente non riuscita: "
+                             "Verifica del pacchetto non riuscita",
+                             std::chrono::seconds(30), uscita))
         << uscita;
     EXPECT_FALSE(programma_->waitForFinished(1500)) << "la ripresa fallita ha chiuso il programma";
     EXPECT_FALSE(fs::exists(pacchetto_scaricato()));

@@ -4,6 +4,7 @@
 #include "account/errore_aggiornamento.h"
 #include "account/script_riavvio.h"
 #include "pacchetti_test.h"
+#include "support/attese.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -21,17 +22,6 @@ namespace {
 const std::string LAUNCHER_VECCHIO = "#!/bin/sh\necho vecchio\n";
 // The new launcher leaves a trace of its start beside itself.
 const std::string LAUNCHER_NUOVO = "#!/bin/sh\necho avviato > \"$(dirname \"$0\")/avviato.txt\"\n";
-
-bool attendi(const std::function<bool()>& condizione, std::chrono::milliseconds limite) {
-    const auto fine = std::chrono::steady_clock::now() + limite;
-    while (std::chrono::steady_clock::now() < fine) {
-        if (condizione()) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return condizione();
-}
 
 class ScriptShTest : public ::testing::Test {
 protected:
@@ -110,8 +100,8 @@ protected:
         EXPECT_FALSE(fs::exists(app_ / "Quillmere_update.lockdir"));
         EXPECT_FALSE(fs::exists(app_ / "Quillmere_update.sh"));
         EXPECT_FALSE(fs::exists(pacchetto_));
-        EXPECT_TRUE(
-            attendi([&] { return fs::exists(app_ / "avviato.txt"); }, std::chrono::seconds(10)))
+        EXPECT_TRUE(attendi_senza_eventi([&] { return fs::exists(app_ / "avviato.txt"); },
+                                         std::chrono::seconds(10)))
             << "il nuovo launcher non e' partito";
     }
 
@@ -183,8 +173,8 @@ TEST_F(ScriptShTest, WaitsForTheProgramAndASecondRunStopsAtTheLock) {
     const long long pid = programma.processId();
 
     auto primo = avvia_script(scrivi_script(parametri(pid)));
-    ASSERT_TRUE(attendi([&] { return fs::exists(app_ / "Quillmere_update.lockdir"); },
-                        std::chrono::seconds(10)));
+    ASSERT_TRUE(attendi_senza_eventi([&] { return fs::exists(app_ / "Quillmere_update.lockdir"); },
+                                     std::chrono::seconds(10)));
     // A second script while the first one waits: it ends at once and touches nothing.
     EXPECT_EQ(esegui_script(scrivi_script(parametri(pid, "secondo.sh"))), 0);
     EXPECT_TRUE(fs::exists(app_ / "Quillmere_update.lockdir"));

@@ -8,7 +8,7 @@
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "servizio_locale.h"
-#include "support/attesa_eventi.h"
+#include "support/attese.h"
 #include "support/file_prova.h"
 
 #include <chrono>

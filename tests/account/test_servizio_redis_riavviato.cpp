@@ -5,7 +5,7 @@
 #include "feed/redis_subscriber.h"
 #include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
-#include "support/attesa_eventi.h"
+#include "support/attese.h"
 #include "supporto_feed.h"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "support/attesa_eventi.h"
+#include "support/attese.h"
 
 #include <chrono>
 #include <thread>
@@ -19,6 +19,17 @@ bool attendi_con_eventi(const std::function<bool()>& fatto, int ms) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
+}
+
+bool attendi_senza_eventi(const std::function<bool()>& fatto, std::chrono::milliseconds limite) {
+    const auto fine = std::chrono::steady_clock::now() + limite;
+    while (std::chrono::steady_clock::now() < fine) {
+        if (fatto()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fatto();
 }
 
 } // namespace quillmere::test
