@@ -5,6 +5,7 @@
 #include "base/testo.h"
 #include "settlement/confronto_nomi.h"
 #include "settlement/marcatori_squadra.h"
+#include "settlement/memoria_nomi.h"
 #include "settlement/testo_utf8.h"
 #include "settlement/vornic_esiti.h"
 
@@ -94,10 +95,66 @@ std::vector<QDateTime> giorni_da_chiedere(std::string_view commence_time) {
     return {t, t.addSecs(24 * 3600), t.addSecs(-24 * 3600)};
 }
 
-std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
-                                                 std::string_view commence_time,
-                                                 const std::vector<RigaFixture>& righe,
-                                                 double soglia) {
+namespace {
+
+// Prepares each row's names and kickoff afresh.
+class PreparaOgniVolta final {
+public:
+    const NomeConfronto& nome(const std::string& grezzo, int posto) {
+        auto& n = posto == 0 ? casa_ : trasferta_;
+        n.emplace(normalizza_nome(grezzo));
+        return *n;
+    }
+    static std::optional<std::int64_t> istante(const std::string& iso) {
+        return base::microsecondi_da_iso(rifila(iso), base::SenzaOffset::utc);
+    }
+
+private:
+    std::optional<NomeConfronto> casa_;
+    std::optional<NomeConfronto> trasferta_;
+};
+
+// Takes them from a run's memory.
+class PreparaDaMemoria final {
+public:
+    explicit PreparaDaMemoria(MemoriaNomi& memoria)
+        : memoria_(memoria) {
+        memoria_.inizia_ricerca();
+    }
+    const NomeConfronto& nome(const std::string& grezzo, int) { return memoria_.nome(grezzo); }
+    std::optional<std::int64_t> istante(const std::string& iso) { return memoria_.istante(iso); }
+
+private:
+    MemoriaNomi& memoria_;
+};
+
+AbbinamentoFixture in_ordine_della_sessione(const RigaFixture& migliore, bool incrociata,
+                                            double confidenza) {
+    AbbinamentoFixture r;
+    r.confidenza = confidenza;
+    // Always in the session's order, so the outcome is computed for the right team.
+    if (incrociata) {
+        r.home = migliore.away;
+        r.away = migliore.home;
+        r.home_goals = migliore.away_goals;
+        r.away_goals = migliore.home_goals;
+    } else {
+        r.home = migliore.home;
+        r.away = migliore.away;
+        r.home_goals = migliore.home_goals;
+        r.away_goals = migliore.away_goals;
+    }
+    r.fixture_id = migliore.fixture_id;
+    r.kickoff = migliore.kickoff;
+    r.sport_id = migliore.sport_id;
+    r.fonte = migliore.fonte;
+    return r;
+}
+
+template <typename Prepara>
+std::optional<AbbinamentoFixture> abbina_con(std::string_view match, std::string_view commence_time,
+                                             const std::vector<RigaFixture>& righe, double soglia,
+                                             Prepara& prepara) {
     const auto squadre = spezza_match(match);
     if (!squadre) {
         return std::nullopt;
@@ -117,8 +174,7 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
     for (const auto& riga : righe) {
         bool bonus = false;
         if (inizio && riga.kickoff) {
-            if (const auto k =
-                    base::microsecondi_da_iso(rifila(*riga.kickoff), base::SenzaOffset::utc)) {
+            if (const auto k = prepara.istante(*riga.kickoff)) {
                 const std::int64_t scarto = std::llabs(*k - *inizio);
                 if (scarto > SCARTO_MASSIMO) {
                     continue;
@@ -127,7 +183,7 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
             }
         }
         const double extra = bonus ? BONUS_ORARIO : 0.0;
-        const NomeConfronto rh(normalizza_nome(riga.home));
+        const NomeConfronto& rh = prepara.nome(riga.home, 0);
         // Either orientation pairs the home team with one of the session's teams: when neither
         // can reach the threshold even beside a perfect second team, the away name is not read.
         const double casa_rh = limite_similarita(casa, rh);
@@ -136,7 +192,7 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
             (trasferta_rh + 1.0) / 2 + extra < minimo_utile) {
             continue;
         }
-        const NomeConfronto ra(normalizza_nome(riga.away));
+        const NomeConfronto& ra = prepara.nome(riga.away, 1);
         const double limite = std::max((casa_rh + limite_similarita(trasferta, ra)) / 2,
                                        (limite_similarita(casa, ra) + trasferta_rh) / 2);
         if (limite + extra < minimo_utile) {
@@ -168,25 +224,25 @@ std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
     if (migliore == nullptr || !(confidenza_migliore >= soglia)) {
         return std::nullopt;
     }
-    AbbinamentoFixture r;
-    r.confidenza = confidenza_migliore;
-    // Always in the session's order, so the outcome is computed for the right team.
-    if (migliore_incrociata) {
-        r.home = migliore->away;
-        r.away = migliore->home;
-        r.home_goals = migliore->away_goals;
-        r.away_goals = migliore->home_goals;
-    } else {
-        r.home = migliore->home;
-        r.away = migliore->away;
-        r.home_goals = migliore->home_goals;
-        r.away_goals = migliore->away_goals;
-    }
-    r.fixture_id = migliore->fixture_id;
-    r.kickoff = migliore->kickoff;
-    r.sport_id = migliore->sport_id;
-    r.fonte = migliore->fonte;
-    return r;
+    return in_ordine_della_sessione(*migliore, migliore_incrociata, confidenza_migliore);
+}
+
+} // namespace
+
+std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
+                                                 std::string_view commence_time,
+                                                 const std::vector<RigaFixture>& righe,
+                                                 double soglia) {
+    PreparaOgniVolta prepara;
+    return abbina_con(match, commence_time, righe, soglia, prepara);
+}
+
+std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
+                                                 std::string_view commence_time,
+                                                 const std::vector<RigaFixture>& righe,
+                                                 MemoriaNomi& memoria, double soglia) {
+    PreparaDaMemoria prepara(memoria);
+    return abbina_con(match, commence_time, righe, soglia, prepara);
 }
 
 } // namespace quillmere::settlement

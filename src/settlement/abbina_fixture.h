@@ -11,6 +11,8 @@
 
 namespace quillmere::settlement {
 
+class MemoriaNomi;
+
 inline constexpr double SOGLIA_MATCH_DEFAULT = 0.78;
 
 // Sport ids (Diretta numbering) to ask for a session's sport text; the fallback list when
@@ -31,6 +33,14 @@ std::vector<QDateTime> giorni_da_chiedere(std::string_view commence_time);
 std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
                                                  std::string_view commence_time,
                                                  const std::vector<RigaFixture>& righe,
+                                                 double soglia = SOGLIA_MATCH_DEFAULT);
+
+// Same answer, with the rows' names and kickoff times prepared once in `memoria` for every
+// search of a run that shares it.
+std::optional<AbbinamentoFixture> abbina_fixture(std::string_view match,
+                                                 std::string_view commence_time,
+                                                 const std::vector<RigaFixture>& righe,
+                                                 MemoriaNomi& memoria,
                                                  double soglia = SOGLIA_MATCH_DEFAULT);
 
 } // namespace quillmere::settlement

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -11,8 +13,12 @@ namespace quillmere::settlement {
 struct NomeConfronto {
     explicit NomeConfronto(std::string normalizzato);
 
+    // Longer names take the general path: their counts could not be held in 16 bits.
+    static constexpr std::size_t MAX_LUNGHEZZA = 4096;
+
     std::string nome;
-    std::array<int, 37> conteggi{}; // a-z, 0-9, blank
+    // a-z, 0-9, blank, then zeros: a multiple of 8 lanes, so comparing counts vectorises.
+    std::array<std::uint16_t, 40> conteggi{};
     bool solo_simboli_noti = true;
 
     // Words as (offset, length) into `nome`; all of them when `parole_tutte`.
@@ -22,6 +28,9 @@ struct NomeConfronto {
     bool parole_tutte = true;
     int n_distinte = 0;            // distinct words, counted up to 3
     std::array<int, 2> distinte{}; // indices into `parole` of the first two distinct words
+    // One bit per word, chosen by its text: a word whose bit is missing is not in the name.
+    std::array<std::uint64_t, MAX_PAROLE> bit_parole{};
+    std::uint64_t maschera_parole = 0;
 
     std::string_view parola(int k) const {
         return std::string_view(nome).substr(parole[static_cast<size_t>(k)][0],

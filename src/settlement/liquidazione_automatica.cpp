@@ -89,7 +89,8 @@ std::vector<std::string> catena_fonti(std::string_view provider, std::string_vie
 
 std::optional<RisultatoLiquidazione>
 prova_liquidazione_automatica(const nlohmann::ordered_json& sessione, std::string_view api_key,
-                              FontiRisultati& fonti, std::string_view provider, double soglia) {
+                              FontiRisultati& fonti, std::string_view provider, double soglia,
+                              MemoriaNomi* memoria) {
     const std::string p = provider_normalizzato(provider);
     const bool chiave_presente = !rifila(api_key).empty();
     if (provider_api(p) && !chiave_presente) {
@@ -126,7 +127,9 @@ prova_liquidazione_automatica(const nlohmann::ordered_json& sessione, std::strin
         if (righe.empty()) {
             continue;
         }
-        const auto abbinata = abbina_fixture(match, commence, righe, soglia);
+        const auto abbinata = memoria != nullptr
+                                  ? abbina_fixture(match, commence, righe, *memoria, soglia)
+                                  : abbina_fixture(match, commence, righe, soglia);
         if (!abbinata) {
             continue;
         }

@@ -2,6 +2,7 @@
 
 #include "settlement/abbina_fixture.h"
 #include "settlement/fonti_risultati.h"
+#include "settlement/memoria_nomi.h"
 #include "settlement/vornic_esiti.h"
 
 #include <nlohmann/json.hpp>
@@ -30,10 +31,11 @@ struct RisultatoLiquidazione {
 std::vector<std::string> catena_fonti(std::string_view provider, std::string_view api_key);
 
 // Finds the final score of an open session in the cascade of sources and maps it to the
-// session's outcome. Never changes the session; nothing when no source matches it.
+// session's outcome. Never changes the session; nothing when no source matches it. A run
+// that settles many sessions passes one `memoria` to all of them.
 std::optional<RisultatoLiquidazione>
 prova_liquidazione_automatica(const nlohmann::ordered_json& sessione, std::string_view api_key,
                               FontiRisultati& fonti, std::string_view provider = "auto",
-                              double soglia = SOGLIA_MATCH_DEFAULT);
+                              double soglia = SOGLIA_MATCH_DEFAULT, MemoriaNomi* memoria = nullptr);
 
 } // namespace quillmere::settlement

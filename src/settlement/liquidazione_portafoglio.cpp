@@ -4,6 +4,7 @@
 #include "portfolio/liquidazione.h"
 #include "settlement/fonti_con_memoria.h"
 #include "settlement/liquidazione_automatica.h"
+#include "settlement/memoria_nomi.h"
 #include "settlement/vornic_esiti.h"
 
 #include <map>
@@ -60,6 +61,7 @@ EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(const ParametriLiqu
     const auto candidati = portfolio::sessioni_da_liquidare(portfolio::carica());
     std::map<std::string, Decisione> decise;
     FontiConMemoria fonti_della_run(fonti);
+    MemoriaNomi nomi_della_run;
     for (const auto& sessione : candidati) {
         if (interrotta(interrompi)) {
             return {};
@@ -68,7 +70,7 @@ EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(const ParametriLiqu
         riga.sessione = testo(sessione, "id");
         riga.esito = "non_trovata";
         const auto r = prova_liquidazione_automatica(sessione, p.api_key, fonti_della_run,
-                                                     p.provider, p.soglia);
+                                                     p.provider, p.soglia, &nomi_della_run);
         if (r) {
             riga.esito = "non_decisa";
             riga.fonte = r->risultato_match.value("fonte", "");

@@ -254,8 +254,25 @@ double similarita(std::string_view a, std::string_view b) {
     return similarita_normalizzati(normalizza_nome(a), normalizza_nome(b));
 }
 
+namespace {
+
+std::uint64_t bit_della_parola(std::string_view p) {
+    // FNV-1a: any fixed function of the text will do.
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const char c : p) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    }
+    return std::uint64_t{1} << (h >> 58);
+}
+
+} // namespace
+
 NomeConfronto::NomeConfronto(std::string normalizzato)
     : nome(std::move(normalizzato)) {
+    if (nome.size() > MAX_LUNGHEZZA) {
+        solo_simboli_noti = false;
+        return;
+    }
     for (char c : nome) {
         const int i = indice_simbolo(c);
         if (i < 0) {
@@ -280,6 +297,8 @@ NomeConfronto::NomeConfronto(std::string normalizzato)
             }
             parole[static_cast<size_t>(n_parole)] = {static_cast<unsigned>(i),
                                                      static_cast<unsigned>(fine - i)};
+            bit_parole[static_cast<size_t>(n_parole)] = bit_della_parola(p);
+            maschera_parole |= bit_parole[static_cast<size_t>(n_parole)];
             if (n_distinte < 3) {
                 bool nuova = true;
                 for (int k = 0; k < n_distinte && k < 2; ++k) {
@@ -325,9 +344,15 @@ Confronto regole_preparate(const NomeConfronto& a, const NomeConfronto& b) {
     if (la == 0 || lb == 0) {
         return {0.0, 0};
     }
+    // Lane-wise minima first, summed once: the loop vectorises. Names are at most
+    // MAX_LUNGHEZZA long, so no sum leaves 16 bits.
+    std::array<std::uint16_t, 40> minimi{};
+    for (size_t i = 0; i < minimi.size(); ++i) {
+        minimi[i] = std::min(a.conteggi[i], b.conteggi[i]);
+    }
     int comuni = 0;
-    for (size_t i = 0; i < a.conteggi.size(); ++i) {
-        comuni += std::min(a.conteggi[i], b.conteggi[i]);
+    for (const auto m : minimi) {
+        comuni += m;
     }
     if (static_cast<size_t>(comuni) == std::min(la, lb)) {
         if (la == lb && a.nome == b.nome) {
@@ -346,7 +371,11 @@ Confronto regole_preparate(const NomeConfronto& a, const NomeConfronto& b) {
         const NomeConfronto& piccolo = piccolo_a ? a : b;
         const NomeConfronto& altro = piccolo_a ? b : a;
         for (int k = 0; k < piccolo.n_distinte; ++k) {
-            const auto p = piccolo.parola(piccolo.distinte[static_cast<size_t>(k)]);
+            const int indice = piccolo.distinte[static_cast<size_t>(k)];
+            if ((altro.maschera_parole & piccolo.bit_parole[static_cast<size_t>(indice)]) == 0) {
+                continue;
+            }
+            const auto p = piccolo.parola(indice);
             if (p != "2" && altro.ha_parola(p)) {
                 return {0.9, comuni};
             }

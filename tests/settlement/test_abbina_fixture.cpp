@@ -1,4 +1,5 @@
 #include "settlement/abbina_fixture.h"
+#include "settlement/memoria_nomi.h"
 #include "settlement/vornic_esiti.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +180,49 @@ TEST(AbbinaFixture, VetoSuSquadreDiverseDelloStessoClub) {
     EXPECT_EQ(derby->home_goals, 3);
     EXPECT_EQ(derby->away, "Manchester United");
     EXPECT_EQ(derby->away_goals, 1);
+}
+
+// A memory shared by the searches of a run gives each search the answer it gives alone,
+// whatever was searched before it and however small the memory is.
+TEST(AbbinaFixture, MemoriaDellaRunNonCambiaLeRisposte) {
+    const char* ora = "2026-07-22T18:00:00Z";
+    const std::vector<RigaFixture> giorno = {
+        riga("Lazio", "Roma", 0, 2, "2026-07-22T20:05:00+02:00", 1),
+        riga("Roma", "Lazio", 1, 1, "2026-07-24T20:00:00+02:00", 2),
+        riga("Juventus W", "Inter W", 0, 2, std::nullopt, 3),
+        riga("Juventus", "Inter", 3, 0, "non una data", 4),
+        riga("Manchester United", "Manchester City", 1, 3, "2026-07-22T17:00:00Z", 5),
+        riga("Vaajakoski II", "Kuopio", 2, 2, ora, 6),
+    };
+    struct Ricerca {
+        const char* match;
+        const char* commence;
+        double soglia;
+    };
+    const Ricerca ricerche[] = {
+        {"Roma - Lazio", ora, SOGLIA_MATCH_DEFAULT},
+        {"Roma - Lazio", "", SOGLIA_MATCH_DEFAULT},
+        {"AS Roma vs SS Lazio", "2026-07-24T18:00:00Z", SOGLIA_MATCH_DEFAULT},
+        {"Juventus Women - Inter Women", "", SOGLIA_MATCH_DEFAULT},
+        {"Juventus - Inter", ora, 0.5},
+        {"Manchester City vs Manchester United", ora, SOGLIA_MATCH_DEFAULT},
+        {"Vaajakoski B - Kuopio", ora, SOGLIA_MATCH_DEFAULT},
+        {"Napoli - Torino", ora, 0.3},
+        {"Roma", ora, SOGLIA_MATCH_DEFAULT},
+    };
+    for (const std::size_t capienza : {std::size_t{200'000}, std::size_t{1}}) {
+        MemoriaNomi memoria(capienza);
+        for (int giro = 0; giro < 2; ++giro) {
+            for (const auto& r : ricerche) {
+                const auto attesa = abbina_fixture(r.match, r.commence, giorno, r.soglia);
+                const auto data = abbina_fixture(r.match, r.commence, giorno, memoria, r.soglia);
+                ASSERT_EQ(attesa.has_value(), data.has_value()) << r.match << " " << r.commence;
+                if (attesa) {
+                    EXPECT_EQ(data->in_json(), attesa->in_json()) << r.match << " " << r.commence;
+                    EXPECT_EQ(data->confidenza, attesa->confidenza);
+                }
+            }
+        }
+        EXPECT_LE(memoria.dimensione(), capienza + 2 * giorno.size() + giorno.size());
+    }
 }
