@@ -43,6 +43,7 @@ Config crea_default() {
     c["soglia_profitto_minimo_locale"] = 0.0;
     c["cooldown_locale_secondi"] = 120;
     c["soglia_freschezza_minuti"] = 5;
+    c["evidenza_nuove_secondi"] = 10;
     c["audio_attivo"] = true;
     c["suono_notifica"] = "tada";
     c["apri_browser_automatico"] = false;

@@ -396,6 +396,8 @@ void FinestraPrincipale::collega_impostazioni() {
                 _aggiorna_config("soglia_freschezza_minuti", minuti);
                 tabellone_->_aggiorna_colonna_tempo();
             });
+    connect(alert, &portfolio::PannelloImpostazioniAlert::evidenza_cambiata, this,
+            [this](int secondi) { _aggiorna_config("evidenza_nuove_secondi", secondi); });
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::preferisci_conti_toggled, this,
             ricalcola("preferisci_book_conti"));
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::protezione_puntate_toggled, this,

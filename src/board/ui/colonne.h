@@ -41,6 +41,7 @@ enum RuoloDati : int {
     _RUOLO_QUOTA_GAMBA,
     _RUOLO_BOOKMAKER_GAMBA,
     _RUOLO_STAKE_GAMBA,
+    _RUOLO_EVIDENZA, // the fading colour of a new surebet row (DelegatoEvidenza paints it)
 };
 
 } // namespace quillmere::board

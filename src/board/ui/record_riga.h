@@ -47,7 +47,8 @@ struct GambaDisegnata {
 struct RecordRiga {
     _RigaAlbero* item = nullptr;
     double primo_avvistamento = 0.0;
-    double ultima_azione = 0.0; // 0.0: never notified
+    double ultima_azione = 0.0;    // 0.0: never notified
+    double apparsa_dal_vivo = 0.0; // when a live message created it; 0.0: snapshot or never
     json surebet;
     std::optional<RisultatoRiga> risultato;
     bool roi_ottimizzato = false;

@@ -28,6 +28,9 @@ bool minore(const QVariant& a, const QVariant& b) {
 } // namespace
 
 QVariant _RigaAlbero::data(int column, int role) const {
+    if (role == _RUOLO_EVIDENZA) {
+        return evidenza_.isValid() ? QVariant(evidenza_) : QVariant();
+    }
     if (column == COL_TROVATA) {
         if (role == Qt::DisplayRole && !eta_.isEmpty()) {
             return eta_;
@@ -67,6 +70,14 @@ bool _RigaAlbero::imposta_tooltip_eta(const QString& tooltip) {
         return false;
     }
     tooltip_eta_ = tooltip;
+    return true;
+}
+
+bool _RigaAlbero::imposta_evidenza(const QColor& colore) {
+    if (colore == evidenza_) {
+        return false;
+    }
+    evidenza_ = colore;
     return true;
 }
 

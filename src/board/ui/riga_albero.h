@@ -49,11 +49,14 @@ public:
     bool imposta_tooltip_eta(const QString& tooltip);
     const QString& eta() const { return eta_; }
     const QString& tooltip_eta() const { return tooltip_eta_; }
+    // The soft background of a surebet row that has just appeared; invalid for none.
+    bool imposta_evidenza(const QColor& colore);
 
 private:
     QString eta_;
     QColor colore_eta_;
     QString tooltip_eta_;
+    QColor evidenza_;
 };
 
 } // namespace quillmere::board

@@ -5,6 +5,7 @@
 #include "board/freschezza.h"
 #include "board/ui/colonne.h"
 #include "board/ui/dati_dettaglio_riga.h"
+#include "board/ui/delegato_evidenza.h"
 #include "board/ui/eta_quote.h"
 #include "board/ui/larghezze_colonne.h"
 #include "board/ui/riga_albero.h"
@@ -84,6 +85,9 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     turno_.setSingleShot(true);
     turno_.setInterval(0);
     connect(&turno_, &QTimer::timeout, this, &TabelloneSurebet::smaltisci_coda);
+    albero_->setItemDelegate(new DelegatoEvidenza(albero_));
+    timer_evidenze_.setInterval(INTERVALLO_EVIDENZE_MS);
+    connect(&timer_evidenze_, &QTimer::timeout, this, &TabelloneSurebet::_aggiorna_evidenze);
     connect(albero_, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) {
         if (auto* riga = dynamic_cast<_RigaAlbero*>(item)) {
             riga->espansa = false;
@@ -226,7 +230,12 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
         r.primo_avvistamento =
             numero_campo(surebet, "trovata_il", Lettura::anche_testo).value_or(adesso);
         r.ultima_azione = ripristino ? adesso : 0.0;
+        // What the snapshot restores was there before the start: only a live arrival is new.
+        r.apparsa_dal_vivo = ripristino ? 0.0 : adesso;
         it = righe_.emplace(chiave, std::move(r)).first;
+        if (!ripristino) {
+            evidenziate_.insert(chiave);
+        }
     }
     RecordRiga& r = it->second;
     r.surebet = surebet;
@@ -249,6 +258,9 @@ void TabelloneSurebet::_gestisci_messaggio(const json& surebet, const QString& i
                           disegnatore_.colori()) &&
         nuova == nullptr) {
         albero_->viewport()->update();
+    }
+    if (nuova != nullptr && !ripristino) {
+        evidenzia(r, adesso);
     }
     if (lotto_ != nullptr) {
         lotto_->riordino_dovuto = true;
@@ -411,6 +423,9 @@ void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
 }
 
 void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
+    if (!evidenziate_.empty()) {
+        _aggiorna_evidenze();
+    }
     const double adesso = dip_.adesso();
     QAbstractItemModel* modello = albero_->model();
     const std::uint64_t ricostruzioni = disegnatore_.ricostruzioni();
@@ -500,6 +515,38 @@ void TabelloneSurebet::_aggiorna_colonna_tempo() {
     }
 }
 
+bool TabelloneSurebet::evidenzia(RecordRiga& r, double adesso) {
+    const double durata = numero_campo(*dip_.config, "evidenza_nuove_secondi").value_or(10.0);
+    const double resto = durata > 0 ? 1.0 - (adesso - r.apparsa_dal_vivo) / durata : 0.0;
+    if (resto <= 0.0 || r.apparsa_dal_vivo <= 0.0) {
+        r.item->imposta_evidenza(QColor());
+        return false;
+    }
+    QColor colore = disegnatore_.colori().quota_salita;
+    colore.setAlpha(std::max(1, static_cast<int>(ALFA_EVIDENZA * std::min(1.0, resto))));
+    r.item->imposta_evidenza(colore);
+    if (!timer_evidenze_.isActive()) {
+        timer_evidenze_.start();
+    }
+    return true;
+}
+
+void TabelloneSurebet::_aggiorna_evidenze() {
+    const double adesso = dip_.adesso();
+    for (auto it = evidenziate_.begin(); it != evidenziate_.end();) {
+        const auto r = righe_.find(*it);
+        if (r == righe_.end() || !evidenzia(r->second, adesso)) {
+            it = evidenziate_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (evidenziate_.empty()) {
+        timer_evidenze_.stop();
+    }
+    albero_->viewport()->update();
+}
+
 void TabelloneSurebet::_aggiorna_conteggio_lista() {
     // The record knows what its row shows: asking the view costs a lookup per row.
     int visibili = 0;
@@ -518,6 +565,10 @@ void TabelloneSurebet::_aggiorna_riga(const std::string& chiave) {
     RecordRiga* r = record(chiave);
     if (r == nullptr) {
         return;
+    }
+    // A refresh also tells whether the highlight of a new row is over.
+    if (evidenziate_.count(chiave) != 0 && !evidenzia(*r, dip_.adesso())) {
+        evidenziate_.erase(chiave);
     }
     const bool a_rischio = a_rischio_rimozione_.count(chiave) != 0;
     const bool a_mano = nascoste_manualmente_.count(chiave) != 0;

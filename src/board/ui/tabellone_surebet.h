@@ -24,6 +24,10 @@ class QWidget;
 
 namespace quillmere::board {
 
+// A new row's highlight fades in steps of this many milliseconds, from this opacity.
+inline constexpr int INTERVALLO_EVIDENZE_MS = 250;
+inline constexpr double ALFA_EVIDENZA = 70.0;
+
 // The live board: one row per surebet, created, updated, marked at risk and removed by the
 // feed's messages, refreshed after every setting change, sorted on request.
 class TabelloneSurebet final : public QObject {
@@ -62,6 +66,8 @@ public:
     void _ordina_per_colonna(int colonna);
     void _riordina_se_attivo();
     void _aggiorna_colonna_tempo();
+    // Fades the highlight of the rows that appeared live in the last seconds.
+    void _aggiorna_evidenze();
     void _aggiorna_conteggio_lista();
     void _aggiorna_riga(const std::string& chiave);
 
@@ -125,6 +131,8 @@ private:
     void chiudi_lotto(Lotto& lotto);
     void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
+    // The highlight of a new row for its age; false once it has faded.
+    bool evidenzia(RecordRiga& r, double adesso);
     // Rows are drawn before they enter the tree: a detached item costs the view nothing.
     void inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove);
     void espandi_nuove(const std::vector<_RigaAlbero*>& nuove, bool albero_era_vuoto);
@@ -145,6 +153,9 @@ private:
     Lotto* lotto_ = nullptr;
     std::deque<MessaggioInCoda> coda_;
     QTimer turno_;
+    // Runs only while some new row is highlighted.
+    std::set<std::string> evidenziate_;
+    QTimer timer_evidenze_;
 };
 
 } // namespace quillmere::board

@@ -36,7 +36,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , chk_browser_(new QCheckBox(QStringLiteral("Apri i book nel browser (solo surebet nuova)")))
     , spin_soglia_(new base::CasellaDecimale)
     , chk_niche_(new QCheckBox(QStringLiteral("Nascondi sport rischiosi")))
-    , spin_freschezza_(new QSpinBox) {
+    , spin_freschezza_(new QSpinBox)
+    , spin_evidenza_(new QSpinBox) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 8, 4, 8);
@@ -71,6 +72,12 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
         QStringLiteral("Oltre questa età la quota di una gamba si colora come avviso: "
                        "potrebbe non essere più disponibile dal book."));
     form->addRow(QStringLiteral("Quota vecchia dopo:"), spin_freschezza_);
+    spin_evidenza_->setRange(0, 120);
+    spin_evidenza_->setSuffix(QStringLiteral(" s"));
+    spin_evidenza_->setSpecialValueText(QStringLiteral("Mai"));
+    spin_evidenza_->setToolTip(
+        QStringLiteral("Per quanto una surebet appena arrivata resta evidenziata in lista."));
+    form->addRow(QStringLiteral("Evidenzia le nuove per:"), spin_evidenza_);
     layout->addLayout(form);
     layout->addStretch(1);
 
@@ -84,6 +91,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     connect(chk_niche_, &QCheckBox::toggled, this, &PannelloImpostazioniAlert::niche_toggled);
     connect(spin_freschezza_, &QSpinBox::valueChanged, this,
             &PannelloImpostazioniAlert::freschezza_cambiata);
+    connect(spin_evidenza_, &QSpinBox::valueChanged, this,
+            &PannelloImpostazioniAlert::evidenza_cambiata);
 
     ricarica();
 }
@@ -101,6 +110,7 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b4(spin_soglia_);
     const QSignalBlocker b5(chk_niche_);
     const QSignalBlocker b6(spin_freschezza_);
+    const QSignalBlocker b7(spin_evidenza_);
     chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));
     const QString suono = QString::fromStdString(base::leggi_testo(c, "suono_notifica"));
     const int indice = combo_suono_->findData(suono);
@@ -109,6 +119,7 @@ void PannelloImpostazioniAlert::ricarica() {
     spin_soglia_->setValue(base::leggi_numero(c, "soglia_profitto_minimo_locale"));
     chk_niche_->setChecked(base::leggi_bool(c, "nascondi_niche_sport"));
     spin_freschezza_->setValue(static_cast<int>(base::leggi_intero(c, "soglia_freschezza_minuti")));
+    spin_evidenza_->setValue(static_cast<int>(base::leggi_intero(c, "evidenza_nuove_secondi")));
 }
 
 } // namespace quillmere::portfolio

@@ -32,6 +32,7 @@ public:
     QDoubleSpinBox* spin_soglia() const { return spin_soglia_; }
     QCheckBox* chk_niche() const { return chk_niche_; }
     QSpinBox* spin_freschezza() const { return spin_freschezza_; }
+    QSpinBox* spin_evidenza() const { return spin_evidenza_; }
 
 Q_SIGNALS:
     void audio_toggled(bool attivo);
@@ -40,6 +41,7 @@ Q_SIGNALS:
     void soglia_cambiata(double soglia);
     void niche_toggled(bool attivo);
     void freschezza_cambiata(int minuti);
+    void evidenza_cambiata(int secondi);
 
 private:
     nlohmann::ordered_json* config_;
@@ -50,6 +52,7 @@ private:
     QDoubleSpinBox* spin_soglia_;
     QCheckBox* chk_niche_;
     QSpinBox* spin_freschezza_;
+    QSpinBox* spin_evidenza_;
 };
 
 } // namespace quillmere::portfolio

@@ -1,12 +1,15 @@
 #include "board/ui/colonne.h"
+#include "board/ui/colori_righe.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBrush>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QWidget>
 
 using namespace quillmere;
 using namespace quillmere::board;
@@ -44,6 +47,8 @@ protected:
         c.testo_muted = MUTED;
         c.testo_default = QColor("#1E293B");
         c.quota_scesa = QColor("#DC2626");
+        c.quota_salita = QColor("#15803D");
+        c.a_rischio_rimozione = QColor("#FEF3C7");
         c.rischio["Medio"] = AVVISO;
         tabellone->imposta_colori(c);
     }
@@ -139,4 +144,77 @@ TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
     passa(5);
     EXPECT_EQ(gamba(0)->text(COL_TROVATA), "");
     EXPECT_EQ(gamba(1)->text(COL_TROVATA), "10s");
+}
+
+TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
+    const auto alfa = [this](const std::string& id) {
+        const QVariant v = tabellone->record(id)->item->data(COL_PROFITTO, _RUOLO_EVIDENZA);
+        return v.isValid() ? v.value<QColor>().alpha() : 0;
+    };
+    messaggio(surebet(2.1));
+    const int all_inizio = alfa("a");
+    EXPECT_GT(all_inizio, 0);
+    struct Passo {
+        double secondi;
+        bool accesa;
+    };
+    const Passo passi[] = {{4, true}, {5.9, true}, {0.2, false}, {30, false}};
+    int prima = all_inizio;
+    for (const auto& p : passi) {
+        ora += p.secondi;
+        tabellone->_aggiorna_evidenze();
+        EXPECT_EQ(alfa("a") > 0, p.accesa) << p.secondi;
+        EXPECT_LE(alfa("a"), prima) << "the highlight only fades";
+        prima = alfa("a");
+    }
+    // A later message on the same row does not make it new again.
+    messaggio(surebet(2.3));
+    EXPECT_EQ(alfa("a"), 0);
+
+    // After a restart the snapshot brings rows that were already there: none is new.
+    json vecchia = surebet(2.1);
+    vecchia["id"] = "b";
+    tabellone->_on_surebet_ripristinate(json::array({vecchia}));
+    EXPECT_EQ(alfa("b"), 0);
+}
+
+TEST(EvidenzaNuove, SiVedeAncheSottoIlFoglioDiStileDelleRighe) {
+    // The application styles the board's items: a styled item ignores the model's backgrounds.
+    qApp->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 2px; border: 0px; }"));
+    QWidget finestra;
+    finestra.resize(700, 300);
+    QTemporaryDir assets;
+    IconeBookmaker icone{assets.path()};
+    json config = json{{"budget", 100.0}};
+    MappaSaldi saldi;
+    TabelloneSurebet::Dipendenze d;
+    d.config = &config;
+    d.saldi = [&saldi]() -> const MappaSaldi& {
+        return saldi;
+    };
+    d.icone = &icone;
+    TabelloneSurebet tabellone(std::move(d), &finestra);
+    tabellone.albero()->resize(700, 300);
+    ColoriRighe c;
+    c.quota_salita = QColor("#15803D");
+    tabellone.imposta_colori(c);
+    tabellone._on_nuova_surebet(surebet(2.1), "1-0", false);
+    finestra.show();
+    tabellone.albero()->clearSelection();
+    tabellone.albero()->setCurrentItem(nullptr);
+    const QImage immagine = tabellone.albero()->viewport()->grab().toImage();
+    const QRect riga = tabellone.albero()->visualItemRect(tabellone.record("a")->item);
+    // Inside the cell's padding, clear of its text.
+    const QColor pixel = immagine.pixelColor(
+        tabellone.albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2, riga.top() + 1);
+    // The highlight's green at its starting opacity over the white base.
+    QColor atteso("#15803D");
+    atteso.setAlphaF(ALFA_EVIDENZA / 255.0);
+    const double a = atteso.alphaF();
+    const auto fuso = [a](int sopra) {
+        return static_cast<int>(sopra * a + 255 * (1 - a));
+    };
+    EXPECT_NEAR(pixel.red(), fuso(atteso.red()), 3) << pixel.name().toStdString();
+    EXPECT_NEAR(pixel.green(), fuso(atteso.green()), 3) << pixel.name().toStdString();
+    qApp->setStyleSheet(QString());
 }

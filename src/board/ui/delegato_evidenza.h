@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+
+namespace quillmere::board {
+
+// Paints the highlight of a new row under the cell. The application's style sheet styles
+// the board's items, and a styled item ignores the model's background role.
+class DelegatoEvidenza final : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* pittore, const QStyleOptionViewItem& opzione,
+               const QModelIndex& indice) const override;
+};
+
+} // namespace quillmere::board
