@@ -1,7 +1,8 @@
 // Delivery latency from XADD to the signal on the receiving thread, and a burst, with the
 // cursor on disk while a parallel writer keeps the disk busy with fsyncs. Each goal is judged
-// against the raw PING round trip measured in the same run, under the same load. The receiving
-// thread confirms each entry, as the board does, so the cursor writes are real.
+// against the raw PING round trip measured in the same run, under the same load: for the
+// latency, one PING per entry at the same pace (the PINGs in a row before it are printed too). The
+// receiving thread confirms each entry, as the board does, so the cursor writes are real.
 // `--rapido` shortens the paced run. Exits 1 when a goal is missed.
 #include "feed/client_redis.h"
 #include "feed/redis_listener_thread.h"
@@ -197,16 +198,24 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
     for (auto _ : state) {
         // The disk is busy for the whole run, PING included: both sides see the same machine.
         DiscoOccupato disco(QDir::tempPath().toStdString());
-        const auto [ping50, ping99] = banco.ping();
+        const auto [ping50_prima, ping99_prima] = banco.ping();
         std::vector<Orologio::time_point> inviati(static_cast<std::size_t>(voci));
+        // The reference round trip is taken at the same pace and in the same seconds as the
+        // entries: a PING on each tick, just before its XADD.
+        std::vector<double> ping_ritmati(static_cast<std::size_t>(voci));
         const auto arrivi = esegui(banco, voci, [&](feed::ClientRedis& c) {
             const auto inizio = Orologio::now();
             for (int i = 0; i < voci; ++i) {
                 std::this_thread::sleep_until(inizio + std::chrono::microseconds(5000) * i);
+                const auto t0 = Orologio::now();
+                c.comando({"PING"});
+                ping_ritmati[static_cast<std::size_t>(i)] = micro(Orologio::now() - t0);
                 inviati[static_cast<std::size_t>(i)] = Orologio::now();
                 c.comando({"XADD", feed::NOME_STREAM, "*", "payload", payload(i)});
             }
         });
+        const double ping50 = percentile(ping_ritmati, 0.5);
+        const double ping99 = percentile(ping_ritmati, 0.99);
         std::vector<double> latenze;
         for (int i = 0; i < voci; ++i) {
             latenze.push_back(
@@ -219,6 +228,8 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
         state.counters["p99_us"] = p99;
         state.counters["ping_p50_us"] = ping50;
         state.counters["ping_p99_us"] = ping99;
+        state.counters["ping_di_fila_p99_us"] = ping99_prima;
+        state.counters["ping_di_fila_p50_us"] = ping50_prima;
         state.counters["p99_oltre_ping_p99_us"] = p99 - ping99;
         state.counters["fsync_parallele"] = static_cast<double>(disco.fsync_fatte());
         giudica(state, p99 - ping99 <= 2000, "p99 <= ping p99 + 2 ms",
