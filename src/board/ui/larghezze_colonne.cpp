@@ -43,14 +43,15 @@ constexpr Misura MISURE[] = {
 
 LarghezzeColonne::LarghezzeColonne(QTreeView* albero)
     : QObject(albero)
-    , albero_(albero) {
+    , albero_(albero)
+    , viewport_(albero->viewport()) {
     QHeaderView* h = albero_->header();
     for (int c = 0; c < NUMERO_COLONNE; ++c) {
         h->setSectionResizeMode(c, c == COL_EVENTO_QUOTA ? QHeaderView::Stretch
                                                          : QHeaderView::Interactive);
     }
     albero_->installEventFilter(this);
-    albero_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     applica();
 }
 
@@ -118,7 +119,7 @@ bool LarghezzeColonne::eventFilter(QObject* oggetto, QEvent* evento) {
     const bool stile =
         oggetto == albero_ &&
         (tipo == QEvent::FontChange || tipo == QEvent::StyleChange || tipo == QEvent::Polish);
-    if (stile || (oggetto == albero_->viewport() && tipo == QEvent::Resize)) {
+    if (stile || (oggetto == viewport_ && tipo == QEvent::Resize)) {
         applica();
     }
     return QObject::eventFilter(oggetto, evento);

@@ -22,6 +22,9 @@ protected:
 
 private:
     QTreeView* albero_;
+    // Kept apart: while the tree is being destroyed its viewport still sends events, and the
+    // tree can no longer be asked for it.
+    QObject* viewport_;
 };
 
 } // namespace quillmere::board
