@@ -44,6 +44,8 @@ Config crea_default() {
     c["cooldown_locale_secondi"] = 120;
     c["soglia_freschezza_minuti"] = 5;
     c["evidenza_nuove_secondi"] = 10;
+    c["inizio_vicino_minuti"] = 60;
+    c["solo_inizio_vicino"] = false;
     c["audio_attivo"] = true;
     c["suono_notifica"] = "tada";
     c["apri_browser_automatico"] = false;

@@ -49,12 +49,14 @@ protected:
 TEST_F(Configurazione, SenzaFileDaIDefaultInCopieSeparate) {
     EXPECT_EQ(PERCORSO_CONFIG(), file_config());
     Config a = carica();
-    ASSERT_EQ(a.size(), 48u);
+    ASSERT_EQ(a.size(), 50u);
     EXPECT_EQ(a, valori_default());
     EXPECT_EQ(a["budget"].dump(), "100.0");
     EXPECT_EQ(a["cooldown_locale_secondi"].dump(), "120");
     EXPECT_EQ(a["soglia_freschezza_minuti"].dump(), "5");
     EXPECT_EQ(a["evidenza_nuove_secondi"].dump(), "10");
+    EXPECT_EQ(a["inizio_vicino_minuti"].dump(), "60");
+    EXPECT_EQ(a["solo_inizio_vicino"].dump(), "false");
     EXPECT_EQ(a["risultati_soglia_match"], 0.78);
     EXPECT_EQ(a["suono_notifica"], "tada");
     EXPECT_EQ(a["tema_ui"], "notte");
@@ -78,7 +80,7 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
     EXPECT_EQ(c["sport_esclusi"], Config::array({"tennis"}));
     EXPECT_EQ(c["sport_etichette"], Config({{"calcio", "Calcio"}}));
     EXPECT_EQ(c["precisione_stake_euro"], 1.0);
-    EXPECT_EQ(c.size(), 49u);
+    EXPECT_EQ(c.size(), 51u);
 
     c["bookmaker_etichette"]["snai"] = "SNAI €";
     salva(c);

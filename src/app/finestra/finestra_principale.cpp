@@ -396,6 +396,13 @@ void FinestraPrincipale::collega_impostazioni() {
                 _aggiorna_config("soglia_freschezza_minuti", minuti);
                 tabellone_->_aggiorna_colonna_tempo();
             });
+    connect(alert, &portfolio::PannelloImpostazioniAlert::inizio_vicino_toggled, this,
+            ricalcola("solo_inizio_vicino"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::minuti_inizio_vicino_cambiati, this,
+            [this](int minuti) {
+                _aggiorna_config("inizio_vicino_minuti", minuti);
+                tabellone_->_aggiorna_colonna_tempo();
+            });
     connect(alert, &portfolio::PannelloImpostazioniAlert::evidenza_cambiata, this,
             [this](int secondi) { _aggiorna_config("evidenza_nuove_secondi", secondi); });
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::preferisci_conti_toggled, this,

@@ -6,6 +6,7 @@
 #include "board/definizioni.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/filtri.h"
+#include "board/inizio_vicino.h"
 #include "board/saldi.h"
 #include "board/ui/celle_bookmaker.h"
 #include "board/ui/colonne.h"
@@ -413,7 +414,15 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
             record.inizio_testo = _formatta_data_evento(commence);
             record.inizio_epoca = _epoch_da_commence_time(commence);
         }
-        cella_top(COL_DATA_EVENTO, q(record.inizio_testo), c.testo_default);
+        record.inizio_vicino = inizia_entro(record.inizio_epoca, adesso, config_);
+        Cella data;
+        data.testo = q(record.inizio_testo);
+        data.colore = c.testo_default;
+        if (record.inizio_vicino) {
+            data.testo += QStringLiteral(" \U0001F551");
+            data.tooltip = QStringLiteral("Inizia entro %1 min").arg(minuti_inizio_vicino(config_));
+        }
+        applica(item, COL_DATA_EVENTO, data, sfondo);
         cella_top(COL_SPORT_BOOK, sport.empty() ? QStringLiteral("?") : q(sport), c.testo_default);
         cella_top(COL_EVENTO_QUOTA, match.empty() ? QStringLiteral("?") : q(match),
                   c.testo_default);
@@ -503,7 +512,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     }
     espandi(item);
     const bool visibile = !tutte_tolte && !nascosta_a_mano &&
-                          _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_);
+                          _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_) &&
+                          (record.inizio_vicino || !vero_campo(config_, "solo_inizio_vicino"));
     record.risultato = std::move(risultato);
     record.visibile = visibile;
     if (item->isHidden() == visibile) {

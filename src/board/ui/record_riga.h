@@ -60,6 +60,7 @@ struct RecordRiga {
     std::optional<json> inizio_letto;
     std::string inizio_testo;
     std::optional<double> inizio_epoca;
+    bool inizio_vicino = false;      // as last drawn: the clock mark and the starts-soon filter
     std::optional<json> gambe_tolte; // only while at risk: false, null or a list
     // Set whenever the stored surebet or its at-risk state changes: the next refresh draws
     // every cell again instead of only those that depend on the stakes.

@@ -3,6 +3,7 @@
 #include "base/campi_json.h"
 #include "board/filtri.h"
 #include "board/freschezza.h"
+#include "board/inizio_vicino.h"
 #include "board/ui/colonne.h"
 #include "board/ui/dati_dettaglio_riga.h"
 #include "board/ui/delegato_evidenza.h"
@@ -509,9 +510,28 @@ void TabelloneSurebet::_aggiorna_colonna_tempo() {
     if (chiave_selezionata_ && righe_.count(*chiave_selezionata_) != 0) {
         Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
     }
+    aggiorna_inizi_vicini(adesso);
     if (const int n = albero_->topLevelItemCount(); n > 0) {
         Q_EMIT modello->dataChanged(modello->index(0, COL_TROVATA),
                                     modello->index(n - 1, COL_TROVATA));
+    }
+}
+
+void TabelloneSurebet::aggiorna_inizi_vicini(double adesso) {
+    // Only the rows whose event came within the window (or started) are drawn again.
+    std::vector<std::string> cambiate;
+    for (const auto& [chiave, r] : righe_) {
+        if (inizia_entro(r.inizio_epoca, adesso, *dip_.config) != r.inizio_vicino) {
+            cambiate.push_back(chiave);
+        }
+    }
+    for (const auto& chiave : cambiate) {
+        righe_[chiave].disegno_da_rifare = true;
+        _aggiorna_riga(chiave);
+    }
+    if (!cambiate.empty()) {
+        _aggiorna_conteggio_lista();
+        _riordina_se_attivo();
     }
 }
 

@@ -131,6 +131,8 @@ private:
     void chiudi_lotto(Lotto& lotto);
     void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
+    // Draws again the rows whose event came within the starts-soon window or left it.
+    void aggiorna_inizi_vicini(double adesso);
     // The highlight of a new row for its age; false once it has faded.
     bool evidenzia(RecordRiga& r, double adesso);
     // Rows are drawn before they enter the tree: a detached item costs the view nothing.

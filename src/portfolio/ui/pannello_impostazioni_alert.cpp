@@ -37,7 +37,9 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , spin_soglia_(new base::CasellaDecimale)
     , chk_niche_(new QCheckBox(QStringLiteral("Nascondi sport rischiosi")))
     , spin_freschezza_(new QSpinBox)
-    , spin_evidenza_(new QSpinBox) {
+    , spin_evidenza_(new QSpinBox)
+    , chk_inizio_vicino_(new QCheckBox)
+    , spin_inizio_vicino_(new QSpinBox) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 8, 4, 8);
@@ -62,6 +64,12 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     spin_soglia_->setDecimals(1);
     spin_soglia_->setSuffix(QStringLiteral(" %"));
     form->addRow(QStringLiteral("Mostra solo surebet sopra:"), spin_soglia_);
+    form->addRow(chk_inizio_vicino_);
+    spin_inizio_vicino_->setRange(1, 24 * 60);
+    spin_inizio_vicino_->setSuffix(QStringLiteral(" min"));
+    spin_inizio_vicino_->setToolTip(QStringLiteral(
+        "Gli eventi che iniziano entro questo tempo hanno un orologio accanto alla data."));
+    form->addRow(QStringLiteral("Evento vicino se inizia entro:"), spin_inizio_vicino_);
     chk_niche_->setToolTip(QStringLiteral(
         "Nasconde le surebet su sport o campionati dove i book possono limitarti il conto. "
         "Il limite sull'importo da puntare si regola in Impostazioni → Puntate."));
@@ -93,6 +101,12 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
             &PannelloImpostazioniAlert::freschezza_cambiata);
     connect(spin_evidenza_, &QSpinBox::valueChanged, this,
             &PannelloImpostazioniAlert::evidenza_cambiata);
+    connect(chk_inizio_vicino_, &QCheckBox::toggled, this,
+            &PannelloImpostazioniAlert::inizio_vicino_toggled);
+    connect(spin_inizio_vicino_, &QSpinBox::valueChanged, this, [this](int minuti) {
+        testo_inizio_vicino();
+        Q_EMIT minuti_inizio_vicino_cambiati(minuti);
+    });
 
     ricarica();
 }
@@ -111,6 +125,8 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b5(chk_niche_);
     const QSignalBlocker b6(spin_freschezza_);
     const QSignalBlocker b7(spin_evidenza_);
+    const QSignalBlocker b8(chk_inizio_vicino_);
+    const QSignalBlocker b9(spin_inizio_vicino_);
     chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));
     const QString suono = QString::fromStdString(base::leggi_testo(c, "suono_notifica"));
     const int indice = combo_suono_->findData(suono);
@@ -120,6 +136,14 @@ void PannelloImpostazioniAlert::ricarica() {
     chk_niche_->setChecked(base::leggi_bool(c, "nascondi_niche_sport"));
     spin_freschezza_->setValue(static_cast<int>(base::leggi_intero(c, "soglia_freschezza_minuti")));
     spin_evidenza_->setValue(static_cast<int>(base::leggi_intero(c, "evidenza_nuove_secondi")));
+    chk_inizio_vicino_->setChecked(base::leggi_bool(c, "solo_inizio_vicino"));
+    spin_inizio_vicino_->setValue(static_cast<int>(base::leggi_intero(c, "inizio_vicino_minuti")));
+    testo_inizio_vicino();
+}
+
+void PannelloImpostazioniAlert::testo_inizio_vicino() {
+    chk_inizio_vicino_->setText(
+        QStringLiteral("Solo eventi che iniziano entro %1 min").arg(spin_inizio_vicino_->value()));
 }
 
 } // namespace quillmere::portfolio

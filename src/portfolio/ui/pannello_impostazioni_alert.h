@@ -33,6 +33,8 @@ public:
     QCheckBox* chk_niche() const { return chk_niche_; }
     QSpinBox* spin_freschezza() const { return spin_freschezza_; }
     QSpinBox* spin_evidenza() const { return spin_evidenza_; }
+    QCheckBox* chk_inizio_vicino() const { return chk_inizio_vicino_; }
+    QSpinBox* spin_inizio_vicino() const { return spin_inizio_vicino_; }
 
 Q_SIGNALS:
     void audio_toggled(bool attivo);
@@ -42,6 +44,8 @@ Q_SIGNALS:
     void niche_toggled(bool attivo);
     void freschezza_cambiata(int minuti);
     void evidenza_cambiata(int secondi);
+    void inizio_vicino_toggled(bool attivo);
+    void minuti_inizio_vicino_cambiati(int minuti);
 
 private:
     nlohmann::ordered_json* config_;
@@ -53,6 +57,9 @@ private:
     QCheckBox* chk_niche_;
     QSpinBox* spin_freschezza_;
     QSpinBox* spin_evidenza_;
+    QCheckBox* chk_inizio_vicino_;
+    QSpinBox* spin_inizio_vicino_;
+    void testo_inizio_vicino();
 };
 
 } // namespace quillmere::portfolio

@@ -7,7 +7,9 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QDateTime>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -217,4 +219,47 @@ TEST(EvidenzaNuove, SiVedeAncheSottoIlFoglioDiStileDelleRighe) {
     EXPECT_NEAR(pixel.red(), fuso(atteso.red()), 3) << pixel.name().toStdString();
     EXPECT_NEAR(pixel.green(), fuso(atteso.green()), 3) << pixel.name().toStdString();
     qApp->setStyleSheet(QString());
+}
+
+TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
+    const QString orologio = QStringLiteral("\U0001F551");
+    struct Caso {
+        double mancano; // seconds to the start when the message arrives
+        bool vicino;
+    };
+    const Caso casi[] = {
+        {3600, true}, {3601, false}, {0, true}, {-1, false}, {1800, true},
+    };
+    for (const auto& c : casi) {
+        config["solo_inizio_vicino"] = false;
+        json s = surebet(2.1);
+        s["commence_time"] =
+            QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ora + c.mancano), QTimeZone::utc())
+                .toString(Qt::ISODate)
+                .toStdString();
+        messaggio(s);
+        QTreeWidgetItem* riga = tabellone->record("a")->item;
+        EXPECT_EQ(riga->text(COL_DATA_EVENTO).endsWith(orologio), c.vicino) << c.mancano;
+        config["solo_inizio_vicino"] = true;
+        tabellone->_ricalcola_e_rifiltra_tutto();
+        EXPECT_EQ(riga->isHidden(), !c.vicino) << c.mancano;
+    }
+    // Time passing brings a later event within the window: the age timer draws it again.
+    json s = surebet(2.1);
+    s["commence_time"] =
+        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ora + 3601), QTimeZone::utc())
+            .toString(Qt::ISODate)
+            .toStdString();
+    messaggio(s);
+    QTreeWidgetItem* riga = tabellone->record("a")->item;
+    EXPECT_TRUE(riga->isHidden());
+    passa(1);
+    EXPECT_FALSE(riga->isHidden());
+    EXPECT_TRUE(riga->text(COL_DATA_EVENTO).endsWith(orologio));
+    EXPECT_EQ(tabellone->conteggio_visibili(), 1);
+    // And the window is a setting.
+    config["inizio_vicino_minuti"] = 30;
+    passa(0);
+    EXPECT_TRUE(riga->isHidden());
+    EXPECT_FALSE(riga->text(COL_DATA_EVENTO).endsWith(orologio));
 }
