@@ -315,6 +315,70 @@ bool prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::si
     return true;
 }
 
+// The cells the stakes decide: profit and stake of the surebet row, bookmaker and stake of each
+// sub-row (the balance marks both).
+void scrivi_celle_stake(RecordRiga& record, const ColoriRighe& c, const MappaSaldi& saldi,
+                        int decimali, bool a_rischio) {
+    if (!record.risultato) {
+        return;
+    }
+    _RigaAlbero* item = record.item;
+    const auto& rs = record.risultato->stake;
+    const QColor sfondo = a_rischio ? c.a_rischio_rimozione : QColor();
+    auto cella_top = [&](int col, QString testo, QColor colore) {
+        Cella x;
+        x.testo = std::move(testo);
+        x.colore = colore;
+        applica(item, col, x, sfondo);
+    };
+    cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
+              rs.profitto_reale_pct > 0 ? c.quota_salita : c.testo_default);
+    cella_top(COL_PUNTATA, q(testo_importo(rs.budget_reale, decimali)), c.testo_default);
+    for (std::size_t i = 0; i < record.gambe_disegnate.size(); ++i) {
+        const GambaDisegnata& g = record.gambe_disegnate[i];
+        QTreeWidgetItem* riga = item->child(static_cast<int>(i));
+        const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
+        const QString testo_stake = q(testo_importo(stake, decimali));
+
+        Cella book = cella_disegnata(g.gamba, c.testo_default);
+        Cella puntata;
+        puntata.testo = testo_stake;
+        puntata.colore = c.testo_default;
+        if (!g.gamba.tolta) {
+            stile_saldo(puntata, book, g.gamba.bookmaker, stake, decimali, saldi, c.testo_default,
+                        c.quota_scesa);
+        }
+        if (!g.gamba.url.isEmpty()) {
+            if (book.tooltip.isEmpty()) {
+                book.tooltip = g.gamba.url;
+            }
+            if (book.colore != c.quota_scesa) {
+                book.colore = c.link;
+            }
+        }
+        applica(riga, COL_SPORT_BOOK, book);
+        applica(riga, COL_PUNTATA, puntata);
+
+        for (std::size_t n = 0; n < g.alternative.size(); ++n) {
+            const SottorigaDisegnata& a = g.alternative[n];
+            QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
+            Cella book_alt = cella_disegnata(a, c.testo_muted);
+            Cella pu;
+            pu.testo = testo_stake;
+            pu.colore = c.testo_muted;
+            if (!a.url.isEmpty()) {
+                book_alt.tooltip = a.url;
+            }
+            if (!a.tolta) {
+                stile_saldo(pu, book_alt, a.bookmaker, stake, decimali, saldi, c.testo_muted,
+                            c.quota_scesa);
+            }
+            applica(ra, COL_SPORT_BOOK, book_alt);
+            applica(ra, COL_PUNTATA, pu);
+        }
+    }
+}
+
 } // namespace
 
 DisegnatoreRiga::DisegnatoreRiga(const json& config, FonteSaldi saldi, IconeBookmaker& icone)
@@ -322,6 +386,12 @@ DisegnatoreRiga::DisegnatoreRiga(const json& config, FonteSaldi saldi, IconeBook
     , saldi_(std::move(saldi))
     , icone_(icone)
     , colori_(colori_righe_tema("notte")) {}
+
+DisegnatoreRiga::Impostazioni DisegnatoreRiga::impostazioni_rimandate() const {
+    Impostazioni i = impostazioni();
+    i.rimanda = std::make_shared<const Istantanea>(Istantanea{colori_, saldi_()});
+    return i;
+}
 
 DisegnatoreRiga::Impostazioni DisegnatoreRiga::impostazioni() const {
     Impostazioni i;
@@ -342,6 +412,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
 bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
                               bool nascosta_a_mano, double adesso, const Impostazioni& imp) {
     _RigaAlbero* item = record.item;
+    // What waited is drawn again below, from the new stakes.
+    item->celle_in_attesa = nullptr;
     json& surebet = record.surebet;
     const MappaSaldi& saldi = saldi_();
     bool completo = record.disegno_da_rifare;
@@ -369,6 +441,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     completo = completo || record.disegno_generazione != generazione_ ||
                record.disegno_a_rischio != a_rischio || record.disegno_protezione != protezione ||
                record.disegno_quote_manuali != record.quote_manuali;
+    const bool rimandare = imp.rimanda != nullptr && !completo;
     const json& gambe = array_campo(surebet, "gambe");
     RisultatoRiga risultato;
     std::vector<std::optional<double>> quote_calcolo;
@@ -399,9 +472,6 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     };
     cella_top(COL_TROVATA, q(_formatta_tempo_trascorso(adesso - record.primo_avvistamento)),
               c.testo_default);
-    cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
-              rs.profitto_reale_pct > 0 ? c.quota_salita : c.testo_default);
-    cella_top(COL_PUNTATA, q(testo_importo(rs.budget_reale, decimali)), c.testo_default);
     item->ordinamento_profitto = rs.profitto_reale_pct;
     item->ordinamento_puntata = rs.budget_reale;
     if (completo) {
@@ -459,55 +529,18 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         record.disegno_quote_manuali = record.quote_manuali;
     }
 
-    // What the stakes decide in every sub-row.
+    // What the stakes decide in every sub-row, but their cells.
     bool tutte_tolte = !record.gambe_disegnate.empty();
     for (std::size_t i = 0; i < record.gambe_disegnate.size(); ++i) {
-        const GambaDisegnata& g = record.gambe_disegnate[i];
-        tutte_tolte = tutte_tolte && g.gamba.tolta;
-        QTreeWidgetItem* riga = item->child(static_cast<int>(i));
+        tutte_tolte = tutte_tolte && record.gambe_disegnate[i].gamba.tolta;
+        auto* riga = static_cast<_RigaAlbero*>(item->child(static_cast<int>(i)));
         const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
-        const QString testo_stake = q(testo_importo(stake, decimali));
-        static_cast<_RigaAlbero*>(riga)->stake_gamba = stake;
-
-        Cella book = cella_disegnata(g.gamba, c.testo_default);
-        Cella puntata;
-        puntata.testo = testo_stake;
-        puntata.colore = c.testo_default;
-        if (!g.gamba.tolta) {
-            stile_saldo(puntata, book, g.gamba.bookmaker, stake, decimali, saldi, c.testo_default,
-                        c.quota_scesa);
-        }
-        if (!g.gamba.url.isEmpty()) {
-            if (book.tooltip.isEmpty()) {
-                book.tooltip = g.gamba.url;
-            }
-            if (book.colore != c.quota_scesa) {
-                book.colore = c.link;
-            }
-        }
-        applica(riga, COL_SPORT_BOOK, book);
-        applica(riga, COL_PUNTATA, puntata);
-
-        for (std::size_t n = 0; n < g.alternative.size(); ++n) {
-            const SottorigaDisegnata& a = g.alternative[n];
-            QTreeWidgetItem* ra = riga->child(static_cast<int>(n));
-            static_cast<_RigaAlbero*>(ra)->stake_gamba = stake;
-            Cella book_alt = cella_disegnata(a, c.testo_muted);
-            Cella pu;
-            pu.testo = testo_stake;
-            pu.colore = c.testo_muted;
-            if (!a.url.isEmpty()) {
-                book_alt.tooltip = a.url;
-            }
-            if (!a.tolta) {
-                stile_saldo(pu, book_alt, a.bookmaker, stake, decimali, saldi, c.testo_muted,
-                            c.quota_scesa);
-            }
-            applica(ra, COL_SPORT_BOOK, book_alt);
-            applica(ra, COL_PUNTATA, pu);
+        riga->stake_gamba = stake;
+        for (int n = 0; n < riga->childCount(); ++n) {
+            static_cast<_RigaAlbero*>(riga->child(n))->stake_gamba = stake;
         }
         if (riga->childCount() > 0) {
-            espandi(static_cast<_RigaAlbero*>(riga));
+            espandi(riga);
         }
     }
     espandi(item);
@@ -516,6 +549,16 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
                           (record.inizio_vicino || !vero_campo(config_, "solo_inizio_vicino"));
     record.risultato = std::move(risultato);
     record.visibile = visibile;
+    if (rimandare) {
+        item->celle_in_attesa = [r = &record, ist = imp.rimanda, vivo = std::weak_ptr(vivo_),
+                                 decimali, a_rischio] {
+            if (!vivo.expired()) {
+                scrivi_celle_stake(*r, ist->colori, ist->saldi, decimali, a_rischio);
+            }
+        };
+    } else {
+        scrivi_celle_stake(record, c, saldi, decimali, a_rischio);
+    }
     if (item->isHidden() == visibile) {
         item->setHidden(!visibile);
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +47,12 @@ public:
     // Grows each time a row's sub-rows are built anew: a refresh that leaves it only rewrote cells.
     std::uint64_t ricostruzioni() const { return ricostruzioni_; }
 
+    // What the stake cells are drawn with, kept by rows whose cells wait to be read: they must
+    // show what they would have shown when drawn at once.
+    struct Istantanea {
+        ColoriRighe colori;
+        MappaSaldi saldi;
+    };
     // The settings a refresh reads, read once when many rows are refreshed together.
     struct Impostazioni {
         bool preferenza = true;
@@ -53,8 +60,13 @@ public:
         bool protezione = true;
         double precisione = 1.0;
         int decimali = 0;
+        // Set: a row whose other cells stay as they are leaves its stake cells to its first
+        // reader (see `_RigaAlbero::celle_in_attesa`).
+        std::shared_ptr<const Istantanea> rimanda;
     };
     Impostazioni impostazioni() const;
+    // The same, for a refresh of the whole board that writes stake cells on demand.
+    Impostazioni impostazioni_rimandate() const;
 
     // Refreshes the row; returns true when it stays visible.
     bool disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
@@ -86,6 +98,8 @@ private:
     ColoriRighe colori_;
     std::uint64_t generazione_ = 1;
     std::uint64_t ricostruzioni_ = 0;
+    // Rows of a tree that outlives the painter (and the board's records) no longer write.
+    std::shared_ptr<const bool> vivo_ = std::make_shared<const bool>(true);
     // Bookmaker cells as a fresh cell shows them, by prefix and key.
     std::map<std::pair<QString, std::string>, CellaBookBase> celle_book_;
 };

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 namespace quillmere::board {
@@ -27,7 +28,27 @@ bool minore(const QVariant& a, const QVariant& b) {
 
 } // namespace
 
+void _RigaAlbero::scrivi_celle_in_attesa() const {
+    const QTreeWidgetItem* cima = this;
+    while (cima->parent() != nullptr) {
+        cima = cima->parent();
+    }
+    const auto* riga = dynamic_cast<const _RigaAlbero*>(cima);
+    if (riga == nullptr || !riga->celle_in_attesa) {
+        return;
+    }
+    std::function<void()> scrivi = std::move(riga->celle_in_attesa);
+    riga->celle_in_attesa = nullptr;
+    // Whoever reads gets the value now; the view is painting or about to.
+    const QTreeWidget* albero = riga->treeWidget();
+    const QSignalBlocker blocco(albero != nullptr ? albero->model() : nullptr);
+    scrivi();
+}
+
 QVariant _RigaAlbero::data(int column, int role) const {
+    if (role < Qt::UserRole) {
+        scrivi_celle_in_attesa();
+    }
     if (role == _RUOLO_EVIDENZA) {
         return evidenza_.isValid() ? QVariant(evidenza_) : QVariant();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     const QString& tooltip_eta() const { return tooltip_eta_; }
     // The soft background of a surebet row that has just appeared; invalid for none.
     bool imposta_evidenza(const QColor& colore);
+
+    // On a surebet row: the cells a board refresh left to write, written the first time anyone
+    // reads a cell of the row or of its sub-rows, so that a refresh of the whole board writes
+    // only the rows that are looked at. Sort values and custom roles never wait.
+    mutable std::function<void()> celle_in_attesa;
+    void scrivi_celle_in_attesa() const;
 
 private:
     QString eta_;

@@ -432,8 +432,10 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
     const std::uint64_t ricostruzioni = disegnatore_.ricostruzioni();
     {
         // Every written cell would tell the view: it hears of the board once, after it is drawn.
+        // Rows whose other cells stay write their stake cells when first read: the view reads
+        // only the rows it paints.
         const QSignalBlocker blocco(modello);
-        const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni();
+        const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni_rimandate();
         for (auto& [chiave, r] : righe_) {
             disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                                  nascoste_manualmente_.count(chiave) != 0, adesso, impostazioni);

@@ -1,0 +1,186 @@
+// A budget change writes the stake cells of a row only when the row is read: whatever the user
+// then scrolls to, expands or sorts must look exactly as on a board drawn at the new budget.
+#include "board/ui/colonne.h"
+#include "board/ui/tabellone_surebet.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace quillmere;
+using namespace quillmere::board;
+
+namespace {
+
+json surebet(int i) {
+    json s = json::parse(R"({"sport": "Calcio - Serie A", "mercato": "1X2",
+        "commence_time": "2030-01-01T20:00:00Z",
+        "gambe": [{"esito": "1", "bookmaker": "snai"},
+                  {"esito": "X", "bookmaker": "sisal"},
+                  {"esito": "2", "bookmaker": "lottomatica",
+                   "alternative": [{"bookmaker": "goldbet", "quota": 3.9}]}]})");
+    s["id"] = "s" + std::to_string(i);
+    s["match"] = "Casa " + std::to_string(i) + " vs Ospiti";
+    s["gambe"][0]["quota"] = 2.6 + 0.01 * i;
+    s["gambe"][1]["quota"] = 3.7;
+    s["gambe"][2]["quota"] = 4.1 + 0.003 * i;
+    return s;
+}
+
+struct Banco {
+    QTemporaryDir assets;
+    IconeBookmaker icone{assets.path()};
+    json config;
+    // Low enough that some stakes are marked as not covered, and more of them at a higher budget.
+    MappaSaldi saldi{{"snai", 45.0}, {"goldbet", 30.0}, {"sisal", 500.0}};
+    std::unique_ptr<TabelloneSurebet> tabellone;
+
+    explicit Banco(double budget)
+        : config{{"budget", budget}} {
+        TabelloneSurebet::Dipendenze d;
+        d.config = &config;
+        d.saldi = [this]() -> const MappaSaldi& {
+            return saldi;
+        };
+        d.adesso = [] {
+            return 1'800'000'000.0;
+        };
+        d.icone = &icone;
+        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
+        json lista = json::array();
+        for (int i = 0; i < 80; ++i) {
+            lista.push_back(surebet(i));
+        }
+        tabellone->_on_surebet_ripristinate(lista);
+        QTreeWidget* albero = tabellone->albero();
+        albero->resize(1200, 500);
+        albero->show();
+        QApplication::processEvents();
+    }
+
+    void cambia_budget(double budget) {
+        config["budget"] = budget;
+        tabellone->_ricalcola_e_rifiltra_tutto();
+        QApplication::processEvents();
+    }
+
+    QImage schermo() const {
+        QTreeWidget* albero = tabellone->albero();
+        QApplication::processEvents();
+        return albero->grab().toImage();
+    }
+
+    // Each cell of each row as text, colour, boldness and tooltip.
+    std::vector<std::string> celle() const {
+        std::vector<std::string> out;
+        const std::function<void(const QTreeWidgetItem*)> riga = [&](const QTreeWidgetItem* x) {
+            for (int c = 0; c < NUMERO_COLONNE; ++c) {
+                out.push_back((x->text(c) + '|' + x->foreground(c).color().name() + '|' +
+                               (x->font(c).bold() ? "b" : "") + '|' + x->toolTip(c))
+                                  .toStdString());
+            }
+            for (int k = 0; k < x->childCount(); ++k) {
+                riga(x->child(k));
+            }
+        };
+        const QTreeWidget* albero = tabellone->albero();
+        for (int i = 0; i < albero->topLevelItemCount(); ++i) {
+            riga(albero->topLevelItem(i));
+        }
+        return out;
+    }
+};
+
+void scorri(QTreeWidget* albero, double frazione) {
+    QScrollBar* barra = albero->verticalScrollBar();
+    barra->setValue(static_cast<int>(barra->maximum() * frazione));
+}
+
+struct Caso {
+    const char* nome;
+    std::vector<double> budget_prima; // budget changes before the one compared
+    std::function<void(TabelloneSurebet&)> azione;
+};
+
+} // namespace
+
+TEST(TabelloneBudget, LeRigheLetteDopoIlCambioSonoComeDisegnateDaCapo) {
+    const double budget = 137.0;
+    const std::vector<Caso> casi = {
+        {"nessuna azione",
+         {},
+         [](TabelloneSurebet&) {
+         }},
+        {"scorre a metà",
+         {},
+         [](TabelloneSurebet& t) {
+             scorri(t.albero(), 0.5);
+         }},
+        {"scorre in fondo",
+         {},
+         [](TabelloneSurebet& t) {
+             scorri(t.albero(), 1.0);
+         }},
+        {"due cambi, poi in fondo",
+         {60.0},
+         [](TabelloneSurebet& t) {
+             scorri(t.albero(), 1.0);
+         }},
+        {"chiude e riapre una riga lontana",
+         {},
+         [](TabelloneSurebet& t) {
+             QTreeWidget* a = t.albero();
+             a->topLevelItem(70)->setExpanded(false);
+             scorri(a, 1.0);
+             a->topLevelItem(70)->setExpanded(true);
+         }},
+        {"ordina per puntata, decrescente",
+         {},
+         [](TabelloneSurebet& t) {
+             t._ordina_per_colonna(COL_PUNTATA);
+             t._ordina_per_colonna(COL_PUNTATA);
+         }},
+        {"ordina per evento, poi in fondo",
+         {},
+         [](TabelloneSurebet& t) {
+             t._ordina_per_colonna(COL_EVENTO_QUOTA);
+             scorri(t.albero(), 1.0);
+         }},
+        {"filtro che nasconde le righe in cima",
+         {},
+         [](TabelloneSurebet& t) {
+             for (int i = 0; i < 30; ++i) {
+                 t.nascondi_a_mano("s" + std::to_string(79 - i));
+             }
+         }},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Banco cambiato(100.0);
+        for (const double b : caso.budget_prima) {
+            cambiato.cambia_budget(b);
+        }
+        cambiato.cambia_budget(budget);
+        caso.azione(*cambiato.tabellone);
+
+        Banco da_capo(budget);
+        caso.azione(*da_capo.tabellone);
+
+        // What is painted first: reading the cells would write every row.
+        const QImage a = cambiato.schermo();
+        const QImage b = da_capo.schermo();
+        EXPECT_TRUE(a == b);
+        EXPECT_EQ(cambiato.celle(), da_capo.celle());
+        ASSERT_TRUE(cambiato.tabellone->record("s0")->risultato.has_value());
+        EXPECT_EQ(cambiato.tabellone->record("s0")->risultato->stake.budget_reale,
+                  da_capo.tabellone->record("s0")->risultato->stake.budget_reale);
+    }
+}
