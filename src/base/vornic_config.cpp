@@ -46,6 +46,7 @@ Config crea_default() {
     c["evidenza_nuove_secondi"] = 10;
     c["inizio_vicino_minuti"] = 60;
     c["solo_inizio_vicino"] = false;
+    c["notifica_desktop_attiva"] = false;
     c["audio_attivo"] = true;
     c["suono_notifica"] = "tada";
     c["apri_browser_automatico"] = false;

@@ -49,7 +49,7 @@ protected:
 TEST_F(Configurazione, SenzaFileDaIDefaultInCopieSeparate) {
     EXPECT_EQ(PERCORSO_CONFIG(), file_config());
     Config a = carica();
-    ASSERT_EQ(a.size(), 50u);
+    ASSERT_EQ(a.size(), 51u);
     EXPECT_EQ(a, valori_default());
     EXPECT_EQ(a["budget"].dump(), "100.0");
     EXPECT_EQ(a["cooldown_locale_secondi"].dump(), "120");
@@ -57,6 +57,7 @@ TEST_F(Configurazione, SenzaFileDaIDefaultInCopieSeparate) {
     EXPECT_EQ(a["evidenza_nuove_secondi"].dump(), "10");
     EXPECT_EQ(a["inizio_vicino_minuti"].dump(), "60");
     EXPECT_EQ(a["solo_inizio_vicino"].dump(), "false");
+    EXPECT_EQ(a["notifica_desktop_attiva"].dump(), "false");
     EXPECT_EQ(a["risultati_soglia_match"], 0.78);
     EXPECT_EQ(a["suono_notifica"], "tada");
     EXPECT_EQ(a["tema_ui"], "notte");
@@ -80,7 +81,7 @@ TEST_F(Configurazione, IlFilePrevaleChiavePerChiaveEConservaLeIgnote) {
     EXPECT_EQ(c["sport_esclusi"], Config::array({"tennis"}));
     EXPECT_EQ(c["sport_etichette"], Config({{"calcio", "Calcio"}}));
     EXPECT_EQ(c["precisione_stake_euro"], 1.0);
-    EXPECT_EQ(c.size(), 51u);
+    EXPECT_EQ(c.size(), 52u);
 
     c["bookmaker_etichette"]["snai"] = "SNAI €";
     salva(c);

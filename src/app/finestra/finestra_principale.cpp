@@ -28,6 +28,7 @@
 #include "board/notifiche/url_evidenziazione.h"
 #include "board/ui/celle_bookmaker.h"
 #include "board/ui/colonne.h"
+#include "board/ui/notifica_desktop.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "feed/redis_listener_thread.h"
@@ -153,6 +154,9 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
             }
         });
     audio_ = new board::AudioAlert(this);
+    notifica_desktop_ = new board::NotificaDesktop(this);
+    connect(notifica_desktop_, &board::NotificaDesktop::apri_riga, this,
+            &FinestraPrincipale::mostra_riga_notificata);
 
     costruisci_area_centrale();
     costruisci_barra_stato();
@@ -418,6 +422,9 @@ void FinestraPrincipale::collega_impostazioni() {
             solo("audio_attivo"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::browser_toggled, this,
             solo("apri_browser_automatico"));
+    alert->imposta_notifica_disponibile(notifica_desktop_->disponibile());
+    connect(alert, &portfolio::PannelloImpostazioniAlert::notifica_desktop_toggled, this,
+            solo("notifica_desktop_attiva"));
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::chiedi_dopo_click_toggled, this,
             solo("portafoglio_chiedi_dopo_click"));
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::copertura_scoperta_toggled, this,
@@ -796,6 +803,7 @@ void FinestraPrincipale::_segnala_opportunita(const quillmere::json& surebet) {
         audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
     }
     apri_pagine_gambe(surebet);
+    notifica_sul_desktop(surebet);
 }
 
 void FinestraPrincipale::_segnala_opportunita_insieme(const std::vector<quillmere::json>& surebet) {
@@ -807,6 +815,34 @@ void FinestraPrincipale::_segnala_opportunita_insieme(const std::vector<quillmer
     }
     for (const auto& s : surebet) {
         apri_pagine_gambe(s);
+    }
+    // One notification per batch: the latest arrival.
+    notifica_sul_desktop(surebet.back());
+}
+
+void FinestraPrincipale::notifica_sul_desktop(const quillmere::json& surebet) {
+    if (!base::leggi_bool(_config, "notifica_desktop_attiva")) {
+        return;
+    }
+    const std::string chiave = quillmere::testo_campo(surebet, "id");
+    const board::RecordRiga* r = chiave.empty() ? nullptr : tabellone_->record(chiave);
+    std::optional<double> profitto;
+    if (r != nullptr && r->risultato) {
+        profitto = r->risultato->stake.profitto_reale_pct;
+    }
+    notifica_desktop_->mostra(chiave, surebet, profitto);
+}
+
+void FinestraPrincipale::mostra_riga_notificata(const QString& chiave) {
+    if (isMinimized()) {
+        showNormal();
+    }
+    raise();
+    activateWindow();
+    if (board::RecordRiga* r = tabellone_->record(chiave.toStdString());
+        r != nullptr && !r->item->isHidden()) {
+        tabellone_->albero()->setCurrentItem(r->item);
+        tabellone_->albero()->scrollToItem(r->item);
     }
 }
 

@@ -25,6 +25,7 @@ class ThreadAscoltoRedis;
 } // namespace quillmere::feed
 
 namespace quillmere::board {
+class NotificaDesktop;
 class AudioAlert;
 class PannelloDettaglio;
 class PannelloFiltriLab;
@@ -188,6 +189,9 @@ private:
     portfolio::PannelloConti* pannello_conti_ = nullptr;
     portfolio::PannelloRegistro* pannello_registro_ = nullptr;
     board::AudioAlert* audio_ = nullptr;
+    board::NotificaDesktop* notifica_desktop_ = nullptr;
+    void notifica_sul_desktop(const quillmere::json& surebet);
+    void mostra_riga_notificata(const QString& chiave);
     QLabel* lbl_connesso_ = nullptr;
     QTimer* timer_tempo_ = nullptr;
     QTimer* timer_liquidazione_ = nullptr;

@@ -39,7 +39,9 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , spin_freschezza_(new QSpinBox)
     , spin_evidenza_(new QSpinBox)
     , chk_inizio_vicino_(new QCheckBox)
-    , spin_inizio_vicino_(new QSpinBox) {
+    , spin_inizio_vicino_(new QSpinBox)
+    , chk_notifica_(
+          new QCheckBox(QStringLiteral("Notifica sul desktop (evento, profitto, book)"))) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 8, 4, 8);
@@ -59,6 +61,7 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     }
     form->addRow(QStringLiteral("Quale suono:"), combo_suono_);
     form->addRow(chk_browser_);
+    form->addRow(chk_notifica_);
     form->addRow(sezione(QStringLiteral("Lista surebet")));
     spin_soglia_->setRange(0.0, 100.0);
     spin_soglia_->setDecimals(1);
@@ -103,6 +106,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
             &PannelloImpostazioniAlert::evidenza_cambiata);
     connect(chk_inizio_vicino_, &QCheckBox::toggled, this,
             &PannelloImpostazioniAlert::inizio_vicino_toggled);
+    connect(chk_notifica_, &QCheckBox::toggled, this,
+            &PannelloImpostazioniAlert::notifica_desktop_toggled);
     connect(spin_inizio_vicino_, &QSpinBox::valueChanged, this, [this](int minuti) {
         testo_inizio_vicino();
         Q_EMIT minuti_inizio_vicino_cambiati(minuti);
@@ -127,6 +132,8 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b7(spin_evidenza_);
     const QSignalBlocker b8(chk_inizio_vicino_);
     const QSignalBlocker b9(spin_inizio_vicino_);
+    const QSignalBlocker b10(chk_notifica_);
+    chk_notifica_->setChecked(base::leggi_bool(c, "notifica_desktop_attiva"));
     chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));
     const QString suono = QString::fromStdString(base::leggi_testo(c, "suono_notifica"));
     const int indice = combo_suono_->findData(suono);
@@ -139,6 +146,15 @@ void PannelloImpostazioniAlert::ricarica() {
     chk_inizio_vicino_->setChecked(base::leggi_bool(c, "solo_inizio_vicino"));
     spin_inizio_vicino_->setValue(static_cast<int>(base::leggi_intero(c, "inizio_vicino_minuti")));
     testo_inizio_vicino();
+}
+
+void PannelloImpostazioniAlert::imposta_notifica_disponibile(bool disponibile) {
+    chk_notifica_->setEnabled(disponibile);
+    chk_notifica_->setToolTip(
+        disponibile ? QStringLiteral("Un avviso del sistema per ogni surebet nuova; un click "
+                                     "porta in primo piano la finestra sulla sua riga.")
+                    : QStringLiteral("Questo desktop non ha un'area di notifica: la notifica "
+                                     "di sistema non è disponibile."));
 }
 
 void PannelloImpostazioniAlert::testo_inizio_vicino() {

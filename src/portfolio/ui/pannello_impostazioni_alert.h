@@ -34,6 +34,9 @@ public:
     QSpinBox* spin_freschezza() const { return spin_freschezza_; }
     QSpinBox* spin_evidenza() const { return spin_evidenza_; }
     QCheckBox* chk_inizio_vicino() const { return chk_inizio_vicino_; }
+    QCheckBox* chk_notifica() const { return chk_notifica_; }
+    // Without a system tray the switch cannot work: it is disabled and says why.
+    void imposta_notifica_disponibile(bool disponibile);
     QSpinBox* spin_inizio_vicino() const { return spin_inizio_vicino_; }
 
 Q_SIGNALS:
@@ -45,6 +48,7 @@ Q_SIGNALS:
     void freschezza_cambiata(int minuti);
     void evidenza_cambiata(int secondi);
     void inizio_vicino_toggled(bool attivo);
+    void notifica_desktop_toggled(bool attivo);
     void minuti_inizio_vicino_cambiati(int minuti);
 
 private:
@@ -59,6 +63,7 @@ private:
     QSpinBox* spin_evidenza_;
     QCheckBox* chk_inizio_vicino_;
     QSpinBox* spin_inizio_vicino_;
+    QCheckBox* chk_notifica_;
     void testo_inizio_vicino();
 };
 

@@ -1,0 +1,78 @@
+#include "board/ui/notifica_desktop.h"
+
+#include "base/numeri.h"
+#include "board/formato.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+namespace quillmere::board {
+
+TestoNotifica testo_notifica(const json& surebet, std::optional<double> profitto_pct) {
+    TestoNotifica t;
+    const std::string match = testo_campo(surebet, "match");
+    t.titolo = QString::fromStdString(match.empty() ? "Nuova surebet" : match);
+    QStringList book;
+    for (const json& gamba : array_campo(surebet, "gambe")) {
+        const std::string b = testo_campo(gamba, "bookmaker");
+        if (!b.empty() && !book.contains(QString::fromStdString(b))) {
+            book << QString::fromStdString(b);
+        }
+    }
+    QStringList parti;
+    if (profitto_pct) {
+        parti << QStringLiteral("+") + QString::fromStdString(testo_fisso(*profitto_pct, 2)) +
+                     QStringLiteral("%");
+    }
+    if (const std::string mercato = etichetta_mercato(surebet); !mercato.empty()) {
+        parti << QString::fromStdString(mercato);
+    }
+    if (!book.isEmpty()) {
+        parti << book.join(QStringLiteral(", "));
+    }
+    t.corpo = parti.join(QStringLiteral(" \u00B7 "));
+    return t;
+}
+
+NotificaDesktop::NotificaDesktop(QObject* parent)
+    : QObject(parent) {
+    vassoio_.disponibile = [] {
+        return QSystemTrayIcon::isSystemTrayAvailable();
+    };
+    vassoio_.mostra = [this](const TestoNotifica& t) {
+        if (icona_ == nullptr) {
+            icona_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+            icona_->setToolTip(QStringLiteral("Quillmere"));
+            connect(icona_, &QSystemTrayIcon::messageClicked, this, &NotificaDesktop::_on_cliccata);
+            icona_->show();
+        }
+        icona_->showMessage(t.titolo, t.corpo, QSystemTrayIcon::Information);
+    };
+}
+
+NotificaDesktop::NotificaDesktop(Vassoio vassoio, QObject* parent)
+    : QObject(parent)
+    , vassoio_(std::move(vassoio)) {}
+
+NotificaDesktop::~NotificaDesktop() = default;
+
+bool NotificaDesktop::disponibile() const {
+    return vassoio_.disponibile && vassoio_.disponibile();
+}
+
+void NotificaDesktop::mostra(const std::string& chiave, const json& surebet,
+                             std::optional<double> profitto_pct) {
+    if (!disponibile() || !vassoio_.mostra) {
+        return;
+    }
+    ultima_chiave_ = QString::fromStdString(chiave);
+    vassoio_.mostra(testo_notifica(surebet, profitto_pct));
+}
+
+void NotificaDesktop::_on_cliccata() {
+    if (!ultima_chiave_.isEmpty()) {
+        Q_EMIT apri_riga(ultima_chiave_);
+    }
+}
+
+} // namespace quillmere::board
