@@ -4,8 +4,9 @@
 
 namespace quillmere::board {
 
-// Paints the highlight of a new row under the cell. The application's style sheet styles
-// the board's items, and a styled item ignores the model's background role.
+// Paints a row's own background and the highlight of a new row under the cell. The
+// application's style sheet styles the board's items, and a styled item ignores the model's
+// background role.
 class DelegatoEvidenza final : public QStyledItemDelegate {
     Q_OBJECT
 public:

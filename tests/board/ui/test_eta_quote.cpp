@@ -221,6 +221,39 @@ TEST(EvidenzaNuove, SiVedeAncheSottoIlFoglioDiStileDelleRighe) {
     qApp->setStyleSheet(QString());
 }
 
+TEST(RigheARischio, LoSfondoSiVedeAncheSottoIlFoglioDiStileDelleRighe) {
+    qApp->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 2px; border: 0px; }"));
+    QWidget finestra;
+    finestra.resize(700, 300);
+    QTemporaryDir assets;
+    IconeBookmaker icone{assets.path()};
+    json config = json{{"budget", 100.0}};
+    MappaSaldi saldi;
+    TabelloneSurebet::Dipendenze d;
+    d.config = &config;
+    d.saldi = [&saldi]() -> const MappaSaldi& {
+        return saldi;
+    };
+    d.icone = &icone;
+    TabelloneSurebet tabellone(std::move(d), &finestra);
+    tabellone.albero()->resize(700, 300);
+    ColoriRighe c;
+    c.a_rischio_rimozione = QColor("#FEF3C7");
+    tabellone.imposta_colori(c);
+    // Restored, so no new-row highlight over it; then the feed puts it at risk.
+    tabellone._on_surebet_ripristinate(json::array({surebet(2.1)}));
+    tabellone._on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
+    finestra.show();
+    tabellone.albero()->clearSelection();
+    tabellone.albero()->setCurrentItem(nullptr);
+    const QImage immagine = tabellone.albero()->viewport()->grab().toImage();
+    const QRect riga = tabellone.albero()->visualItemRect(tabellone.record("a")->item);
+    const QColor pixel = immagine.pixelColor(
+        tabellone.albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2, riga.top() + 1);
+    EXPECT_EQ(pixel.name(), QStringLiteral("#fef3c7")) << pixel.name().toStdString();
+    qApp->setStyleSheet(QString());
+}
+
 TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
     const QString orologio = QStringLiteral("\U0001F551");
     struct Caso {
