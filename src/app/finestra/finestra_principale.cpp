@@ -31,9 +31,7 @@
 #include "board/ui/notifica_desktop.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
-#include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
-#include "feed/tipi_qt.h"
 #include "platform/browser.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
@@ -174,6 +172,14 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                   this);
     connect(dettaglio_, &board::PannelloDettaglio::apri_book, azioni_riga_,
             &AzioniRiga::_lab_apri_book_da_dettaglio);
+    ascolto_ = new AscoltoFinestra(
+        subscriber_, tabellone_,
+        {[this](const quillmere::json& lista) { _on_surebet_ripristinate(lista); },
+         [this](bool ok, const QString& m) { _on_stato_connessione(ok, m); },
+         [this] {
+             _logout_forzato_sessione_revocata();
+         }},
+        this);
 
     timer_tempo_ = new QTimer(this);
     timer_tempo_->setInterval(REFRESH_TEMPO_TRASCORSO_MS);
@@ -664,55 +670,11 @@ void FinestraPrincipale::showEvent(QShowEvent* evento) {
 }
 
 void FinestraPrincipale::_avvia_ascolto_redis() {
-    if (_thread_redis || subscriber_ == nullptr) {
-        return;
-    }
-    feed::registra_tipi_feed();
-    _thread_redis = std::make_unique<feed::ThreadAscoltoRedis>(*subscriber_);
-    auto* t = _thread_redis.get();
-    connect(t, &feed::ThreadAscoltoRedis::nuova_surebet, this,
-            [this](const feed::Surebet& m, const QString& id, bool recupero) {
-                // Entries that arrive together are handled, drawn and confirmed as one batch.
-                tabellone_->accoda_messaggio(m, id, recupero);
-            });
-    // The board confirms each entry once handled; only then may the cursor pass it.
-    connect(tabellone_, &board::TabelloneSurebet::voce_gestita, t,
-            &feed::ThreadAscoltoRedis::conferma_gestita);
-    connect(t, &feed::ThreadAscoltoRedis::surebet_ripristinate, this,
-            [this](const feed::ListaSurebet& lista) {
-                quillmere::json arr = quillmere::json::array();
-                for (const auto& s : lista) {
-                    arr.push_back(s);
-                }
-                _on_surebet_ripristinate(arr);
-            });
-    connect(t, &feed::ThreadAscoltoRedis::stato_connessione, this,
-            [this](bool ok, const QString& m) { _on_stato_connessione(ok, m); });
-    connect(t, &feed::ThreadAscoltoRedis::auth_revocata, this,
-            [this](const QString&) { _logout_forzato_sessione_revocata(); });
-    t->start();
+    ascolto_->avvia();
 }
 
 void FinestraPrincipale::_ferma_ascolto_redis() {
-    if (!_thread_redis) {
-        return;
-    }
-    _thread_redis->richiedi_arresto();
-    if (!_thread_redis->wait(ATTESA_ARRESTO_FEED_MS)) {
-        // Waking the blocked read is the safe way to force it: killing the thread could
-        // leave the connection and the cursor half-written.
-        _thread_redis->forza_arresto();
-        if (!_thread_redis->wait(ATTESA_ARRESTO_FORZATO_MS)) {
-            log_riga("[gui_client] Ascolto Redis non terminato in tempo: lo lascio chiudere da "
-                     "solo.");
-            _thread_redis->disconnect(this);
-            // The close must never hang: the object outlives the window until its thread ends.
-            (void)_thread_redis.release();
-            return;
-        }
-    }
-    _thread_redis->disconnect(this);
-    _thread_redis.reset();
+    ascolto_->ferma();
 }
 
 void FinestraPrincipale::_on_logout_richiesto() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/sessione_auth.h"
+#include "app/finestra/ascolto_finestra.h"
 #include "app/finestra/ponte_portafoglio.h"
 #include "board/alternative.h"
 #include "board/ui/notificatore.h"
@@ -21,8 +22,7 @@ class QWidget;
 
 namespace quillmere::feed {
 class RedisSubscriber;
-class ThreadAscoltoRedis;
-} // namespace quillmere::feed
+}
 
 namespace quillmere::board {
 class NotificaDesktop;
@@ -54,8 +54,6 @@ inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
 inline constexpr int REFRESH_PORTAFOGLIO_ESITI_MS = 900'000;
 inline constexpr int PRIMA_LIQUIDAZIONE_MS = 45'000;
 inline constexpr int ATTESA_LIQUIDAZIONE_CHIUSURA_MS = 3'000;
-inline constexpr int ATTESA_ARRESTO_FEED_MS = 6'000;
-inline constexpr int ATTESA_ARRESTO_FORZATO_MS = 2'000;
 inline constexpr int AVVISO_BARRA_STATO_MS = 10'000;
 inline constexpr int ALTEZZA_MINIMA_CORPO = 480;
 
@@ -103,7 +101,7 @@ public:
     // Marks from the board and the detail panel, the proposal on return, emergency coverage.
     board::PonteSegnaGiocata& ponte_segna() { return *ponte_segna_; }
     AzioniRiga& azioni_riga() { return *azioni_riga_; }
-    feed::ThreadAscoltoRedis* thread_redis() const { return _thread_redis.get(); }
+    feed::ThreadAscoltoRedis* thread_redis() const { return ascolto_->thread(); }
     bool split_utente_mosso() const { return _split_utente_mosso; }
     Domande& domande() { return domande_; }
     // The right-hand pages by header key; a new page is one `registra` call.
@@ -170,7 +168,7 @@ private:
     QString _nav_corrente = QStringLiteral("surebet");
     bool _blocco_selezione_albero = false;
     bool _split_utente_mosso = false;
-    std::unique_ptr<feed::ThreadAscoltoRedis> _thread_redis;
+    AscoltoFinestra* ascolto_ = nullptr;
     std::unique_ptr<PontePortafoglio> ponte_;
     std::unique_ptr<board::PonteSegnaGiocata> ponte_segna_;
     AzioniRiga* azioni_riga_ = nullptr;
