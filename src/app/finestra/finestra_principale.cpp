@@ -7,6 +7,7 @@
 #include "app/finestra/dialogo_quota_manuale.h"
 #include "app/finestra/pagina_pannello.h"
 #include "app/finestra/pagine_finestra.h"
+#include "app/finestra/segnalazione_finestra.h"
 #include "app/finestra/sync_finestra.h"
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
@@ -25,14 +26,12 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/notifiche/audio_alert.h"
 #include "board/notifiche/catalogo_suoni.h"
-#include "board/notifiche/url_evidenziazione.h"
 #include "board/ui/celle_bookmaker.h"
 #include "board/ui/colonne.h"
 #include "board/ui/notifica_desktop.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "feed/redis_subscriber.h"
-#include "platform/browser.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/ui/pannello_conti.h"
@@ -153,8 +152,6 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         });
     audio_ = new board::AudioAlert(this);
     notifica_desktop_ = new board::NotificaDesktop(this);
-    connect(notifica_desktop_, &board::NotificaDesktop::apri_riga, this,
-            &FinestraPrincipale::mostra_riga_notificata);
 
     costruisci_area_centrale();
     costruisci_barra_stato();
@@ -172,6 +169,12 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                   this);
     connect(dettaglio_, &board::PannelloDettaglio::apri_book, azioni_riga_,
             &AzioniRiga::_lab_apri_book_da_dettaglio);
+    segnalazione_ =
+        new SegnalazioneFinestra({this, tabellone_, audio_, notifica_desktop_, &_config,
+                                  [this](const QString& messaggio) {
+                                      statusBar()->showMessage(messaggio, AVVISO_BARRA_STATO_MS);
+                                  }},
+                                 this);
     ascolto_ = new AscoltoFinestra(
         subscriber_, tabellone_,
         {[this](const quillmere::json& lista) { _on_surebet_ripristinate(lista); },
@@ -761,64 +764,11 @@ void FinestraPrincipale::closeEvent(QCloseEvent* evento) {
 }
 
 void FinestraPrincipale::_segnala_opportunita(const quillmere::json& surebet) {
-    if (base::leggi_bool(_config, "audio_attivo")) {
-        audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
-    }
-    apri_pagine_gambe(surebet);
-    notifica_sul_desktop(surebet);
+    segnalazione_->segnala(surebet);
 }
 
 void FinestraPrincipale::_segnala_opportunita_insieme(const std::vector<quillmere::json>& surebet) {
-    if (surebet.empty()) {
-        return;
-    }
-    if (base::leggi_bool(_config, "audio_attivo")) {
-        audio_->suona(QString::fromStdString(base::leggi_testo(_config, "suono_notifica")));
-    }
-    for (const auto& s : surebet) {
-        apri_pagine_gambe(s);
-    }
-    // One notification per batch: the latest arrival.
-    notifica_sul_desktop(surebet.back());
-}
-
-void FinestraPrincipale::notifica_sul_desktop(const quillmere::json& surebet) {
-    if (!base::leggi_bool(_config, "notifica_desktop_attiva")) {
-        return;
-    }
-    const std::string chiave = quillmere::testo_campo(surebet, "id");
-    const board::RecordRiga* r = chiave.empty() ? nullptr : tabellone_->record(chiave);
-    std::optional<double> profitto;
-    if (r != nullptr && r->risultato) {
-        profitto = r->risultato->stake.profitto_reale_pct;
-    }
-    notifica_desktop_->mostra(chiave, surebet, profitto);
-}
-
-void FinestraPrincipale::mostra_riga_notificata(const QString& chiave) {
-    if (isMinimized()) {
-        showNormal();
-    }
-    raise();
-    activateWindow();
-    if (board::RecordRiga* r = tabellone_->record(chiave.toStdString());
-        r != nullptr && !r->item->isHidden()) {
-        tabellone_->albero()->setCurrentItem(r->item);
-        tabellone_->albero()->scrollToItem(r->item);
-    }
-}
-
-void FinestraPrincipale::apri_pagine_gambe(const quillmere::json& surebet) {
-    if (!base::leggi_bool(_config, "apri_browser_automatico")) {
-        return;
-    }
-    for (const auto& g : array_campo(surebet, "gambe")) {
-        const std::string url = testo_campo(g, "url");
-        if (!url.empty() &&
-            !platform::apri_url(board::_url_con_evidenziazione(url, campo_o(g, "quota")))) {
-            statusBar()->showMessage(MESSAGGIO_BROWSER_NON_DISPONIBILE, AVVISO_BARRA_STATO_MS);
-        }
-    }
+    segnalazione_->segnala_insieme(surebet);
 }
 
 void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {

@@ -48,6 +48,7 @@ namespace quillmere::app {
 class AzioniRiga;
 class HeaderBar;
 class PagineFinestra;
+class SegnalazioneFinestra;
 class SyncFinestra;
 
 inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
@@ -148,7 +149,6 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    void apri_pagine_gambe(const quillmere::json& surebet);
     void costruisci_area_centrale();
     void costruisci_barra_stato();
     void collega_impostazioni();
@@ -188,8 +188,7 @@ private:
     portfolio::PannelloRegistro* pannello_registro_ = nullptr;
     board::AudioAlert* audio_ = nullptr;
     board::NotificaDesktop* notifica_desktop_ = nullptr;
-    void notifica_sul_desktop(const quillmere::json& surebet);
-    void mostra_riga_notificata(const QString& chiave);
+    SegnalazioneFinestra* segnalazione_ = nullptr;
     QLabel* lbl_connesso_ = nullptr;
     QTimer* timer_tempo_ = nullptr;
     QTimer* timer_liquidazione_ = nullptr;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "base/campi_json.h"
+
+#include <functional>
+#include <vector>
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace quillmere::board {
+class AudioAlert;
+class NotificaDesktop;
+class TabelloneSurebet;
+} // namespace quillmere::board
+
+namespace quillmere::app {
+
+// How the main window tells of a new opportunity: the sound, the bookmakers' pages in the
+// browser and the desktop notification, each behind its own setting; a click on the
+// notification brings the window forward on the row.
+class SegnalazioneFinestra final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Dipendenze {
+        QWidget* finestra;
+        board::TabelloneSurebet* tabellone;
+        board::AudioAlert* audio;
+        board::NotificaDesktop* notifica;
+        const quillmere::json* config;
+        // A short notice on the status bar.
+        std::function<void(const QString&)> avvisa;
+    };
+
+    explicit SegnalazioneFinestra(Dipendenze dip, QObject* parent = nullptr);
+
+    void segnala(const quillmere::json& surebet);
+    // One sound for the whole batch; the pages of every surebet.
+    void segnala_insieme(const std::vector<quillmere::json>& surebet);
+
+private:
+    void suona();
+    void apri_pagine_gambe(const quillmere::json& surebet);
+    void notifica_sul_desktop(const quillmere::json& surebet);
+    void mostra_riga_notificata(const QString& chiave);
+
+    Dipendenze dip_;
+};
+
+} // namespace quillmere::app
