@@ -5,6 +5,8 @@
 #include "portfolio/ui/pannello_conti.h"
 #include "portfolio/ui/pannello_registro.h"
 #include "portfolio/vornic_portafoglio.h"
+#include "statistiche.h"
+#include "verdetti.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +23,8 @@
 #include <QTemporaryDir>
 
 using namespace quillmere::portfolio;
+
+namespace bq = quillmere::bench;
 
 namespace {
 
@@ -90,28 +94,33 @@ Documento documento_grande() {
     return d;
 }
 
-// Best of `volte` runs, in milliseconds; `prima` runs untimed before each.
-double migliore(int volte, const std::function<void()>& passo,
-                const std::function<void()>& prima = {}) {
-    double meglio = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < volte; ++i) {
-        if (prima) {
-            prima();
+// Median and p90 of `volte` runs in milliseconds, events handled inside the timed step;
+// `prima` runs untimed before each.
+bq::Distribuzione tempi(int volte, const std::function<void()>& passo,
+                        const std::function<void()>& prima = {}) {
+    return bq::misura_ms(
+        volte,
+        [&] {
+            passo();
             QApplication::processEvents();
-        }
-        const auto inizio = std::chrono::steady_clock::now();
-        passo();
-        QApplication::processEvents();
-        meglio = std::min(meglio, std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now() - inizio)
-                                      .count());
-    }
-    return meglio;
+        },
+        [&] {
+            if (prima) {
+                prima();
+                QApplication::processEvents();
+            }
+        });
 }
 
-void riga(const char* cosa, double ms, double obiettivo) {
-    std::printf("%-46s %8.1f ms   obiettivo < %5.0f ms   %s\n", cosa, ms, obiettivo,
-                ms < obiettivo ? "raggiunto" : "NON raggiunto");
+void riga(bq::Verdetti& verdetti, const std::string& cosa, const bq::Distribuzione& d,
+          double obiettivo) {
+    char goal[160];
+    std::snprintf(goal, sizeof goal, "%s < %.0f ms", cosa.c_str(), obiettivo);
+    verdetti.giudica(goal, bq::mediana_e_p90_ms(d), d.mediana < obiettivo);
+}
+
+void informa(const char* cosa, const bq::Distribuzione& d, const char* nota) {
+    std::printf("%-46s %s   (%s)\n", cosa, bq::mediana_e_p90_ms(d).c_str(), nota);
 }
 
 } // namespace
@@ -129,26 +138,27 @@ int main(int argc, char** argv) {
     registro.show();
     registro.data_da()->setDate(QDate(2026, 3, 1));
     registro.data_a()->setDate(QDate(2026, 3, 31));
-    const double ricarica = migliore(5, [&] { registro.ricarica(); });
+    const int volte = bq::RIPETIZIONI_MINIME;
+    const auto ricarica = tempi(volte, [&] { registro.ricarica(); });
     // After a change saved by this process (a deposit from the accounts page), untimed.
     int deposito = 0;
-    const double dopo_salvataggio = migliore(
-        5, [&] { registro.ricarica(); },
+    const auto dopo_salvataggio = tempi(
+        volte, [&] { registro.ricarica(); },
         [&] {
             aggiornamento_bloccato([&](Documento& d) {
                 regola_disponibile(d, "book0", 1.0 + deposito++, "", "deposito");
             });
         });
     // One locked update on the large file (a deposit), as every action of the pages makes.
-    const double aggiornamento = migliore(5, [&] {
+    const auto aggiornamento = tempi(5, [&] {
         aggiornamento_bloccato([&](Documento& d) {
             regola_disponibile(d, "book2", 1.0 + deposito++, "", "deposito");
         });
     });
     // After another process rewrote the file: its bytes are parsed again.
     const std::filesystem::path file = percorso_file();
-    const double dopo_altro = migliore(
-        3, [&] { registro.ricarica(); },
+    const auto dopo_altro = tempi(
+        5, [&] { registro.ricarica(); },
         [&] {
             Documento d = carica();
             regola_disponibile(d, "book1", 1.0 + deposito++, "", "deposito");
@@ -156,13 +166,12 @@ int main(int argc, char** argv) {
         });
     const int righe = registro.modello()->rowCount();
     int colonna = 0;
-    const double ordina =
-        migliore(6, [&] { registro._on_header_clicked(COL_PNL + colonna++ % 2); });
+    const auto ordina = tempi(volte, [&] { registro._on_header_clicked(COL_PNL + colonna++ % 2); });
 
     Documento caricato;
-    const double solo_carica = migliore(3, [&] { caricato = carica(); });
+    const auto solo_carica = tempi(5, [&] { caricato = carica(); });
     const CriteriRegistro criteri = registro.criteri();
-    const double solo_righe = migliore(3, [&] { (void)righe_registro(caricato, criteri); });
+    const auto solo_righe = tempi(5, [&] { (void)righe_registro(caricato, criteri); });
 
     // The accounts page on a portfolio of its own: 100 accounts, a few open bets.
     imposta_percorso_file(cartella.filePath(QStringLiteral("conti.json")).toStdString());
@@ -172,19 +181,19 @@ int main(int argc, char** argv) {
     PannelloConti conti;
     conti.resize(720, 420);
     conti.show();
-    const double ricarica_conti = migliore(10, [&] { conti.ricarica(); });
+    const auto ricarica_conti = tempi(volte, [&] { conti.ricarica(); });
 
     std::printf("Portafoglio: %d sessioni (%d gambe), %d righe nel periodo, %d conti\n", SESSIONI,
                 SESSIONI * 3, righe, conti.tabella()->rowCount());
-    riga("Registro: ricarica (carica, filtra, ordina, riempi)", ricarica, 200);
-    riga("Registro: click su un'intestazione", ordina, 100);
-    riga("Registro: ricarica dopo un salvataggio di qui", dopo_salvataggio, 200);
-    std::printf("%-46s %8.1f ms   (carica, deposita, scrive)\n",
-                "Un aggiornamento bloccato del file grande", aggiornamento);
-    std::printf("%-46s %8.1f ms   (file riscritto da un altro processo: letto da capo)\n",
-                "Registro: ricarica dopo un altro scrittore", dopo_altro);
-    std::printf("  carica() con la sua copia %.1f ms, filtro e ordinamento %.1f ms\n", solo_carica,
-                solo_righe);
-    riga("Conti: ricarica con 100 conti (300 sessioni)", ricarica_conti, 20);
-    return 0;
+    bq::Verdetti verdetti;
+    riga(verdetti, "Registro: ricarica (carica, filtra, ordina, riempi)", ricarica, 200);
+    riga(verdetti, "Registro: click su un'intestazione", ordina, 100);
+    riga(verdetti, "Registro: ricarica dopo un salvataggio di qui", dopo_salvataggio, 200);
+    informa("Un aggiornamento bloccato del file grande", aggiornamento, "carica, deposita, scrive");
+    informa("Registro: ricarica dopo un altro scrittore", dopo_altro,
+            "file riscritto da un altro processo: letto da capo");
+    std::printf("  carica() con la sua copia %.1f ms, filtro e ordinamento %.1f ms (mediane)\n",
+                solo_carica.mediana, solo_righe.mediana);
+    riga(verdetti, "Conti: ricarica con 100 conti (300 sessioni)", ricarica_conti, 20);
+    return verdetti.esito();
 }
