@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "board/notifiche/catalogo_suoni.h"
+#include "board/notifiche/wave_valida.h"
 #include "platform/nativo/suonatore_nativo.h"
 #include "platform/nativo/suono.h"
 
@@ -63,9 +64,7 @@ public:
             QObject::connect(effetto_.get(), &QSoundEffect::statusChanged, effetto_.get(),
                              [this] { ripiega_sul_tono(); });
         }
-        const auto file = file_suono(suono_id, cartella_media());
-        const QUrl sorgente =
-            file ? QUrl::fromLocalFile(QString::fromStdString(file->string())) : url_tono();
+        const QUrl sorgente = sorgente_per(suono_id);
         if (sorgente.isEmpty()) {
             return false;
         }
@@ -77,6 +76,26 @@ public:
     }
 
 private:
+    // Qt's loader never reports an error for some malformed headers and then blocks the
+    // next source change: such files are checked here and the tone plays instead.
+    QUrl sorgente_per(const QString& suono_id) {
+        const auto file = file_suono(suono_id, cartella_media());
+        if (!file) {
+            return url_tono();
+        }
+        const QString percorso = QString::fromStdString(file->string());
+        if (!file_wave_valido(percorso)) {
+            avvisa_ripiego(percorso);
+            return url_tono();
+        }
+        return QUrl::fromLocalFile(percorso);
+    }
+
+    static void avvisa_ripiego(const QString& percorso) {
+        log_riga("[audio_alert] Riproduzione di " + percorso.toStdString() +
+                 " non riuscita, suono il tono.");
+    }
+
     void ripiega_sul_tono() {
         if (effetto_->status() != QSoundEffect::Error) {
             return;
@@ -85,8 +104,7 @@ private:
         if (tono.isEmpty() || effetto_->source() == tono) {
             return;
         }
-        log_riga("[audio_alert] Riproduzione di " + effetto_->source().toLocalFile().toStdString() +
-                 " non riuscita, suono il tono.");
+        avvisa_ripiego(effetto_->source().toLocalFile());
         effetto_->setSource(tono);
         effetto_->play();
     }

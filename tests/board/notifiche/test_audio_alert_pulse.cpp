@@ -146,6 +146,7 @@ TEST_F(AudioAlertSuServer, UnFileGuastoRipiegaSulTonoEUnoBuonoNo) {
     };
     const Caso casi[] = {
         {"non una wave", QByteArray(4096, 'x'), true},
+        {"intestazione troncata", onda_tono().left(16), true},
         {"wave valida", onda_tono(), false},
     };
     for (const auto& caso : casi) {
