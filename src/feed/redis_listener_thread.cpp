@@ -1,5 +1,6 @@
 #include "feed/redis_listener_thread.h"
 
+#include "base/annotazioni_tsan.h"
 #include "feed/lavoratore_ascolto_redis.h"
 
 #include <QThread>
@@ -17,10 +18,27 @@ ThreadAscoltoRedis::ThreadAscoltoRedis(RedisSubscriber& subscriber, QObject* par
     lavoratore_->moveToThread(thread_.get());
     connect(thread_.get(), &QThread::started, lavoratore_.get(), &LavoratoreAscoltoRedis::run);
     // The worker lives on the listener thread, this object on ours: these hops are queued.
-    connect(lavoratore_.get(), &LavoratoreAscoltoRedis::nuova_surebet, this,
-            &ThreadAscoltoRedis::nuova_surebet);
-    connect(lavoratore_.get(), &LavoratoreAscoltoRedis::surebet_ripristinate, this,
-            &ThreadAscoltoRedis::surebet_ripristinate);
+    // The surebets travel as closures of our own, so that the hand-off of what they carry is
+    // told to the thread checker (Qt copies a signal's arguments where it cannot see).
+    connect(
+        lavoratore_.get(), &LavoratoreAscoltoRedis::nuova_surebet, this,
+        [this](const Surebet& messaggio, const QString& id, bool recupero) {
+            QMetaObject::invokeMethod(this,
+                                      base::consegna_tra_thread([this, messaggio, id, recupero] {
+                                          emit nuova_surebet(messaggio, id, recupero);
+                                      }),
+                                      Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+    connect(
+        lavoratore_.get(), &LavoratoreAscoltoRedis::surebet_ripristinate, this,
+        [this](const ListaSurebet& lista) {
+            QMetaObject::invokeMethod(this, base::consegna_tra_thread([this, lista] {
+                                          emit surebet_ripristinate(lista);
+                                      }),
+                                      Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
     connect(lavoratore_.get(), &LavoratoreAscoltoRedis::stato_connessione, this,
             &ThreadAscoltoRedis::stato_connessione);
     connect(lavoratore_.get(), &LavoratoreAscoltoRedis::auth_revocata, this,

@@ -15,6 +15,9 @@ RilascioDocumenti::RilascioDocumenti()
 RilascioDocumenti::~RilascioDocumenti() {
     thread_->quit();
     thread_->wait();
+    // Under the lock: what the freeing thread last touched is then seen as done before this.
+    const std::lock_guard g(lock_);
+    in_coda_.clear();
 }
 
 void RilascioDocumenti::rilascia(std::shared_ptr<const Documento> documento) {
