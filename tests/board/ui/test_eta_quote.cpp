@@ -180,35 +180,47 @@ TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
     EXPECT_EQ(alfa("b"), 0);
 }
 
-TEST(EvidenzaNuove, SiVedeAncheSottoIlFoglioDiStileDelleRighe) {
-    // The application styles the board's items: a styled item ignores the model's backgrounds.
-    qApp->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 2px; border: 0px; }"));
+// A board in a shown window under the application's style sheet, which styles the board's
+// items: a styled item ignores the model's backgrounds.
+class BachecaConFoglio : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qApp->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 2px; border: 0px; }"));
+        finestra.resize(700, 300);
+        TabelloneSurebet::Dipendenze d;
+        d.config = &config;
+        d.saldi = [this]() -> const MappaSaldi& {
+            return saldi;
+        };
+        d.icone = &icone;
+        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), &finestra);
+        tabellone->albero()->resize(700, 300);
+    }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+    // The colour drawn inside the row's event cell, clear of its text.
+    QColor colore_della_riga() {
+        finestra.show();
+        tabellone->albero()->clearSelection();
+        tabellone->albero()->setCurrentItem(nullptr);
+        const QImage immagine = tabellone->albero()->viewport()->grab().toImage();
+        const QRect riga = tabellone->albero()->visualItemRect(tabellone->record("a")->item);
+        return immagine.pixelColor(
+            tabellone->albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2, riga.top() + 1);
+    }
     QWidget finestra;
-    finestra.resize(700, 300);
     QTemporaryDir assets;
     IconeBookmaker icone{assets.path()};
     json config = json{{"budget", 100.0}};
     MappaSaldi saldi;
-    TabelloneSurebet::Dipendenze d;
-    d.config = &config;
-    d.saldi = [&saldi]() -> const MappaSaldi& {
-        return saldi;
-    };
-    d.icone = &icone;
-    TabelloneSurebet tabellone(std::move(d), &finestra);
-    tabellone.albero()->resize(700, 300);
+    std::unique_ptr<TabelloneSurebet> tabellone;
+};
+
+TEST_F(BachecaConFoglio, UnaRigaNuovaSiVedeIlluminata) {
     ColoriRighe c;
     c.quota_salita = QColor("#15803D");
-    tabellone.imposta_colori(c);
-    tabellone._on_nuova_surebet(surebet(2.1), "1-0", false);
-    finestra.show();
-    tabellone.albero()->clearSelection();
-    tabellone.albero()->setCurrentItem(nullptr);
-    const QImage immagine = tabellone.albero()->viewport()->grab().toImage();
-    const QRect riga = tabellone.albero()->visualItemRect(tabellone.record("a")->item);
-    // Inside the cell's padding, clear of its text.
-    const QColor pixel = immagine.pixelColor(
-        tabellone.albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2, riga.top() + 1);
+    tabellone->imposta_colori(c);
+    tabellone->_on_nuova_surebet(surebet(2.1), "1-0", false);
+    const QColor pixel = colore_della_riga();
     // The highlight's green at its starting opacity over the white base.
     QColor atteso("#15803D");
     atteso.setAlphaF(ALFA_EVIDENZA / 255.0);
@@ -218,40 +230,17 @@ TEST(EvidenzaNuove, SiVedeAncheSottoIlFoglioDiStileDelleRighe) {
     };
     EXPECT_NEAR(pixel.red(), fuso(atteso.red()), 3) << pixel.name().toStdString();
     EXPECT_NEAR(pixel.green(), fuso(atteso.green()), 3) << pixel.name().toStdString();
-    qApp->setStyleSheet(QString());
 }
 
-TEST(RigheARischio, LoSfondoSiVedeAncheSottoIlFoglioDiStileDelleRighe) {
-    qApp->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 2px; border: 0px; }"));
-    QWidget finestra;
-    finestra.resize(700, 300);
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config = json{{"budget", 100.0}};
-    MappaSaldi saldi;
-    TabelloneSurebet::Dipendenze d;
-    d.config = &config;
-    d.saldi = [&saldi]() -> const MappaSaldi& {
-        return saldi;
-    };
-    d.icone = &icone;
-    TabelloneSurebet tabellone(std::move(d), &finestra);
-    tabellone.albero()->resize(700, 300);
+TEST_F(BachecaConFoglio, UnaRigaARischioMostraIlSuoSfondo) {
     ColoriRighe c;
     c.a_rischio_rimozione = QColor("#FEF3C7");
-    tabellone.imposta_colori(c);
+    tabellone->imposta_colori(c);
     // Restored, so no new-row highlight over it; then the feed puts it at risk.
-    tabellone._on_surebet_ripristinate(json::array({surebet(2.1)}));
-    tabellone._on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
-    finestra.show();
-    tabellone.albero()->clearSelection();
-    tabellone.albero()->setCurrentItem(nullptr);
-    const QImage immagine = tabellone.albero()->viewport()->grab().toImage();
-    const QRect riga = tabellone.albero()->visualItemRect(tabellone.record("a")->item);
-    const QColor pixel = immagine.pixelColor(
-        tabellone.albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2, riga.top() + 1);
+    tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
+    tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
+    const QColor pixel = colore_della_riga();
     EXPECT_EQ(pixel.name(), QStringLiteral("#fef3c7")) << pixel.name().toStdString();
-    qApp->setStyleSheet(QString());
 }
 
 TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
