@@ -41,7 +41,8 @@ inline void segnala_acquisizione([[maybe_unused]] const void* chiave) {
 // A closure posted to another thread's event queue. Qt copies it into an object of its own
 // before posting, so the release has to come from the copy's constructor: a release before the
 // post would not cover the copy. The call and the destruction (also of a closure never run)
-// acquire on the same address.
+// acquire on the same address. Qt counts references to its copy: the poster may drop the last
+// one after the receiver ran it, so the call releases again for the thread that destroys it.
 template <class F> class ConsegnaTraThread final {
 public:
     explicit ConsegnaTraThread(F f)
@@ -60,9 +61,10 @@ public:
     ConsegnaTraThread& operator=(ConsegnaTraThread&&) = delete;
     ~ConsegnaTraThread() { segnala_acquisizione(this); }
 
-    decltype(auto) operator()() {
+    void operator()() {
         segnala_acquisizione(this);
-        return f_();
+        f_();
+        segnala_rilascio(this);
     }
 
 private:
