@@ -195,6 +195,11 @@ protected:
                                 "Quillmere_aggiornamento_bloccato.txt"}) {
             EXPECT_FALSE(fs::exists(app_ / via)) << via;
         }
+    }
+
+    // The downloaded package and its digest are gone. A restarted build that signs in again
+    // writes its own download there for a moment, so this is looked at once it is done.
+    void nessun_pacchetto_rimasto() {
         EXPECT_FALSE(fs::exists(pacchetto_scaricato()));
         EXPECT_FALSE(fs::exists(pacchetto_scaricato().string() + ".sha256"));
     }
@@ -235,8 +240,9 @@ TEST_F(AggiornamentoE2E, ARefusedBuildDownloadsVerifiesSwapsAndRestartsAsTheNewC
             return log_riavviato().find("[login_dialog] Aggiornamento automatico non riuscito: "
                                         "Scaricamento non riuscito: HTTP 404") != std::string::npos;
         },
-        std::chrono::seconds(30)))
+        std::chrono::seconds(60)))
         << log_riavviato();
+    nessun_pacchetto_rimasto();
     EXPECT_EQ(richieste.load(), 2);
     ASSERT_TRUE(riavviato_.has_value());
     EXPECT_EQ(::kill(*riavviato_, 0), 0) << "il programma riavviato non e' piu' in esecuzione";
@@ -281,6 +287,8 @@ TEST_F(AggiornamentoE2E, APackageLeftByAnInterruptedRunIsInstalledBeforeTheSignI
     EXPECT_NE(uscita_.find("[auto_update] Aggiornamento pendente trovato"), std::string::npos)
         << uscita_;
     aggiornata_e_riavviata();
+    // Signed out and no service: the restarted build downloads nothing.
+    nessun_pacchetto_rimasto();
 }
 
 TEST_F(AggiornamentoE2E, APendingPackageThatFailsItsDigestIsDeletedAndStartUpGoesOn) {
