@@ -360,16 +360,19 @@ Evento GeneratoreDrussel::nuova(double adesso) {
     s["mercato_etichetta"] = mercato.etichetta;
     s["mercato_categoria_filtro"] = mercato.categoria;
     // One event in twelve is already in play, having started two and a quarter to three
-    // hours ago: a leg marked on it is due for settlement at once. The same draw decides
-    // both, so a seed keeps its sequence.
+    // hours ago: a leg marked on it is due for settlement at once. One in twelve starts
+    // within the next hour (a quarter to one hour away), so that the board has events that
+    // start soon. The same draw decides all, so a seed keeps its sequence.
     const double scarto = uniforme(1800, 72 * 3600);
     // A league always in play folds the whole draw into the same window.
     const double frazione =
         (scarto - 1800) / (72 * 3600 - 1800) / (sport.sempre_in_gioco ? 12.0 : 1.0);
-    const double inizio =
-        frazione < 1.0 / 12 || sport.sempre_in_gioco
-            ? std::floor((adesso - 2.25 * 3600 - frazione * 12 * 2700) / 900.0) * 900.0
-            : std::floor((adesso + scarto) / 900.0) * 900.0;
+    double inizio = std::floor((adesso + scarto) / 900.0) * 900.0;
+    if (frazione < 1.0 / 12 || sport.sempre_in_gioco) {
+        inizio = std::floor((adesso - 2.25 * 3600 - frazione * 12 * 2700) / 900.0) * 900.0;
+    } else if (frazione < 2.0 / 12) {
+        inizio = std::floor((adesso + 1800 + (frazione * 12 - 1) * 1800) / 900.0) * 900.0;
+    }
     s["commence_time"] = iso(inizio, uniforme(0, 1) < 0.5);
     s["trovata_il"] = std::floor(adesso * 1000.0) / 1000.0;
     s["timestamp"] = std::floor(adesso * 1000.0) / 1000.0;
