@@ -489,7 +489,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         data.testo = q(record.inizio_testo);
         data.colore = c.testo_default;
         if (record.inizio_vicino) {
-            data.testo += QStringLiteral(" \U0001F551");
+            data.testo += QStringLiteral(" \u25F7");
             data.tooltip = QStringLiteral("Inizia entro %1 min").arg(minuti_inizio_vicino(config_));
         }
         applica(item, COL_DATA_EVENTO, data, sfondo);

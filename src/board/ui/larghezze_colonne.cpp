@@ -33,7 +33,7 @@ constexpr Misura MISURE[] = {
     {COL_QUOTA_PRECEDENTE, "▼ 12.55", true},
     {COL_SPORT_BOOK, "= Lottomatica", true},
     {COL_MERCATO_ESITO, "Testa a testa", true},
-    {COL_DATA_EVENTO, "28/12 23:59", false},
+    {COL_DATA_EVENTO, "28/12 23:59 ◷", false}, // with the starts-soon mark
     {COL_TROVATA, "59min", false},
     {COL_PROFITTO, "+12.34%", false},
     {COL_PUNTATA, "9999€", false},

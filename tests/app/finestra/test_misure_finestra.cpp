@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,6 +119,27 @@ TEST_F(MisureFinestra, LaColonnaEventoPrendeLoSpazioAncheConIBottoniDiCopertura)
                       albero()->fontMetrics().horizontalAdvance(riga->text(c)))
                 << "colonna " << c;
         }
+    }
+}
+
+TEST_F(MisureFinestra, LaDataDiUnEventoVicinoSiVedeInteraConLOrologio) {
+    json s = surebet("vicino", "Gamma - Delta");
+    s["commence_time"] =
+        QDateTime::currentDateTimeUtc().addSecs(30 * 60).toString(Qt::ISODate).toStdString();
+    finestra->_on_nuova_surebet(s, QStringLiteral("9-0"), false);
+    QApplication::processEvents();
+    for (const QSize misura : {QSize(1100, 760), QSize(1600, 900)}) {
+        finestra->resize(misura);
+        QApplication::processEvents();
+        QTreeWidgetItem* riga = finestra->tabellone()->record("vicino")->item;
+        const QString testo = riga->text(board::COL_DATA_EVENTO);
+        ASSERT_TRUE(testo.endsWith(QStringLiteral("\u25F7"))) << testo.toStdString();
+        // The cell's text area: the sheet's padding and the style's text margins aside.
+        const QModelIndex cella = albero()->indexFromItem(riga, board::COL_DATA_EVENTO);
+        const int spazio = albero()->visualRect(cella).width() - 10;
+        EXPECT_GE(spazio, albero()->fontMetrics().horizontalAdvance(testo)) << misura.width();
+        // Drawn from the board's own font, not a fallback that may be missing.
+        EXPECT_TRUE(albero()->fontMetrics().inFontUcs4(testo.back().unicode()));
     }
 }
 

@@ -244,7 +244,7 @@ TEST_F(BachecaConFoglio, UnaRigaARischioMostraIlSuoSfondo) {
 }
 
 TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
-    const QString orologio = QStringLiteral("\U0001F551");
+    const QString orologio = QStringLiteral("\u25F7");
     struct Caso {
         double mancano; // seconds to the start when the message arrives
         bool vicino;
