@@ -1,6 +1,7 @@
 #include "board/ui/notifica_desktop.h"
 
 #include "base/numeri.h"
+#include "board/bookmaker_icons.h"
 #include "board/formato.h"
 
 #include <QApplication>
@@ -12,11 +13,13 @@ TestoNotifica testo_notifica(const json& surebet, std::optional<double> profitto
     TestoNotifica t;
     const std::string match = testo_campo(surebet, "match");
     t.titolo = QString::fromStdString(match.empty() ? "Nuova surebet" : match);
+    // The bookmakers by the names the board shows, not their keys.
     QStringList book;
     for (const json& gamba : array_campo(surebet, "gambe")) {
         const std::string b = testo_campo(gamba, "bookmaker");
-        if (!b.empty() && !book.contains(QString::fromStdString(b))) {
-            book << QString::fromStdString(b);
+        const QString nome = QString::fromStdString(etichetta_book(b));
+        if (!b.empty() && !book.contains(nome)) {
+            book << nome;
         }
     }
     QStringList parti;

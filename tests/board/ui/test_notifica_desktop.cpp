@@ -20,7 +20,11 @@ TEST(NotificaDesktop, TestoConEventoProfittoEBook) {
               {"mercato", "1X2"},
               {"gambe",
                {{{"bookmaker", "snai"}}, {{"bookmaker", "sisal"}}, {{"bookmaker", "snai"}}}}},
-         4.6875, "Roma vs Lazio", QStringLiteral("+4.69% · 1X2 · snai, sisal")},
+         4.6875, "Roma vs Lazio", QStringLiteral("+4.69% · 1X2 · SNAI, Sisal")},
+        // Labels as on the board; a key with no label stays as it is.
+        {json{{"match", "A vs B"},
+              {"gambe", {{{"bookmaker", "gioco_digitale"}}, {{"bookmaker", "nuovo_book"}}}}},
+         1.5, "A vs B", QStringLiteral("+1.50% · Gioco Digitale, nuovo_book")},
         {json{{"gambe", json::array()}}, std::nullopt, "Nuova surebet", ""},
     };
     for (const auto& c : casi) {
