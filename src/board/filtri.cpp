@@ -155,13 +155,19 @@ std::string _sport_per_filtro(const json& surebet) {
 }
 
 bool _riga_passa_filtri(const json& surebet, double profitto_reale_pct, const json& config) {
-    if (profitto_reale_pct <= 0.0) {
-        return false;
-    }
-    const double soglia = numero_campo(config, "soglia_profitto_minimo_locale").value_or(0.0);
-    if (profitto_reale_pct < soglia) {
-        return false;
-    }
+    return passa_soglia_profitto(profitto_reale_pct, soglia_profitto_minimo(config)) &&
+           passa_filtri_surebet(surebet, config);
+}
+
+double soglia_profitto_minimo(const json& config) {
+    return numero_campo(config, "soglia_profitto_minimo_locale").value_or(0.0);
+}
+
+bool passa_soglia_profitto(double profitto_reale_pct, double soglia) {
+    return profitto_reale_pct > 0.0 && profitto_reale_pct >= soglia;
+}
+
+bool passa_filtri_surebet(const json& surebet, const json& config) {
     if (vero_campo(config, "nascondi_niche_sport") && vero_campo(surebet, "is_niche_sport")) {
         return false;
     }
@@ -186,6 +192,15 @@ bool _riga_passa_filtri(const json& surebet, double profitto_reale_pct, const js
         }
     }
     return true;
+}
+
+json impostazioni_filtri_surebet(const json& config) {
+    json f = json::object();
+    for (const char* chiave :
+         {"nascondi_niche_sport", "sport_esclusi", "mercati_esclusi", "bookmaker_esclusi"}) {
+        f[chiave] = campo_o(config, chiave);
+    }
+    return f;
 }
 
 bool _precarica_elenchi_filtro(json& config) {

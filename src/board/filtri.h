@@ -20,6 +20,13 @@ std::string _sport_per_filtro(const json& surebet);
 // True when the row may be shown, given the surebet (legs after the account preference),
 // the real profit percentage of its stakes and the configuration.
 bool _riga_passa_filtri(const json& surebet, double profitto_reale_pct, const json& config);
+// The two halves of the same: the profit against the minimum, and what the surebet alone decides
+// (sport, market, bookmakers), which no stake changes.
+double soglia_profitto_minimo(const json& config);
+bool passa_soglia_profitto(double profitto_reale_pct, double soglia);
+bool passa_filtri_surebet(const json& surebet, const json& config);
+// The settings `passa_filtri_surebet` reads: while they and the surebet stay, so does its answer.
+json impostazioni_filtri_surebet(const json& config);
 
 // Cleans and completes the known lists and labels of the filters at start.
 // Returns true when the configuration changed and must be saved once.

@@ -401,7 +401,29 @@ DisegnatoreRiga::Impostazioni DisegnatoreRiga::impostazioni() const {
     i.precisione = numero_campo(config_, "precisione_stake_euro")
                        .value_or(stakes::PRECISIONE_STAKE_EURO_DEFAULT);
     i.decimali = stakes::decimali_per_precisione(i.precisione);
+    i.soglia_profitto = soglia_profitto_minimo(config_);
+    i.solo_inizio_vicino = vero_campo(config_, "solo_inizio_vicino");
+    i.filtri_surebet = std::make_shared<const json>(impostazioni_filtri_surebet(config_));
     return i;
+}
+
+bool DisegnatoreRiga::passa_filtri_surebet_memoria(RecordRiga& record, bool completo,
+                                                   const Impostazioni& imp) {
+    if (imp.filtri_surebet == nullptr) {
+        return passa_filtri_surebet(record.surebet, config_);
+    }
+    if (imp.filtri_surebet != filtri_visti_) {
+        if (filtri_visti_ == nullptr || *filtri_visti_ != *imp.filtri_surebet) {
+            ++generazione_filtri_;
+        }
+        filtri_visti_ = imp.filtri_surebet;
+    }
+    // A full draw follows every change of the stored surebet.
+    if (completo || record.filtri_generazione != generazione_filtri_) {
+        record.passa_filtri_surebet = passa_filtri_surebet(record.surebet, config_);
+        record.filtri_generazione = generazione_filtri_;
+    }
+    return record.passa_filtri_surebet;
 }
 
 bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, bool a_rischio,
@@ -424,35 +446,42 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         completo = true;
     }
 
-    double budget = imp.budget;
-    std::optional<double> tetto;
     const bool protezione = imp.protezione;
-    if (protezione) {
-        const auto massimo = numero_campo(surebet, "importo_massimo_consigliato");
-        if (massimo && *massimo != 0.0) {
-            tetto = *massimo;
-            budget = std::min(budget, *massimo);
-        }
+    if (!record.quote_manuali.empty()) {
+        pulisci_quote_manuali(record.quote_manuali, surebet);
     }
-
-    pulisci_quote_manuali(record.quote_manuali, surebet);
     // Only the stakes can have changed since the last refresh: the cells that do not depend on
     // them still hold what this refresh would write.
     completo = completo || record.disegno_generazione != generazione_ ||
                record.disegno_a_rischio != a_rischio || record.disegno_protezione != protezione ||
                record.disegno_quote_manuali != record.quote_manuali;
     const bool rimandare = imp.rimanda != nullptr && !completo;
-    const json& gambe = array_campo(surebet, "gambe");
     RisultatoRiga risultato;
+    if (!completo && record.risultato) {
+        // The odds and the ceiling change only with the surebet or the manual odds, which draw
+        // the row in full.
+        risultato.quote = std::move(record.risultato->quote);
+    } else {
+        record.importo_massimo = numero_campo(surebet, "importo_massimo_consigliato");
+        const json& gambe = array_campo(surebet, "gambe");
+        risultato.quote.reserve(gambe.size());
+        for (std::size_t i = 0; i < gambe.size(); ++i) {
+            const auto manuale = record.quote_manuali.find(static_cast<int>(i));
+            risultato.quote.push_back(manuale != record.quote_manuali.end()
+                                          ? json(manuale->second)
+                                          : campo_o(gambe[i], "quota"));
+        }
+    }
+    double budget = imp.budget;
+    std::optional<double> tetto;
+    if (protezione && record.importo_massimo && *record.importo_massimo != 0.0) {
+        tetto = *record.importo_massimo;
+        budget = std::min(budget, *tetto);
+    }
     std::vector<std::optional<double>> quote_calcolo;
-    quote_calcolo.reserve(gambe.size());
-    risultato.quote.reserve(gambe.size());
-    for (std::size_t i = 0; i < gambe.size(); ++i) {
-        const auto manuale = record.quote_manuali.find(static_cast<int>(i));
-        json quota = manuale != record.quote_manuali.end() ? json(manuale->second)
-                                                           : campo_o(gambe[i], "quota");
+    quote_calcolo.reserve(risultato.quote.size());
+    for (const json& quota : risultato.quote) {
         quote_calcolo.push_back(numero(quota));
-        risultato.quote.push_back(std::move(quota));
     }
     const double precisione = imp.precisione;
     risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione,
@@ -531,22 +560,21 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
 
     // What the stakes decide in every sub-row, but their cells.
     bool tutte_tolte = !record.gambe_disegnate.empty();
+    item->stake_gambe.resize(record.gambe_disegnate.size());
     for (std::size_t i = 0; i < record.gambe_disegnate.size(); ++i) {
         tutte_tolte = tutte_tolte && record.gambe_disegnate[i].gamba.tolta;
         auto* riga = static_cast<_RigaAlbero*>(item->child(static_cast<int>(i)));
-        const double stake = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
-        riga->stake_gamba = stake;
-        for (int n = 0; n < riga->childCount(); ++n) {
-            static_cast<_RigaAlbero*>(riga->child(n))->stake_gamba = stake;
-        }
+        item->stake_gambe[i] = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
         if (riga->childCount() > 0) {
             espandi(riga);
         }
     }
     espandi(item);
+    // Asked even when the row is hidden anyway: its memory must follow the surebet.
+    const bool filtri_surebet = passa_filtri_surebet_memoria(record, completo, imp);
     const bool visibile = !tutte_tolte && !nascosta_a_mano &&
-                          _riga_passa_filtri(surebet, rs.profitto_reale_pct, config_) &&
-                          (record.inizio_vicino || !vero_campo(config_, "solo_inizio_vicino"));
+                          passa_soglia_profitto(rs.profitto_reale_pct, imp.soglia_profitto) &&
+                          filtri_surebet && (record.inizio_vicino || !imp.solo_inizio_vicino);
     record.risultato = std::move(risultato);
     record.visibile = visibile;
     if (rimandare) {

@@ -60,6 +60,11 @@ public:
         bool protezione = true;
         double precisione = 1.0;
         int decimali = 0;
+        double soglia_profitto = 0.0;
+        bool solo_inizio_vicino = false;
+        // What the filters that no stake changes read (`impostazioni_filtri_surebet`); a row
+        // that kept its surebet keeps their answer while these stay equal.
+        std::shared_ptr<const json> filtri_surebet;
         // Set: a row whose other cells stay as they are leaves its stake cells to its first
         // reader (see `_RigaAlbero::celle_in_attesa`).
         std::shared_ptr<const Istantanea> rimanda;
@@ -75,6 +80,8 @@ public:
                  bool nascosta_a_mano, double adesso, const Impostazioni& impostazioni);
 
 private:
+    // The answer of the filters that no stake changes, worked out again only when needed.
+    bool passa_filtri_surebet_memoria(RecordRiga& record, bool completo, const Impostazioni& imp);
     // The cells of the sub-rows that the stakes cannot change, and what they were drawn from.
     void disegna_sottorighe(RecordRiga& record, bool a_rischio, const RisultatoRiga& risultato);
     // The leg a sub-row and its alternatives are drawn for.
@@ -98,6 +105,9 @@ private:
     ColoriRighe colori_;
     std::uint64_t generazione_ = 1;
     std::uint64_t ricostruzioni_ = 0;
+    // Grows each time the settings of the surebet filters differ from the last refresh's.
+    std::uint64_t generazione_filtri_ = 1;
+    std::shared_ptr<const json> filtri_visti_;
     // Rows of a tree that outlives the painter (and the board's records) no longer write.
     std::shared_ptr<const bool> vivo_ = std::make_shared<const bool>(true);
     // Bookmaker cells as a fresh cell shows them, by prefix and key.

@@ -69,6 +69,11 @@ struct RecordRiga {
     bool disegno_a_rischio = false;
     bool disegno_protezione = true;
     QuoteManuali disegno_quote_manuali;
+    // The answer of the filters that no stake changes (sport, market, bookmakers), and for
+    // which generation of their settings: a budget change does not ask them again.
+    bool passa_filtri_surebet = false;
+    std::optional<double> importo_massimo; // the surebet's advised ceiling, at the last full draw
+    std::uint64_t filtri_generazione = 0;
     std::vector<GambaDisegnata> gambe_disegnate;
     MemoriaVariazioni variazioni_quota;
     MemoriaConferme conferme_quota;

@@ -63,8 +63,10 @@ QVariant _RigaAlbero::data(int column, int role) const {
             return tooltip_eta_;
         }
     }
-    if (role == _RUOLO_STAKE_GAMBA && column == 0 && stake_gamba) {
-        return *stake_gamba;
+    if (role == _RUOLO_STAKE_GAMBA && column == 0) {
+        if (const auto stake = stake_sottoriga()) {
+            return *stake;
+        }
     }
     if (role == _RUOLO_VALORE_ORDINAMENTO) {
         if (column == COL_PROFITTO && ordinamento_profitto) {
@@ -75,6 +77,24 @@ QVariant _RigaAlbero::data(int column, int role) const {
         }
     }
     return QTreeWidgetItem::data(column, role);
+}
+
+std::optional<double> _RigaAlbero::stake_sottoriga() const {
+    const QTreeWidgetItem* gamba = this;
+    const QTreeWidgetItem* cima = parent();
+    if (cima != nullptr && cima->parent() != nullptr) {
+        gamba = cima;
+        cima = cima->parent();
+    }
+    const auto* riga = dynamic_cast<const _RigaAlbero*>(cima);
+    if (riga == nullptr || cima->parent() != nullptr) {
+        return std::nullopt;
+    }
+    const int indice = riga->indexOfChild(const_cast<QTreeWidgetItem*>(gamba));
+    if (indice < 0 || static_cast<std::size_t>(indice) >= riga->stake_gambe.size()) {
+        return std::nullopt;
+    }
+    return riga->stake_gambe[static_cast<std::size_t>(indice)];
 }
 
 bool _RigaAlbero::imposta_eta(const QString& testo, const QColor& colore) {

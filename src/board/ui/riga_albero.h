@@ -23,7 +23,9 @@ public:
 
     // Values every budget change rewrites, kept beside the item's own role lists: writing one
     // role there copies every role of its column.
-    std::optional<double> stake_gamba;          // column 0, _RUOLO_STAKE_GAMBA
+    // On a surebet row, by leg: what its leg and alternative sub-rows tell as their stake
+    // (column 0, _RUOLO_STAKE_GAMBA); one write per row instead of one per sub-row.
+    std::vector<double> stake_gambe;
     std::optional<double> ordinamento_profitto; // profit column, _RUOLO_VALORE_ORDINAMENTO
     std::optional<double> ordinamento_puntata;  // stake column, _RUOLO_VALORE_ORDINAMENTO
 
@@ -60,6 +62,9 @@ public:
     void scrivi_celle_in_attesa() const;
 
 private:
+    // The stake of this leg or alternative sub-row, from its surebet row.
+    std::optional<double> stake_sottoriga() const;
+
     QString eta_;
     QColor colore_eta_;
     QString tooltip_eta_;

@@ -430,6 +430,7 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
     const double adesso = dip_.adesso();
     QAbstractItemModel* modello = albero_->model();
     const std::uint64_t ricostruzioni = disegnatore_.ricostruzioni();
+    int visibili = 0;
     {
         // Every written cell would tell the view: it hears of the board once, after it is drawn.
         // Rows whose other cells stay write their stake cells when first read: the view reads
@@ -437,8 +438,11 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
         const QSignalBlocker blocco(modello);
         const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni_rimandate();
         for (auto& [chiave, r] : righe_) {
-            disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
-                                 nascoste_manualmente_.count(chiave) != 0, adesso, impostazioni);
+            if (disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
+                                     nascoste_manualmente_.count(chiave) != 0, adesso,
+                                     impostazioni)) {
+                ++visibili;
+            }
         }
     }
     if (disegnatore_.ricostruzioni() != ricostruzioni) {
@@ -451,7 +455,7 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
         albero_->viewport()->update();
     }
     _riordina_se_attivo();
-    _aggiorna_conteggio_lista();
+    annuncia_conteggio(visibili);
     if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
         Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
     } else {
@@ -577,9 +581,11 @@ void TabelloneSurebet::_aggiorna_conteggio_lista() {
             ++visibili;
         }
     }
-    if (visibili != conteggio_) {
-        conteggio_ = visibili;
-    }
+    annuncia_conteggio(visibili);
+}
+
+void TabelloneSurebet::annuncia_conteggio(int visibili) {
+    conteggio_ = visibili;
     Q_EMIT conteggio_cambiato(visibili);
 }
 

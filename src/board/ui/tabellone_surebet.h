@@ -130,6 +130,7 @@ private:
     void applica_lotto(Lotto& lotto);
     void chiudi_lotto(Lotto& lotto);
     void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
+    void annuncia_conteggio(int visibili);
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
     // Draws again the rows whose event came within the starts-soon window or left it.
     void aggiorna_inizi_vicini(double adesso);
