@@ -16,8 +16,10 @@ QString eseguibile() {
 
 } // namespace
 
-ServizioLocale::ServizioLocale(const std::vector<Account>& account, QStringList extra)
+ServizioLocale::ServizioLocale(const std::vector<Account>& account, QStringList extra,
+                               QString redis_admin)
     : redis_({QStringLiteral("--requirepass"), password_admin()})
+    , redis_admin_(std::move(redis_admin))
     , istanza_(segreto_casuale()) {
     if (!redis_.avviato() || !dati_.isValid()) {
         return;
@@ -66,6 +68,10 @@ ServizioLocale::Esito ServizioLocale::avvia(const QStringList& extra) {
 }
 
 ServizioLocale::~ServizioLocale() {
+    ferma();
+}
+
+void ServizioLocale::ferma() {
     if (processo_ && processo_->state() != QProcess::NotRunning) {
         processo_->terminate();
         if (!processo_->waitForFinished(5000)) {
@@ -80,8 +86,11 @@ std::string ServizioLocale::url() const {
 }
 
 QStringList ServizioLocale::opzioni_comuni() const {
-    return {QStringLiteral("--dati"), dati_.path(), QStringLiteral("--redis-admin"),
-            QStringLiteral("redis://:%1@127.0.0.1:%2").arg(password_admin()).arg(redis_.porta())};
+    const QString redis =
+        redis_admin_.isEmpty()
+            ? QStringLiteral("redis://:%1@127.0.0.1:%2").arg(password_admin()).arg(redis_.porta())
+            : redis_admin_;
+    return {QStringLiteral("--dati"), dati_.path(), QStringLiteral("--redis-admin"), redis};
 }
 
 int ServizioLocale::comando(const QStringList& argomenti, QByteArray* uscita) const {

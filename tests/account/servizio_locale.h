@@ -14,13 +14,14 @@ namespace quillmere::test {
 // The real local sign-in service on a free port, with a private redis-server (admin password)
 // and the accounts given, in temporary folders. It is ready when GET /stato answers with the
 // instance marker of this fixture; a port taken meanwhile means another port. Stopped when
-// destroyed.
+// destroyed. `redis_admin`, when given, is the Redis address the service uses instead.
 class ServizioLocale final {
 public:
     struct Account {
         QString email, nickname, password;
     };
-    explicit ServizioLocale(const std::vector<Account>& account, QStringList extra = {});
+    explicit ServizioLocale(const std::vector<Account>& account, QStringList extra = {},
+                            QString redis_admin = {});
     ~ServizioLocale();
     ServizioLocale(const ServizioLocale&) = delete;
     ServizioLocale& operator=(const ServizioLocale&) = delete;
@@ -36,6 +37,8 @@ public:
     int comando(const QStringList& argomenti, QByteArray* uscita = nullptr) const;
     // What the service wrote to its log so far.
     QByteArray log();
+    // Stops the service; its whole log stays readable.
+    void ferma();
 
 private:
     QStringList opzioni_comuni() const;
@@ -45,6 +48,7 @@ private:
     ServerRedisTest redis_;
     QTemporaryDir dati_;
     std::unique_ptr<QProcess> processo_;
+    QString redis_admin_;
     QByteArray istanza_;
     std::uint16_t porta_ = 0;
     bool avviato_ = false;

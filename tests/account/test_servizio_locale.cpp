@@ -4,14 +4,12 @@
 #include "base/versione.h"
 #include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
-#include "support/porta_libera.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
 #include <QHostAddress>
-#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -168,29 +166,12 @@ TEST(ServizioRedisMuto, AnAuthTimeOutIsReportedAsATimeOut) {
     // A Redis address that accepts connections and never answers.
     QTcpServer muto;
     ASSERT_TRUE(muto.listen(QHostAddress::LocalHost));
-    QTemporaryDir dati;
-    const QString eseguibile = QStringLiteral(QUILLMERE_BIN_DIR "/lab_auth_server");
-    const QStringList comuni{QStringLiteral("--dati"), dati.path(), QStringLiteral("--redis-admin"),
-                             QStringLiteral("redis://:x@127.0.0.1:%1").arg(muto.serverPort())};
-    ASSERT_EQ(QProcess::execute(eseguibile,
-                                comuni + QStringList{QStringLiteral("--aggiungi-utente"),
-                                                     MARIO.email, MARIO.nickname, MARIO.password}),
-              0);
-    const quint16 porta = quillmere::test::porta_libera();
-    QProcess servizio;
-    servizio.setProcessChannelMode(QProcess::MergedChannels);
-    servizio.start(eseguibile, comuni + QStringList{QStringLiteral("--ascolta"),
-                                                    QStringLiteral("127.0.0.1:%1").arg(porta)});
-    ASSERT_TRUE(servizio.waitForStarted());
-    const std::string url = "http://127.0.0.1:" + std::to_string(porta);
-    for (int i = 0; i < 100 && richiesta_http("GET", url + "/stato", std::nullopt, "").stato != 200;
-         ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const EsitoAuth esito = login("mario", MARIO.password.toStdString(), url);
-    servizio.terminate();
-    servizio.waitForFinished();
-    const QByteArray log = servizio.readAll();
+    ServizioLocale servizio({MARIO}, {},
+                            QStringLiteral("redis://:x@127.0.0.1:%1").arg(muto.serverPort()));
+    ASSERT_TRUE(servizio.avviato()) << servizio.log().toStdString();
+    const EsitoAuth esito = login("mario", MARIO.password.toStdString(), servizio.url());
+    servizio.ferma();
+    const QByteArray log = servizio.log();
     EXPECT_EQ(esito.errore, "redis_non_disponibile");
     EXPECT_TRUE(log.contains("entro il tempo")) << log.toStdString();
     EXPECT_FALSE(log.contains("autenticazione su Redis rifiutata")) << log.toStdString();
