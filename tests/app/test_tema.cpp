@@ -21,6 +21,22 @@ bool attivo(const QWidget* w) {
     return w->property("active").toBool();
 }
 
+// Qt draws the tray's message balloon itself, light yellow whatever the palette, with the
+// title and text in labels; the stand-in has the same class name for the sheet's selectors.
+class QBalloonTip final : public QWidget {
+    Q_OBJECT
+public:
+    QBalloonTip()
+        : QWidget(nullptr, Qt::ToolTip)
+        , testo(new QLabel(QStringLiteral("Roma vs Lazio"), this)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0xff, 0xff, 0xe1));
+        p.setColor(QPalette::WindowText, Qt::black);
+        setPalette(p);
+    }
+    QLabel* testo;
+};
+
 QStringList selettori(const QString& foglio) {
     QStringList s;
     QRegularExpression re(QStringLiteral("([^{}]+)\\{[^}]*\\}"));
@@ -160,3 +176,19 @@ TEST(Tema, PaletteEColoriCondivisi) {
     EXPECT_TRUE(notte.value("btn_copertura_emergenza")
                     .contains("font-weight: 700; min-height: 44px; min-width: 110px;"));
 }
+
+TEST(Tema, IlFumettoDellAreaDiNotificaSiLeggeInEntrambiITemi) {
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    for (const char* tema : {"notte", "giorno"}) {
+        _applica_palette(app, tema);
+        app->setStyleSheet(stile_app(tema));
+        QBalloonTip fumetto;
+        fumetto.show();
+        QApplication::processEvents();
+        const QColor testo = fumetto.testo->palette().color(QPalette::WindowText);
+        EXPECT_LT(testo.lightnessF(), 0.35) << tema << " " << testo.name().toStdString();
+    }
+    app->setStyleSheet(QString());
+}
+
+#include "test_tema.moc"

@@ -18,6 +18,8 @@ constexpr const char* MODELLO = R"(
 QMainWindow, QWidget#labRoot { background-color: @win_bg@; color: @win_fg@; }
 QDialog { background-color: @win_bg@; color: @win_fg@; }
 QToolTip { background-color: @tip_bg@; color: @tip_fg@; border: 1px solid @card_border@; padding: 4px 6px; }
+/* Qt paints the tray's message balloon light yellow whatever the theme. */
+QBalloonTip QLabel { color: #0F172A; }
 QStatusBar { background-color: @win_bg@; color: @muted@; }
 QStatusBar::item { border: none; }
 QMenu { background-color: @card_bg@; color: @win_fg@; border: 1px solid @card_border@; padding: 4px; }
