@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMainWindow>
 #include <QWidget>
 
 namespace quillmere::app {
@@ -24,6 +25,34 @@ QString utente() {
         }
     }
     return QStringLiteral("utente");
+}
+
+// An ordinary window of ours: never a tooltip, a popup or the tray's own icon window (which
+// keeps out of the window manager's way).
+bool finestra_ordinaria(const QWidget* w) {
+    const Qt::WindowType tipo = w->windowType();
+    return w->isVisible() && (tipo == Qt::Window || tipo == Qt::Dialog) &&
+           !w->windowFlags().testFlag(Qt::BypassWindowManagerHint);
+}
+
+// The open modal dialog (the sign-in), else the main window, else another ordinary window.
+QWidget* finestra_in_primo_piano() {
+    if (QWidget* modale = QApplication::activeModalWidget()) {
+        return modale;
+    }
+    QWidget* altra = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!finestra_ordinaria(w)) {
+            continue;
+        }
+        if (qobject_cast<QMainWindow*>(w) != nullptr) {
+            return w;
+        }
+        if (altra == nullptr) {
+            altra = w;
+        }
+    }
+    return altra;
 }
 
 } // namespace
@@ -109,16 +138,7 @@ void IstanzaUnica::_leggi_connessioni() {
 }
 
 void porta_in_primo_piano() {
-    QWidget* finestra = QApplication::activeModalWidget();
-    if (finestra == nullptr) {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->isVisible() && w->isWindow() && !(w->windowFlags() & Qt::ToolTip) &&
-                !(w->windowFlags() & Qt::Popup)) {
-                finestra = w;
-                break;
-            }
-        }
-    }
+    QWidget* finestra = finestra_in_primo_piano();
     if (finestra == nullptr) {
         return;
     }
