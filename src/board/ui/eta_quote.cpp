@@ -1,5 +1,6 @@
 #include "board/ui/eta_quote.h"
 
+#include "board/bookmaker_icons.h"
 #include "board/ui/riga_albero.h"
 
 #include <algorithm>
@@ -67,8 +68,8 @@ QString tooltip_eta_piu_vecchia(const RecordRiga& record, double adesso) {
         QStringLiteral("Quota più vecchia: ") +
         QString::fromStdString(testo_eta_quota(peggiore->secondi, peggiore->limite_inferiore));
     if (!peggiore->bookmaker.empty()) {
-        testo += QStringLiteral(" (") + QString::fromStdString(peggiore->bookmaker) +
-                 QStringLiteral(")");
+        testo += QStringLiteral(" (") +
+                 QString::fromStdString(etichetta_book(peggiore->bookmaker)) + QStringLiteral(")");
     }
     return testo;
 }

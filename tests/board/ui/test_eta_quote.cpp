@@ -105,7 +105,7 @@ TEST_F(FreschezzaQuote, UnMessaggioConfermaOCambiaLaQuotaEAzzeraLEta) {
     // The surebet row keeps its own age and tells the oldest leg's.
     EXPECT_EQ(tabellone->record("a")->item->text(COL_TROVATA), "6min");
     EXPECT_EQ(tabellone->record("a")->item->toolTip(COL_TROVATA),
-              QStringLiteral("Quota più vecchia: 5min (snai)"));
+              QStringLiteral("Quota più vecchia: 5min (SNAI)"));
 
     // The threshold is a setting, read at each refresh.
     config["soglia_freschezza_minuti"] = 10;
@@ -126,7 +126,7 @@ TEST_F(FreschezzaQuote, IlRipristinoDaUnLimiteInferioreFinoAlPrimoMessaggioVivo)
     passa(90);
     EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥1min"));
     EXPECT_EQ(tabellone->record("a")->item->toolTip(COL_TROVATA),
-              QStringLiteral("Quota più vecchia: ≥1min (snai)"));
+              QStringLiteral("Quota più vecchia: ≥1min (SNAI)"));
     // A live message is a real confirmation: the age is exact from then on.
     messaggio(surebet(2.1));
     passa(7);
