@@ -10,6 +10,7 @@
 #include "board/saldi.h"
 #include "board/ui/celle_bookmaker.h"
 #include "board/ui/colonne.h"
+#include "board/ui/profitto_senza_ricerca.h"
 #include "board/ui/riga_albero.h"
 
 #include <algorithm>
@@ -315,6 +316,32 @@ bool prepara_sottorighe(_RigaAlbero* item, const std::vector<std::vector<std::si
     return true;
 }
 
+// What the items keep of the stakes: the sort values and each leg's stake.
+void scrivi_valori_stake(RecordRiga& record) {
+    _RigaAlbero* item = record.item;
+    const auto& rs = record.risultato->stake;
+    item->ordinamento_profitto = rs.profitto_reale_pct;
+    item->ordinamento_puntata = rs.budget_reale;
+    item->stake_gambe.resize(record.gambe_disegnate.size());
+    for (std::size_t i = 0; i < record.gambe_disegnate.size(); ++i) {
+        item->stake_gambe[i] = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
+    }
+}
+
+struct RicercaRimandata {
+    std::vector<std::optional<double>> quote;
+    double budget = 0.0;
+    double precisione = 0.0;
+};
+
+// The best stakes, searched when the row is first read.
+void cerca_stake(RecordRiga& record, const RicercaRimandata& r) {
+    record.risultato->stake = stakes::ottimizza_stakes_roi(r.quote, r.budget, r.precisione,
+                                                           stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+    record.roi_ottimizzato = record.risultato->stake.migliorato;
+    scrivi_valori_stake(record);
+}
+
 // The cells the stakes decide: profit and stake of the surebet row, bookmaker and stake of each
 // sub-row (the balance marks both).
 void scrivi_celle_stake(RecordRiga& record, const ColoriRighe& c, const MappaSaldi& saldi,
@@ -484,8 +511,16 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         quote_calcolo.push_back(numero(quota));
     }
     const double precisione = imp.precisione;
-    risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione,
-                                                   stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+    std::optional<bool> profitto_noto;
+    if (rimandare && imp.stake_su_richiesta) {
+        risultato.stake = stakes::ricalcola_per_budget(quote_calcolo, budget, precisione);
+        profitto_noto =
+            profitto_noto_senza_ricerca(risultato.stake, quote_calcolo, imp.soglia_profitto);
+    }
+    if (!profitto_noto) {
+        risultato.stake = stakes::ottimizza_stakes_roi(quote_calcolo, budget, precisione,
+                                                       stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+    }
     const int decimali = imp.decimali;
     record.roi_ottimizzato = risultato.stake.migliorato;
     const auto& rs = risultato.stake;
@@ -501,8 +536,6 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     };
     cella_top(COL_TROVATA, q(_formatta_tempo_trascorso(adesso - record.primo_avvistamento)),
               c.testo_default);
-    item->ordinamento_profitto = rs.profitto_reale_pct;
-    item->ordinamento_puntata = rs.budget_reale;
     if (completo) {
         const json commence = campo_o(surebet, "commence_time");
         const std::string sport = testo_campo(surebet, "sport");
@@ -560,11 +593,9 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
 
     // What the stakes decide in every sub-row, but their cells.
     bool tutte_tolte = !record.gambe_disegnate.empty();
-    item->stake_gambe.resize(record.gambe_disegnate.size());
     for (std::size_t i = 0; i < record.gambe_disegnate.size(); ++i) {
         tutte_tolte = tutte_tolte && record.gambe_disegnate[i].gamba.tolta;
         auto* riga = static_cast<_RigaAlbero*>(item->child(static_cast<int>(i)));
-        item->stake_gambe[i] = i < rs.gambe.size() ? rs.gambe[i].stake : 0.0;
         if (riga->childCount() > 0) {
             espandi(riga);
         }
@@ -572,17 +603,27 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     espandi(item);
     // Asked even when the row is hidden anyway: its memory must follow the surebet.
     const bool filtri_surebet = passa_filtri_surebet_memoria(record, completo, imp);
-    const bool visibile = !tutte_tolte && !nascosta_a_mano &&
-                          passa_soglia_profitto(rs.profitto_reale_pct, imp.soglia_profitto) &&
-                          filtri_surebet && (record.inizio_vicino || !imp.solo_inizio_vicino);
+    const bool profitto =
+        profitto_noto.value_or(passa_soglia_profitto(rs.profitto_reale_pct, imp.soglia_profitto));
+    const bool visibile = !tutte_tolte && !nascosta_a_mano && profitto && filtri_surebet &&
+                          (record.inizio_vicino || !imp.solo_inizio_vicino);
     record.risultato = std::move(risultato);
     record.visibile = visibile;
+    scrivi_valori_stake(record);
     if (rimandare) {
+        std::optional<RicercaRimandata> ricerca;
+        if (profitto_noto) {
+            ricerca = RicercaRimandata{std::move(quote_calcolo), budget, precisione};
+        }
         item->celle_in_attesa = [r = &record, ist = imp.rimanda, vivo = std::weak_ptr(vivo_),
-                                 decimali, a_rischio] {
-            if (!vivo.expired()) {
-                scrivi_celle_stake(*r, ist->colori, ist->saldi, decimali, a_rischio);
+                                 decimali, a_rischio, ricerca = std::move(ricerca)] {
+            if (vivo.expired()) {
+                return;
             }
+            if (ricerca) {
+                cerca_stake(*r, *ricerca);
+            }
+            scrivi_celle_stake(*r, ist->colori, ist->saldi, decimali, a_rischio);
         };
     } else {
         scrivi_celle_stake(record, c, saldi, decimali, a_rischio);

@@ -65,6 +65,9 @@ public:
         // What the filters that no stake changes read (`impostazioni_filtri_surebet`); a row
         // that kept its surebet keeps their answer while these stay equal.
         std::shared_ptr<const json> filtri_surebet;
+        // With `rimanda`: a row whose filters need not the best stakes to answer leaves their
+        // search to its first reader too. Not while the board is sorted by a stake column.
+        bool stake_su_richiesta = false;
         // Set: a row whose other cells stay as they are leaves its stake cells to its first
         // reader (see `_RigaAlbero::celle_in_attesa`).
         std::shared_ptr<const Istantanea> rimanda;

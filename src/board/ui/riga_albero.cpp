@@ -46,7 +46,11 @@ void _RigaAlbero::scrivi_celle_in_attesa() const {
 }
 
 QVariant _RigaAlbero::data(int column, int role) const {
-    if (role < Qt::UserRole) {
+    // The stake values wait with the cells; the other sort values never do.
+    const bool stake =
+        role == _RUOLO_STAKE_GAMBA ||
+        (role == _RUOLO_VALORE_ORDINAMENTO && (column == COL_PROFITTO || column == COL_PUNTATA));
+    if (role < Qt::UserRole || stake) {
         scrivi_celle_in_attesa();
     }
     if (role == _RUOLO_EVIDENZA) {

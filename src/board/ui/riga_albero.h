@@ -55,9 +55,11 @@ public:
     // The soft background of a surebet row that has just appeared; invalid for none.
     bool imposta_evidenza(const QColor& colore);
 
-    // On a surebet row: the cells a board refresh left to write, written the first time anyone
-    // reads a cell of the row or of its sub-rows, so that a refresh of the whole board writes
-    // only the rows that are looked at. Sort values and custom roles never wait.
+    // On a surebet row: the cells a board refresh left to write (and the search for its best
+    // stakes), done the first time anyone reads a cell or a stake value of the row or of its
+    // sub-rows, so that a refresh of the whole board works out only the rows that are looked
+    // at. The other sort values and custom roles never wait; the stake columns' sort values
+    // (the members above) are read directly only once the board has done every waiting row.
     mutable std::function<void()> celle_in_attesa;
     void scrivi_celle_in_attesa() const;
 

@@ -104,7 +104,30 @@ TabelloneSurebet::~TabelloneSurebet() {
 
 RecordRiga* TabelloneSurebet::record(const std::string& chiave) {
     const auto it = righe_.find(chiave);
-    return it == righe_.end() ? nullptr : &it->second;
+    if (it == righe_.end()) {
+        return nullptr;
+    }
+    it->second.item->scrivi_celle_in_attesa();
+    return &it->second;
+}
+
+const std::map<std::string, RecordRiga>& TabelloneSurebet::righe() const {
+    completa_righe_in_attesa();
+    return righe_;
+}
+
+void TabelloneSurebet::completa_righe_in_attesa() const {
+    if (!righe_in_attesa_) {
+        return;
+    }
+    for (const auto& [chiave, r] : righe_) {
+        r.item->scrivi_celle_in_attesa();
+    }
+    righe_in_attesa_ = false;
+}
+
+bool TabelloneSurebet::colonna_di_stake(std::optional<int> colonna) {
+    return colonna == COL_PROFITTO || colonna == COL_PUNTATA;
 }
 
 std::optional<DatiDettaglio> TabelloneSurebet::dati_dettaglio_selezionata() const {
@@ -112,7 +135,11 @@ std::optional<DatiDettaglio> TabelloneSurebet::dati_dettaglio_selezionata() cons
         return std::nullopt;
     }
     const auto it = righe_.find(*chiave_selezionata_);
-    if (it == righe_.end() || !it->second.risultato) {
+    if (it == righe_.end()) {
+        return std::nullopt;
+    }
+    it->second.item->scrivi_celle_in_attesa();
+    if (!it->second.risultato) {
         return std::nullopt;
     }
     const bool a_rischio = a_rischio_rimozione_.count(*chiave_selezionata_) != 0;
@@ -436,7 +463,10 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
         // Rows whose other cells stay write their stake cells when first read: the view reads
         // only the rows it paints.
         const QSignalBlocker blocco(modello);
-        const DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni_rimandate();
+        DisegnatoreRiga::Impostazioni impostazioni = disegnatore_.impostazioni_rimandate();
+        // Sorting by a stake column reads every row's stakes at once.
+        impostazioni.stake_su_richiesta = !colonna_di_stake(colonna_ordinamento_);
+        righe_in_attesa_ = righe_in_attesa_ || impostazioni.stake_su_richiesta;
         for (auto& [chiave, r] : righe_) {
             if (disegnatore_.disegna(r, chiave, a_rischio_rimozione_.count(chiave) != 0,
                                      nascoste_manualmente_.count(chiave) != 0, adesso,
@@ -471,6 +501,9 @@ void TabelloneSurebet::_ordina_per_colonna(int colonna) {
         colonna_ordinamento_ = colonna;
         ordine_ordinamento_ = Qt::AscendingOrder;
     }
+    if (colonna_di_stake(colonna)) {
+        completa_righe_in_attesa();
+    }
     QHeaderView* h = albero_->header();
     h->setSortIndicatorShown(true);
     h->setSortIndicator(colonna, ordine_ordinamento_);
@@ -479,6 +512,9 @@ void TabelloneSurebet::_ordina_per_colonna(int colonna) {
 
 void TabelloneSurebet::_riordina_se_attivo() {
     if (colonna_ordinamento_) {
+        if (colonna_di_stake(colonna_ordinamento_)) {
+            completa_righe_in_attesa();
+        }
         albero_->header()->setSortIndicator(*colonna_ordinamento_, ordine_ordinamento_);
         // A stable sort leaves a board in order as it is; sorting would still lay it out again.
         const bool discendente = ordine_ordinamento_ == Qt::DescendingOrder;

@@ -94,7 +94,8 @@ public:
     void imposta_quota_manuale(int indice, std::optional<double> valore);
     void ripristina_quote_manuali();
 
-    const std::map<std::string, RecordRiga>& righe() const { return righe_; }
+    // The records as a full refresh would leave them: rows whose stakes wait are worked out.
+    const std::map<std::string, RecordRiga>& righe() const;
     RecordRiga* record(const std::string& chiave);
     const std::set<std::string>& a_rischio() const { return a_rischio_rimozione_; }
     const std::set<std::string>& nascoste_manualmente() const { return nascoste_manualmente_; }
@@ -131,6 +132,9 @@ private:
     void chiudi_lotto(Lotto& lotto);
     void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
     void annuncia_conteggio(int visibili);
+    // Works out every row whose best stakes still wait for a reader.
+    void completa_righe_in_attesa() const;
+    static bool colonna_di_stake(std::optional<int> colonna);
     void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
     // Draws again the rows whose event came within the starts-soon window or left it.
     void aggiorna_inizi_vicini(double adesso);
@@ -151,6 +155,9 @@ private:
     std::optional<int> colonna_ordinamento_;
     Qt::SortOrder ordine_ordinamento_ = Qt::AscendingOrder;
     int conteggio_ = 0;
+    // Some row may still wait for its first reader to search its best stakes (see
+    // `_RigaAlbero::celle_in_attesa`).
+    mutable bool righe_in_attesa_ = false;
     // While the snapshot is restored or a batch is handled: new rows wait here and enter the
     // tree together.
     Lotto* lotto_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,9 @@ TEST(TabelloneRifiltro, DopoOgniSequenzaMostraQuelloDiUnTabelloneNuovo) {
          {impostazione("soglia_profitto_minimo_locale", 3.0), impostazione("budget", 10.0),
           impostazione("budget", 4.0), impostazione("soglia_profitto_minimo_locale", 0.0),
           impostazione("budget", 10.0)}},
+        {"una soglia sopra il margine della surebet, poi sotto",
+         {impostazione("soglia_profitto_minimo_locale", 5.0), impostazione("budget", 137.0),
+          impostazione("soglia_profitto_minimo_locale", 4.5), impostazione("budget", 100.0)}},
     };
     for (const auto& caso : casi) {
         Banco passo_passo;
@@ -146,6 +150,66 @@ TEST(TabelloneRifiltro, DopoOgniSequenzaMostraQuelloDiUnTabelloneNuovo) {
             }
             EXPECT_EQ(vista(passo_passo), vista(nuovo)) << caso.nome << ", passo " << n + 1;
         }
+    }
+}
+
+// Rows whose plain split of the stakes already tells the filters' answer leave the search for
+// better stakes to their first reader: whoever reads them without painting (a sort by profit or
+// stake, the records, the detail panel) gets what a board drawn at the new budget has. The plain
+// splits tie where the best stakes do not.
+TEST(TabelloneRifiltro, ChiLeggeGliStakeSenzaDisegnareVedeQuelliMigliori) {
+    enum class Lettura { ordina_profitto, ordina_puntata, record, dettaglio };
+    struct Caso {
+        const char* nome;
+        Lettura lettura;
+    };
+    const Caso casi[] = {{"ordinata per profitto", Lettura::ordina_profitto},
+                         {"ordinata per puntata", Lettura::ordina_puntata},
+                         {"i record", Lettura::record},
+                         {"il dettaglio della selezionata", Lettura::dettaglio}};
+    const std::vector<std::pair<std::string, double>> quote = {
+        {"a", 2.12}, {"b", 2.10}, {"c", 2.20}, {"d", 2.18}};
+    // What the reader of the case gets from a board.
+    const auto leggi = [&quote](TabelloneSurebet& t, Lettura lettura) {
+        std::vector<std::string> letto;
+        if (lettura == Lettura::ordina_profitto || lettura == Lettura::ordina_puntata) {
+            t._ordina_per_colonna(lettura == Lettura::ordina_profitto ? COL_PROFITTO : COL_PUNTATA);
+            for (int i = 0; i < t.albero()->topLevelItemCount(); ++i) {
+                letto.push_back(t.albero()
+                                    ->topLevelItem(i)
+                                    ->data(0, _RUOLO_ID_SUREBET)
+                                    .toString()
+                                    .toStdString());
+            }
+        } else if (lettura == Lettura::record) {
+            for (const auto& [id, q2] : quote) {
+                const RecordRiga* r = t.record(id);
+                letto.push_back(gambe_risultato(*r).dump() +
+                                std::to_string(r->risultato->stake.profitto_reale_pct) +
+                                (r->roi_ottimizzato ? " migliorato" : ""));
+            }
+        } else {
+            t.imposta_chiave_selezionata("c");
+            const std::optional<DatiDettaglio> d = t.dati_dettaglio_selezionata();
+            letto.push_back(d ? d->risultato.dump() + (d->roi_ottimizzato ? " migliorato" : "")
+                              : "nessun dettaglio");
+        }
+        return letto;
+    };
+    for (const Caso& caso : casi) {
+        Banco cambiato;
+        Banco nuovo;
+        cambiato.config["budget"] = 137.0;
+        for (Banco* b : {&cambiato, &nuovo}) {
+            for (const auto& [id, q2] : quote) {
+                json s = surebet(id);
+                s["gambe"][1]["quota"] = q2;
+                b->tabellone->_on_nuova_surebet(s, QStringLiteral("1-0"), false);
+            }
+        }
+        cambiato.applica(impostazione("budget", 100.0));
+        EXPECT_EQ(leggi(*cambiato.tabellone, caso.lettura), leggi(*nuovo.tabellone, caso.lettura))
+            << caso.nome;
     }
 }
 
