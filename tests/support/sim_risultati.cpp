@@ -6,12 +6,15 @@
 #include <thread>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QRegularExpression>
 #include <QTimeZone>
 
 namespace quillmere::test {
 
 namespace {
+
+constexpr int ATTESA_AVVIO_MS = 60000;
 
 std::string bin(const char* nome) {
     return std::string(QUILLMERE_BIN_DIR) + "/" + nome;
@@ -30,7 +33,17 @@ SimRisultati::SimRisultati(const nlohmann::ordered_json& partite,
     }
     processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processo_.start(QString::fromStdString(bin("risultati-sim")), argomenti);
-    if (!processo_.waitForStarted(5000) || !processo_.waitForReadyRead(10000)) {
+    if (!processo_.waitForStarted(ATTESA_AVVIO_MS)) {
+        return;
+    }
+    // It prints its address once its matches are built: with --da-drussel that takes seconds
+    // under the sanitizers on a busy machine.
+    const QDeadlineTimer scadenza(ATTESA_AVVIO_MS);
+    while (!processo_.canReadLine() && processo_.state() == QProcess::Running &&
+           !scadenza.hasExpired()) {
+        processo_.waitForReadyRead(static_cast<int>(scadenza.remainingTime()));
+    }
+    if (!processo_.canReadLine()) {
         return;
     }
     const QString riga = QString::fromUtf8(processo_.readLine());
