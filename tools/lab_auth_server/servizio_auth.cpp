@@ -4,6 +4,7 @@
 #include "base/campi_json.h"
 #include "base/log.h"
 #include "base/testo.h"
+#include "comune/ascolto_http.h"
 
 #include <chrono>
 #include <cstdio>
@@ -166,7 +167,8 @@ ServizioAuth::ServizioAuth(ImpostazioniServizio impostazioni, ArchivioAuth& arch
     : impostazioni_(std::move(impostazioni))
     , archivio_(archivio)
     , redis_(redis)
-    , server_(std::make_unique<httplib::Server>()) {
+    , server_(std::make_unique<httplib::Server>())
+    , ascolto_(std::make_unique<strumenti::AscoltoHttp>(*server_)) {
     // Unknown accounts are checked against this hash too, so that both cost the same time.
     char hash[crypto_pwhash_STRBYTES];
     const std::string casuale = esadecimale_casuale(16);
@@ -200,7 +202,7 @@ void ServizioAuth::esegui() {
     sorveglianza_ = std::thread([this] { ciclo_guardia(); });
     log_riga("[lab_auth_server] In ascolto su http://" + impostazioni_.host + ":" +
              std::to_string(impostazioni_.porta));
-    server_->listen_after_bind();
+    ascolto_->ascolta();
     ferma();
     for (std::thread* t : {&pulizia_, &sorveglianza_}) {
         if (t->joinable()) {
@@ -215,7 +217,7 @@ void ServizioAuth::ferma() {
         fermo_ = true;
     }
     sveglia_pulizia_.notify_all();
-    server_->stop();
+    ascolto_->ferma();
 }
 
 void ServizioAuth::ciclo_pulizia() {

@@ -23,6 +23,10 @@ struct Request;
 struct Response;
 } // namespace httplib
 
+namespace quillmere::strumenti {
+class AscoltoHttp;
+} // namespace quillmere::strumenti
+
 namespace quillmere::lab_auth_server {
 
 struct ImpostazioniServizio {
@@ -90,6 +94,7 @@ private:
     ArchivioAuth& archivio_;
     AdminRedis& redis_;
     std::unique_ptr<httplib::Server> server_;
+    std::unique_ptr<strumenti::AscoltoHttp> ascolto_;
     std::string hash_fittizio_;
     FrenoAccessi freno_;
     // A session's Redis user and its hashes in the database change together.

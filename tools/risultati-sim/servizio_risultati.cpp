@@ -54,11 +54,11 @@ int ServizioRisultati::apri(const std::string& host, int porta) {
 }
 
 void ServizioRisultati::servi() {
-    server_.listen_after_bind();
+    ascolto_.ascolta();
 }
 
 void ServizioRisultati::ferma() {
-    server_.stop();
+    ascolto_.ferma();
 }
 
 std::vector<const PartitaSim*> ServizioRisultati::del_giorno(const std::string& fonte,

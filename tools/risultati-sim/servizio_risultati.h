@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comune/ascolto_http.h"
 #include "partite_sim.h"
 
 #include <atomic>
@@ -50,6 +51,7 @@ private:
                   const char* tipo);
 
     httplib::Server server_;
+    strumenti::AscoltoHttp ascolto_{server_};
     std::vector<PartitaSim> partite_;
     mutable std::mutex mutex_;
     std::map<std::string, Comportamento> comportamenti_;
