@@ -3,6 +3,9 @@
 // against the raw PING round trip measured in the same run, under the same load: for the
 // latency, one PING per entry at the same pace (the PINGs in a row before it are printed too). The
 // receiving thread confirms each entry, as the board does, so the cursor writes are real.
+// Beside it, the same run measures how long this machine takes to wake an idle thread: the feed
+// path has one such hop more than a PING (the listener hands each entry to the receiving thread),
+// so a p99 over the allowance with that hop alone near 2 ms is the scheduler's, not the path's.
 // `--rapido` shortens the paced run. Exits 1 when a goal is missed.
 #include "feed/client_redis.h"
 #include "feed/redis_listener_thread.h"
@@ -19,8 +22,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include <QCoreApplication>
@@ -73,6 +78,88 @@ private:
     std::filesystem::path file_;
     std::atomic<bool> fine_{false};
     std::atomic<long> fsync_{0};
+    std::thread thread_;
+};
+
+// A plain thread blocked in poll() on a pipe, as the listener and the receiving thread sit between
+// entries; `sveglia` writes one byte and each byte's arrival is stamped. Nothing of ours runs on
+// the way: what it measures is the machine's wake-up of an idle thread.
+class ThreadInattivo final {
+public:
+    explicit ThreadInattivo(int volte)
+        : sveglie_(static_cast<std::size_t>(volte))
+        , risvegli_(static_cast<std::size_t>(volte)) {
+        if (::pipe2(tubo_, O_CLOEXEC) != 0) {
+            tubo_[0] = tubo_[1] = -1;
+            return;
+        }
+        thread_ = std::thread([this] { ascolta(); });
+    }
+    ~ThreadInattivo() {
+        if (tubo_[1] >= 0) {
+            ::close(tubo_[1]); // ends the listening thread's read
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (tubo_[0] >= 0) {
+            ::close(tubo_[0]);
+        }
+    }
+    ThreadInattivo(const ThreadInattivo&) = delete;
+    ThreadInattivo& operator=(const ThreadInattivo&) = delete;
+
+    // The `i`-th wake-up; from one thread, in order.
+    void sveglia(int i) {
+        if (tubo_[1] < 0 || guasto_ || i >= static_cast<int>(sveglie_.size())) {
+            return;
+        }
+        sveglie_[static_cast<std::size_t>(i)] = Orologio::now();
+        const char uno = 1;
+        if (::write(tubo_[1], &uno, 1) != 1) {
+            // The bytes read would no longer match the wake-ups: the rest is not measured.
+            sveglie_[static_cast<std::size_t>(i)] = {};
+            guasto_ = true;
+        }
+    }
+    // Microseconds from each wake-up to its arrival, once the thread has been stopped.
+    std::vector<double> ritardi_us() {
+        if (tubo_[1] >= 0) {
+            ::close(std::exchange(tubo_[1], -1));
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        std::vector<double> ritardi;
+        for (std::size_t i = 0; i < sveglie_.size(); ++i) {
+            if (sveglie_[i] != Orologio::time_point{} && risvegli_[i] != Orologio::time_point{}) {
+                ritardi.push_back(
+                    std::chrono::duration<double, std::micro>(risvegli_[i] - sveglie_[i]).count());
+            }
+        }
+        return ritardi;
+    }
+
+private:
+    void ascolta() {
+        for (std::size_t i = 0; i < risvegli_.size();) {
+            pollfd p{tubo_[0], POLLIN, 0};
+            if (::poll(&p, 1, -1) < 0) {
+                return;
+            }
+            char byte;
+            const ssize_t n = ::read(tubo_[0], &byte, 1);
+            if (n <= 0) {
+                return;
+            }
+            risvegli_[i++] = Orologio::now();
+        }
+    }
+
+    int tubo_[2] = {-1, -1};
+    bool guasto_ = false;
+    std::vector<Orologio::time_point> sveglie_;
+    std::vector<Orologio::time_point> risvegli_;
     std::thread thread_;
 };
 
@@ -201,19 +288,33 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
         const auto [ping50_prima, ping99_prima] = banco.ping();
         std::vector<Orologio::time_point> inviati(static_cast<std::size_t>(voci));
         // The reference round trip is taken at the same pace and in the same seconds as the
-        // entries: a PING on each tick, just before its XADD.
+        // entries: a PING on each tick, just before its XADD, from the publisher's own
+        // connection (the same client, transport and server as the listener's). It holds the
+        // server's wake-up and the client's, as the path to the listener does; the hop from
+        // the listener to the receiving thread is what the allowance is for.
         std::vector<double> ping_ritmati(static_cast<std::size_t>(voci));
+        ThreadInattivo inattivo(voci);
+        const auto passo = std::chrono::microseconds(5000);
         const auto arrivi = esegui(banco, voci, [&](feed::ClientRedis& c) {
             const auto inizio = Orologio::now();
             for (int i = 0; i < voci; ++i) {
-                std::this_thread::sleep_until(inizio + std::chrono::microseconds(5000) * i);
+                // Built before the clock starts: only the XADD itself is timed.
+                const std::vector<std::string> xadd{"XADD", feed::NOME_STREAM, "*", "payload",
+                                                    payload(i)};
+                const auto battito = inizio + passo * i;
+                std::this_thread::sleep_until(battito);
                 const auto t0 = Orologio::now();
                 c.comando({"PING"});
                 ping_ritmati[static_cast<std::size_t>(i)] = micro(Orologio::now() - t0);
                 inviati[static_cast<std::size_t>(i)] = Orologio::now();
-                c.comando({"XADD", feed::NOME_STREAM, "*", "payload", payload(i)});
+                c.comando(xadd);
+                // Half a tick later, when the entry has long arrived: the idle thread's turn.
+                std::this_thread::sleep_until(battito + passo / 2);
+                inattivo.sveglia(i);
             }
         });
+        const std::vector<double> risvegli = inattivo.ritardi_us();
+        const double risveglio99 = percentile(risvegli, 0.99);
         const double ping50 = percentile(ping_ritmati, 0.5);
         const double ping99 = percentile(ping_ritmati, 0.99);
         std::vector<double> latenze;
@@ -231,12 +332,15 @@ void BM_LatenzaXaddSegnale(benchmark::State& state) {
         state.counters["ping_di_fila_p99_us"] = ping99_prima;
         state.counters["ping_di_fila_p50_us"] = ping50_prima;
         state.counters["p99_oltre_ping_p99_us"] = p99 - ping99;
+        state.counters["risveglio_p50_us"] = percentile(risvegli, 0.5);
+        state.counters["risveglio_p99_us"] = risveglio99;
         state.counters["fsync_parallele"] = static_cast<double>(disco.fsync_fatte());
         giudica(state, p99 - ping99 <= 2000, "p99 <= ping p99 + 2 ms",
                 in_memoria ? "cursore in /dev/shm, disco occupato"
                            : "cursore su disco, disco occupato",
                 cifra("p99 %.2f ms, ping p99 %.3f ms (p50 %.2f ms)", p99 / 1000, ping99 / 1000,
-                      p50 / 1000));
+                      p50 / 1000) +
+                    cifra("; risveglio di un thread inattivo p99 %.2f ms", risveglio99 / 1000, 0));
     }
 }
 
