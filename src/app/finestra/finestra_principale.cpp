@@ -9,6 +9,7 @@
 #include "app/finestra/pagine_finestra.h"
 #include "app/finestra/segnalazione_finestra.h"
 #include "app/finestra/sync_finestra.h"
+#include "app/finestra/vassoio_finestra.h"
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
@@ -28,7 +29,6 @@
 #include "board/notifiche/catalogo_suoni.h"
 #include "board/ui/celle_bookmaker.h"
 #include "board/ui/colonne.h"
-#include "board/ui/notifica_desktop.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "feed/redis_subscriber.h"
@@ -151,7 +151,6 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
             }
         });
     audio_ = new board::AudioAlert(this);
-    notifica_desktop_ = new board::NotificaDesktop(this);
 
     costruisci_area_centrale();
     costruisci_barra_stato();
@@ -170,7 +169,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     connect(dettaglio_, &board::PannelloDettaglio::apri_book, azioni_riga_,
             &AzioniRiga::_lab_apri_book_da_dettaglio);
     segnalazione_ =
-        new SegnalazioneFinestra({this, tabellone_, audio_, notifica_desktop_, &_config,
+        new SegnalazioneFinestra({tabellone_, audio_, vassoio_->notifica(), &_config,
                                   [this](const QString& messaggio) {
                                       statusBar()->showMessage(messaggio, AVVISO_BARRA_STATO_MS);
                                   }},
@@ -280,6 +279,8 @@ void FinestraPrincipale::costruisci_area_centrale() {
     d.notificatore = this;
     tabellone_ = new board::TabelloneSurebet(std::move(d), lista_wrap_, this);
     vl->addWidget(tabellone_->albero(), 1);
+    vassoio_ = new VassoioFinestra(this, tabellone_,
+                                   base::leggi_bool(_config, "notifica_desktop_attiva"), this);
     connect(tabellone_, &board::TabelloneSurebet::conteggio_cambiato, this,
             [this](int n) { badge_->setText(QString::number(n)); });
     connect(tabellone_, &board::TabelloneSurebet::dettaglio_da_aggiornare, this,
@@ -431,9 +432,11 @@ void FinestraPrincipale::collega_impostazioni() {
             solo("audio_attivo"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::browser_toggled, this,
             solo("apri_browser_automatico"));
-    alert->imposta_notifica_disponibile(notifica_desktop_->disponibile());
+    alert->imposta_notifica_disponibile(vassoio_->disponibile());
     connect(alert, &portfolio::PannelloImpostazioniAlert::notifica_desktop_toggled, this,
             solo("notifica_desktop_attiva"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::notifica_desktop_toggled, vassoio_,
+            &VassoioFinestra::imposta_attiva);
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::chiedi_dopo_click_toggled, this,
             solo("portafoglio_chiedi_dopo_click"));
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::copertura_scoperta_toggled, this,

@@ -25,7 +25,6 @@ class RedisSubscriber;
 }
 
 namespace quillmere::board {
-class NotificaDesktop;
 class AudioAlert;
 class PannelloDettaglio;
 class PannelloFiltriLab;
@@ -50,6 +49,7 @@ class HeaderBar;
 class PagineFinestra;
 class SegnalazioneFinestra;
 class SyncFinestra;
+class VassoioFinestra;
 
 inline constexpr int REFRESH_TEMPO_TRASCORSO_MS = 30'000;
 inline constexpr int REFRESH_PORTAFOGLIO_ESITI_MS = 900'000;
@@ -187,7 +187,7 @@ private:
     portfolio::PannelloConti* pannello_conti_ = nullptr;
     portfolio::PannelloRegistro* pannello_registro_ = nullptr;
     board::AudioAlert* audio_ = nullptr;
-    board::NotificaDesktop* notifica_desktop_ = nullptr;
+    VassoioFinestra* vassoio_ = nullptr;
     SegnalazioneFinestra* segnalazione_ = nullptr;
     QLabel* lbl_connesso_ = nullptr;
     QTimer* timer_tempo_ = nullptr;

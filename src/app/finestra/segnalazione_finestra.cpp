@@ -5,24 +5,17 @@
 #include "board/notifiche/audio_alert.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "board/ui/notifica_desktop.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "platform/browser.h"
 
 #include <optional>
 #include <string>
 
-#include <QTreeWidget>
-#include <QWidget>
-
 namespace quillmere::app {
 
 SegnalazioneFinestra::SegnalazioneFinestra(Dipendenze dip, QObject* parent)
     : QObject(parent)
-    , dip_(std::move(dip)) {
-    connect(dip_.notifica, &board::NotificaDesktop::apri_riga, this,
-            &SegnalazioneFinestra::mostra_riga_notificata);
-}
+    , dip_(std::move(dip)) {}
 
 void SegnalazioneFinestra::segnala(const quillmere::json& surebet) {
     suona();
@@ -60,20 +53,6 @@ void SegnalazioneFinestra::notifica_sul_desktop(const quillmere::json& surebet) 
         profitto = r->risultato->stake.profitto_reale_pct;
     }
     dip_.notifica->mostra(chiave, surebet, profitto);
-}
-
-void SegnalazioneFinestra::mostra_riga_notificata(const QString& chiave) {
-    QWidget* finestra = dip_.finestra;
-    if (finestra->isMinimized()) {
-        finestra->showNormal();
-    }
-    finestra->raise();
-    finestra->activateWindow();
-    if (board::RecordRiga* r = dip_.tabellone->record(chiave.toStdString());
-        r != nullptr && !r->item->isHidden()) {
-        dip_.tabellone->albero()->setCurrentItem(r->item);
-        dip_.tabellone->albero()->scrollToItem(r->item);
-    }
 }
 
 void SegnalazioneFinestra::apri_pagine_gambe(const quillmere::json& surebet) {

@@ -6,9 +6,6 @@
 #include <vector>
 
 #include <QObject>
-#include <QString>
-
-class QWidget;
 
 namespace quillmere::board {
 class AudioAlert;
@@ -19,14 +16,12 @@ class TabelloneSurebet;
 namespace quillmere::app {
 
 // How the main window tells of a new opportunity: the sound, the bookmakers' pages in the
-// browser and the desktop notification, each behind its own setting; a click on the
-// notification brings the window forward on the row.
+// browser and the desktop notification, each behind its own setting.
 class SegnalazioneFinestra final : public QObject {
     Q_OBJECT
 
 public:
     struct Dipendenze {
-        QWidget* finestra;
         board::TabelloneSurebet* tabellone;
         board::AudioAlert* audio;
         board::NotificaDesktop* notifica;
@@ -45,7 +40,6 @@ private:
     void suona();
     void apri_pagine_gambe(const quillmere::json& surebet);
     void notifica_sul_desktop(const quillmere::json& surebet);
-    void mostra_riga_notificata(const QString& chiave);
 
     Dipendenze dip_;
 };

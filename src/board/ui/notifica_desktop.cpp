@@ -43,14 +43,26 @@ NotificaDesktop::NotificaDesktop(QObject* parent)
         return QSystemTrayIcon::isSystemTrayAvailable();
     };
     vassoio_.mostra = [this](const TestoNotifica& t) {
-        if (icona_ == nullptr) {
-            icona_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
-            icona_->setToolTip(QStringLiteral("Quillmere"));
-            connect(icona_, &QSystemTrayIcon::messageClicked, this, &NotificaDesktop::_on_cliccata);
-            icona_->show();
-        }
-        icona_->showMessage(t.titolo, t.corpo, QSystemTrayIcon::Information);
+        QSystemTrayIcon* i = icona();
+        i->show();
+        i->showMessage(t.titolo, t.corpo, QSystemTrayIcon::Information);
     };
+    vassoio_.visibile = [this](bool visibile) {
+        if (visibile) {
+            icona()->show();
+        } else if (icona_ != nullptr) {
+            icona_->hide();
+        }
+    };
+}
+
+QSystemTrayIcon* NotificaDesktop::icona() {
+    if (icona_ == nullptr) {
+        icona_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+        icona_->setToolTip(QStringLiteral("Quillmere"));
+        connect(icona_, &QSystemTrayIcon::messageClicked, this, &NotificaDesktop::_on_cliccata);
+    }
+    return icona_;
 }
 
 NotificaDesktop::NotificaDesktop(Vassoio vassoio, QObject* parent)
@@ -61,6 +73,12 @@ NotificaDesktop::~NotificaDesktop() = default;
 
 bool NotificaDesktop::disponibile() const {
     return vassoio_.disponibile && vassoio_.disponibile();
+}
+
+void NotificaDesktop::imposta_attiva(bool attiva) {
+    if (disponibile() && vassoio_.visibile) {
+        vassoio_.visibile(attiva);
+    }
 }
 
 void NotificaDesktop::mostra(const std::string& chiave, const json& surebet,

@@ -37,11 +37,9 @@ TEST(NotificaDesktop, TestoConEventoProfittoEBook) {
 TEST(NotificaDesktop, IlClickApreLaRigaDellUltimaNotificaSenzaVassoioNiente) {
     bool vassoio = true;
     std::vector<TestoNotifica> mostrate;
-    NotificaDesktop n({[&] { return vassoio; },
-                       [&](const TestoNotifica& t) {
-                           mostrate.push_back(t);
-                       }},
-                      nullptr);
+    NotificaDesktop n(
+        {[&] { return vassoio; }, [&](const TestoNotifica& t) { mostrate.push_back(t); }, {}},
+        nullptr);
     QSignalSpy aperte(&n, &NotificaDesktop::apri_riga);
     n._on_cliccata(); // nothing shown yet
     EXPECT_EQ(aperte.count(), 0);
