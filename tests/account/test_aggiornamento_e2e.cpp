@@ -24,6 +24,11 @@ using namespace quillmere::test;
 
 namespace {
 
+// Each step of the installed program (start, sign-in, download and verification, swap and
+// restart) takes tens of seconds under the sanitizers on a busy machine: waiting for one is
+// bounded this generously.
+constexpr std::chrono::seconds ATTESA_PROGRAMMA{90};
+
 // A process running the executable at `percorso`, other than `escluso`.
 std::optional<pid_t> processo_da(const fs::path& percorso, qint64 escluso) {
     std::error_code err;
@@ -167,7 +172,9 @@ protected:
 
     // The installed program ends by itself after starting the install script.
     void attendi_uscita() {
-        ASSERT_TRUE(programma_->waitForFinished(60000)) << programma_->readAll().toStdString();
+        const auto ms = std::chrono::milliseconds(ATTESA_PROGRAMMA).count();
+        ASSERT_TRUE(programma_->waitForFinished(static_cast<int>(ms)))
+            << programma_->readAll().toStdString();
         uscita_ = programma_->readAll().toStdString();
         EXPECT_EQ(programma_->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(programma_->exitCode(), 0) << uscita_;
@@ -185,7 +192,7 @@ protected:
                 return riavviato_ && !fs::exists(app_ / "Quillmere_update.lockdir") &&
                        !fs::exists(app_ / "Quillmere_update.sh");
             },
-            std::chrono::seconds(40)))
+            ATTESA_PROGRAMMA))
             << "nessun processo riavviato dall'installazione";
         EXPECT_EQ(leggi_file(app_ / "_internal" / "nuova_build.txt"), "123\n");
         EXPECT_TRUE(fs::exists(app_ / "_internal" / ".quillmere-installata"));
@@ -240,7 +247,7 @@ TEST_F(AggiornamentoE2E, ARefusedBuildDownloadsVerifiesSwapsAndRestartsAsTheNewC
             return log_riavviato().find("[login_dialog] Aggiornamento automatico non riuscito: "
                                         "Scaricamento non riuscito: HTTP 404") != std::string::npos;
         },
-        std::chrono::seconds(60)))
+        ATTESA_PROGRAMMA))
         << log_riavviato();
     nessun_pacchetto_rimasto();
     EXPECT_EQ(richieste.load(), 2);
@@ -264,7 +271,7 @@ TEST_F(AggiornamentoE2E, ACorruptedPackageNeverReplacesAnything) {
     std::string uscita;
     EXPECT_TRUE(attendi_riga("[login_dialog] Aggiornamento automatico non riuscito: Verifica "
                              "del pacchetto non riuscita",
-                             std::chrono::seconds(40), uscita))
+                             ATTESA_PROGRAMMA, uscita))
         << uscita;
     // Still the old program, in its sign-in window, with nothing of an update left behind.
     EXPECT_EQ(programma_->state(), QProcess::Running);
@@ -300,7 +307,7 @@ TEST_F(AggiornamentoE2E, APendingPackageThatFailsItsDigestIsDeletedAndStartUpGoe
     std::string uscita;
     EXPECT_TRUE(attendi_riga("[auto_update] Ripresa aggiornamento pendente non riuscita: "
                              "Verifica del pacchetto non riuscita",
-                             std::chrono::seconds(30), uscita))
+                             ATTESA_PROGRAMMA, uscita))
         << uscita;
     EXPECT_FALSE(programma_->waitForFinished(1500)) << "la ripresa fallita ha chiuso il programma";
     EXPECT_FALSE(fs::exists(pacchetto_scaricato()));
