@@ -329,15 +329,14 @@ void scrivi_valori_stake(RecordRiga& record) {
 }
 
 struct RicercaRimandata {
-    std::vector<std::optional<double>> quote;
     double budget = 0.0;
     double precisione = 0.0;
 };
 
 // The best stakes, searched when the row is first read.
 void cerca_stake(RecordRiga& record, const RicercaRimandata& r) {
-    record.risultato->stake = stakes::ottimizza_stakes_roi(r.quote, r.budget, r.precisione,
-                                                           stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+    record.risultato->stake = stakes::ottimizza_stakes_roi(
+        record.quote_calcolo, r.budget, r.precisione, stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
     record.roi_ottimizzato = record.risultato->stake.migliorato;
     scrivi_valori_stake(record);
 }
@@ -498,6 +497,10 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
                                           ? json(manuale->second)
                                           : campo_o(gambe[i], "quota"));
         }
+        record.quote_calcolo.clear();
+        for (const json& quota : risultato.quote) {
+            record.quote_calcolo.push_back(numero(quota));
+        }
     }
     double budget = imp.budget;
     std::optional<double> tetto;
@@ -505,11 +508,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
         tetto = *record.importo_massimo;
         budget = std::min(budget, *tetto);
     }
-    std::vector<std::optional<double>> quote_calcolo;
-    quote_calcolo.reserve(risultato.quote.size());
-    for (const json& quota : risultato.quote) {
-        quote_calcolo.push_back(numero(quota));
-    }
+    const std::vector<std::optional<double>>& quote_calcolo = record.quote_calcolo;
     const double precisione = imp.precisione;
     std::optional<bool> profitto_noto;
     if (rimandare && imp.stake_su_richiesta) {
@@ -613,7 +612,7 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     if (rimandare) {
         std::optional<RicercaRimandata> ricerca;
         if (profitto_noto) {
-            ricerca = RicercaRimandata{std::move(quote_calcolo), budget, precisione};
+            ricerca = RicercaRimandata{budget, precisione};
         }
         item->celle_in_attesa = [r = &record, ist = imp.rimanda, vivo = std::weak_ptr(vivo_),
                                  decimali, a_rischio, ricerca = std::move(ricerca)] {

@@ -73,6 +73,8 @@ struct RecordRiga {
     // which generation of their settings: a budget change does not ask them again.
     bool passa_filtri_surebet = false;
     std::optional<double> importo_massimo; // the surebet's advised ceiling, at the last full draw
+    // The result's odds as numbers, as the stakes are worked out with them.
+    std::vector<std::optional<double>> quote_calcolo;
     std::uint64_t filtri_generazione = 0;
     std::vector<GambaDisegnata> gambe_disegnate;
     MemoriaVariazioni variazioni_quota;
