@@ -1,6 +1,7 @@
 // The live board with 1 000 surebets of three legs and two alternatives each.
 #include "board/ui/tabellone_surebet.h"
 #include "statistiche.h"
+#include "support/ui/banco_tabellone.h"
 #include "verdetti.h"
 
 #include <benchmark/benchmark.h>
@@ -58,19 +59,10 @@ json snapshot() {
     return l;
 }
 
-struct Banco {
-    json config = {{"budget", 100.0}};
-    MappaSaldi saldi = {{"snai", 40.0}, {"goldbet", 500.0}};
-    std::unique_ptr<TabelloneSurebet> tabellone;
-
-    Banco() {
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
-    }
+// The program's own logos, as the window paints them.
+struct Banco : test::BancoTabellone {
+    Banco()
+        : BancoTabellone({.saldi = {{"snai", 40.0}, {"goldbet", 500.0}}, .icone_vuote = false}) {}
 };
 
 double memoria_residente_mb() {

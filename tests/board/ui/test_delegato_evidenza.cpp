@@ -5,6 +5,7 @@
 #include "board/ui/colonne.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -15,7 +16,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -70,27 +70,17 @@ TEST(DelegatoEvidenza, DisegnaComeLoStileCellaPerCella) {
         qApp->setStyleSheet(caso.foglio);
         QWidget finestra;
         finestra.resize(900, 400);
-        QTemporaryDir assets;
-        IconeBookmaker icone{assets.path()};
-        json config{{"budget", 100.0}};
-        MappaSaldi saldi{{"snai", 10.0}};
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [&saldi]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.icone = &icone;
-        auto tabellone = std::make_unique<TabelloneSurebet>(std::move(d), &finestra);
-        QTreeWidget* albero = tabellone->albero();
+        test::BancoTabellone banco({.saldi = {{"snai", 10.0}}, .genitore = &finestra});
+        QTreeWidget* albero = banco.tabellone->albero();
         albero->resize(900, 400);
         // Restored rows, one of them at risk (its own background), one new from the feed
         // (highlighted), and a selected current row.
-        tabellone->_on_surebet_ripristinate(
+        banco.tabellone->_on_surebet_ripristinate(
             json::array({surebet("a", 2.1), surebet("b", 2.2), surebet("c", 2.3)}));
-        tabellone->_on_nuova_surebet(json{{"id", "b"}, {"tipo", "a_rischio"}}, "1-1", false);
-        tabellone->_on_nuova_surebet(surebet("d", 2.4), "1-2", false);
+        banco.tabellone->_on_nuova_surebet(json{{"id", "b"}, {"tipo", "a_rischio"}}, "1-1", false);
+        banco.tabellone->_on_nuova_surebet(surebet("d", 2.4), "1-2", false);
         finestra.show();
-        albero->setCurrentItem(tabellone->record("c")->item);
+        albero->setCurrentItem(banco.tabellone->record("c")->item);
         QApplication::processEvents();
 
         const QImage nostro = albero->viewport()->grab().toImage();

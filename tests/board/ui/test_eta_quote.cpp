@@ -2,13 +2,14 @@
 #include "board/ui/colori_righe.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <QApplication>
 #include <QBrush>
 #include <QDateTime>
-#include <QTemporaryDir>
 #include <QTimeZone>
 #include <QTreeWidget>
 #include <QWidget>
@@ -35,16 +36,6 @@ json surebet(double q1, double q_alt = 2.0) {
 class FreschezzaQuote : public ::testing::Test {
 protected:
     void SetUp() override {
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.adesso = [this] {
-            return ora;
-        };
-        d.icone = &icone;
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
         ColoriRighe c;
         c.testo_muted = MUTED;
         c.testo_default = QColor("#1E293B");
@@ -52,25 +43,20 @@ protected:
         c.quota_salita = QColor("#15803D");
         c.a_rischio_rimozione = QColor("#FEF3C7");
         c.rischio["Medio"] = AVVISO;
-        tabellone->imposta_colori(c);
+        banco.tabellone->imposta_colori(c);
     }
-    QTreeWidgetItem* gamba(int i) { return tabellone->record("a")->item->child(i); }
+    QTreeWidgetItem* gamba(int i) { return banco.tabellone->record("a")->item->child(i); }
     QTreeWidgetItem* alternativa() { return gamba(0)->child(0); }
-    void messaggio(const json& s) { tabellone->_on_nuova_surebet(s, "1-0", false); }
+    void messaggio(const json& s) { banco.tabellone->_on_nuova_surebet(s, "1-0", false); }
     void passa(double secondi) {
-        ora += secondi;
-        tabellone->_aggiorna_colonna_tempo();
+        banco.ora += secondi;
+        banco.tabellone->_aggiorna_colonna_tempo();
     }
     static QColor colore(QTreeWidgetItem* item) {
         return item->data(COL_TROVATA, Qt::ForegroundRole).value<QBrush>().color();
     }
 
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config = json{{"budget", 100.0}};
-    MappaSaldi saldi;
-    double ora = 1'000'000.0;
-    std::unique_ptr<TabelloneSurebet> tabellone;
+    test::BancoTabellone banco{{.ora = 1'000'000.0}};
 };
 
 } // namespace
@@ -103,29 +89,29 @@ TEST_F(FreschezzaQuote, UnMessaggioConfermaOCambiaLaQuotaEAzzeraLEta) {
         EXPECT_EQ(colore(alternativa()), p.colore) << p.secondi;
     }
     // The surebet row keeps its own age and tells the oldest leg's.
-    EXPECT_EQ(tabellone->record("a")->item->text(COL_TROVATA), "6min");
-    EXPECT_EQ(tabellone->record("a")->item->toolTip(COL_TROVATA),
+    EXPECT_EQ(banco.tabellone->record("a")->item->text(COL_TROVATA), "6min");
+    EXPECT_EQ(banco.tabellone->record("a")->item->toolTip(COL_TROVATA),
               QStringLiteral("Quota più vecchia: 5min (SNAI)"));
 
     // The threshold is a setting, read at each refresh.
-    config["soglia_freschezza_minuti"] = 10;
+    banco.config["soglia_freschezza_minuti"] = 10;
     passa(0);
     EXPECT_EQ(colore(gamba(0)), MUTED);
 
     // The detail panel gets the same ages per leg.
-    tabellone->imposta_chiave_selezionata("a");
-    const auto dati = tabellone->dati_dettaglio_selezionata();
+    banco.tabellone->imposta_chiave_selezionata("a");
+    const auto dati = banco.tabellone->dati_dettaglio_selezionata();
     ASSERT_TRUE(dati);
     EXPECT_EQ(dati->eta_quote.at({"1", "snai"}).testo, "5min");
     EXPECT_FALSE(dati->eta_quote.at({"1", "snai"}).vecchia);
 }
 
 TEST_F(FreschezzaQuote, IlRipristinoDaUnLimiteInferioreFinoAlPrimoMessaggioVivo) {
-    tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
+    banco.tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
     EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥0s"));
     passa(90);
     EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥1min"));
-    EXPECT_EQ(tabellone->record("a")->item->toolTip(COL_TROVATA),
+    EXPECT_EQ(banco.tabellone->record("a")->item->toolTip(COL_TROVATA),
               QStringLiteral("Quota più vecchia: ≥1min (SNAI)"));
     // A live message is a real confirmation: the age is exact from then on.
     messaggio(surebet(2.1));
@@ -141,7 +127,7 @@ TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
     passa(5);
     EXPECT_EQ(gamba(0)->text(COL_TROVATA), "5s");
     EXPECT_EQ(alternativa()->text(COL_TROVATA), "");
-    tabellone->_on_nuova_surebet(
+    banco.tabellone->_on_nuova_surebet(
         json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}}, "1-1", false);
     passa(5);
     EXPECT_EQ(gamba(0)->text(COL_TROVATA), "");
@@ -150,7 +136,7 @@ TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
 
 TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
     const auto alfa = [this](const std::string& id) {
-        const QVariant v = tabellone->record(id)->item->data(COL_PROFITTO, _RUOLO_EVIDENZA);
+        const QVariant v = banco.tabellone->record(id)->item->data(COL_PROFITTO, _RUOLO_EVIDENZA);
         return v.isValid() ? v.value<QColor>().alpha() : 0;
     };
     messaggio(surebet(2.1));
@@ -163,8 +149,8 @@ TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
     const Passo passi[] = {{4, true}, {5.9, true}, {0.2, false}, {30, false}};
     int prima = all_inizio;
     for (const auto& p : passi) {
-        ora += p.secondi;
-        tabellone->_aggiorna_evidenze();
+        banco.ora += p.secondi;
+        banco.tabellone->_aggiorna_evidenze();
         EXPECT_EQ(alfa("a") > 0, p.accesa) << p.secondi;
         EXPECT_LE(alfa("a"), prima) << "the highlight only fades";
         prima = alfa("a");
@@ -176,7 +162,7 @@ TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
     // After a restart the snapshot brings rows that were already there: none is new.
     json vecchia = surebet(2.1);
     vecchia["id"] = "b";
-    tabellone->_on_surebet_ripristinate(json::array({vecchia}));
+    banco.tabellone->_on_surebet_ripristinate(json::array({vecchia}));
     EXPECT_EQ(alfa("b"), 0);
 }
 
@@ -187,39 +173,32 @@ protected:
     void SetUp() override {
         qApp->setStyleSheet(QStringLiteral("QTreeView::item { padding: 5px 2px; border: 0px; }"));
         finestra.resize(700, 300);
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.icone = &icone;
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), &finestra);
-        tabellone->albero()->resize(700, 300);
+        banco.emplace(test::OpzioniBanco{.genitore = &finestra});
+        banco->tabellone->albero()->resize(700, 300);
     }
     void TearDown() override { qApp->setStyleSheet(QString()); }
     // The colour drawn inside the row's event cell, clear of its text.
     QColor colore_della_riga() {
         finestra.show();
-        tabellone->albero()->clearSelection();
-        tabellone->albero()->setCurrentItem(nullptr);
-        const QImage immagine = tabellone->albero()->viewport()->grab().toImage();
-        const QRect riga = tabellone->albero()->visualItemRect(tabellone->record("a")->item);
+        banco->tabellone->albero()->clearSelection();
+        banco->tabellone->albero()->setCurrentItem(nullptr);
+        const QImage immagine = banco->tabellone->albero()->viewport()->grab().toImage();
+        const QRect riga =
+            banco->tabellone->albero()->visualItemRect(banco->tabellone->record("a")->item);
         return immagine.pixelColor(
-            tabellone->albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2, riga.top() + 1);
+            banco->tabellone->albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2,
+            riga.top() + 1);
     }
     QWidget finestra;
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config = json{{"budget", 100.0}};
-    MappaSaldi saldi;
-    std::unique_ptr<TabelloneSurebet> tabellone;
+    // Built once the style sheet is in place.
+    std::optional<test::BancoTabellone> banco;
 };
 
 TEST_F(BachecaConFoglio, UnaRigaNuovaSiVedeIlluminata) {
     ColoriRighe c;
     c.quota_salita = QColor("#15803D");
-    tabellone->imposta_colori(c);
-    tabellone->_on_nuova_surebet(surebet(2.1), "1-0", false);
+    banco->tabellone->imposta_colori(c);
+    banco->tabellone->_on_nuova_surebet(surebet(2.1), "1-0", false);
     const QColor pixel = colore_della_riga();
     // The highlight's green at its starting opacity over the white base.
     QColor atteso("#15803D");
@@ -235,10 +214,10 @@ TEST_F(BachecaConFoglio, UnaRigaNuovaSiVedeIlluminata) {
 TEST_F(BachecaConFoglio, UnaRigaARischioMostraIlSuoSfondo) {
     ColoriRighe c;
     c.a_rischio_rimozione = QColor("#FEF3C7");
-    tabellone->imposta_colori(c);
+    banco->tabellone->imposta_colori(c);
     // Restored, so no new-row highlight over it; then the feed puts it at risk.
-    tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
-    tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
+    banco->tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
+    banco->tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
     const QColor pixel = colore_della_riga();
     EXPECT_EQ(pixel.name(), QStringLiteral("#fef3c7")) << pixel.name().toStdString();
 }
@@ -253,34 +232,34 @@ TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
         {3600, true}, {3601, false}, {0, true}, {-1, false}, {1800, true},
     };
     for (const auto& c : casi) {
-        config["solo_inizio_vicino"] = false;
+        banco.config["solo_inizio_vicino"] = false;
         json s = surebet(2.1);
-        s["commence_time"] =
-            QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ora + c.mancano), QTimeZone::utc())
-                .toString(Qt::ISODate)
-                .toStdString();
+        s["commence_time"] = QDateTime::fromSecsSinceEpoch(
+                                 static_cast<qint64>(banco.ora + c.mancano), QTimeZone::utc())
+                                 .toString(Qt::ISODate)
+                                 .toStdString();
         messaggio(s);
-        QTreeWidgetItem* riga = tabellone->record("a")->item;
+        QTreeWidgetItem* riga = banco.tabellone->record("a")->item;
         EXPECT_EQ(riga->text(COL_DATA_EVENTO).endsWith(orologio), c.vicino) << c.mancano;
-        config["solo_inizio_vicino"] = true;
-        tabellone->_ricalcola_e_rifiltra_tutto();
+        banco.config["solo_inizio_vicino"] = true;
+        banco.tabellone->_ricalcola_e_rifiltra_tutto();
         EXPECT_EQ(riga->isHidden(), !c.vicino) << c.mancano;
     }
     // Time passing brings a later event within the window: the age timer draws it again.
     json s = surebet(2.1);
     s["commence_time"] =
-        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ora + 3601), QTimeZone::utc())
+        QDateTime::fromSecsSinceEpoch(static_cast<qint64>(banco.ora + 3601), QTimeZone::utc())
             .toString(Qt::ISODate)
             .toStdString();
     messaggio(s);
-    QTreeWidgetItem* riga = tabellone->record("a")->item;
+    QTreeWidgetItem* riga = banco.tabellone->record("a")->item;
     EXPECT_TRUE(riga->isHidden());
     passa(1);
     EXPECT_FALSE(riga->isHidden());
     EXPECT_TRUE(riga->text(COL_DATA_EVENTO).endsWith(orologio));
-    EXPECT_EQ(tabellone->conteggio_visibili(), 1);
+    EXPECT_EQ(banco.tabellone->conteggio_visibili(), 1);
     // And the window is a setting.
-    config["inizio_vicino_minuti"] = 30;
+    banco.config["inizio_vicino_minuti"] = 30;
     passa(0);
     EXPECT_TRUE(riga->isHidden());
     EXPECT_FALSE(riga->text(COL_DATA_EVENTO).endsWith(orologio));

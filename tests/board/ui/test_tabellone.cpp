@@ -2,6 +2,7 @@
 #include "board/ui/dati_dettaglio_riga.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <QDateTime>
 #include <QFont>
 #include <QHeaderView>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace quillmere;
@@ -39,149 +39,135 @@ json surebet(const std::string& id, double q1 = 2.10, double q2 = 2.10) {
 
 class Tabellone : public ::testing::Test {
 protected:
-    void SetUp() override {
-        config = json{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.salva_config = [this] {
-            ++salvataggi;
-        };
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.notificatore = &notifiche;
-        d.adesso = [this] {
-            return ora;
-        };
-        d.icone = &icone;
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
-    }
-    QTreeWidgetItem* riga(const std::string& id) { return tabellone->record(id)->item; }
+    QTreeWidgetItem* riga(const std::string& id) { return banco.tabellone->record(id)->item; }
     QStringList ordine() const {
         QStringList out;
-        for (int i = 0; i < tabellone->albero()->topLevelItemCount(); ++i) {
-            out << tabellone->albero()->topLevelItem(i)->data(0, _RUOLO_ID_SUREBET).toString();
+        for (int i = 0; i < banco.tabellone->albero()->topLevelItemCount(); ++i) {
+            out << banco.tabellone->albero()
+                       ->topLevelItem(i)
+                       ->data(0, _RUOLO_ID_SUREBET)
+                       .toString();
         }
         return out;
     }
 
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config;
-    MappaSaldi saldi;
     NotificatoreConta notifiche;
-    double ora = 1'000'000.0;
     int salvataggi = 0;
-    std::unique_ptr<TabelloneSurebet> tabellone;
+    test::BancoTabellone banco{{.config = {{"budget", 100.0}, {"cooldown_locale_secondi", 120}},
+                                .ora = 1'000'000.0,
+                                .notificatore = &notifiche,
+                                .salva_config = [this] {
+                                    ++salvataggi;
+                                }}};
 };
 
 } // namespace
 
 TEST_F(Tabellone, CicloDiVitaDiUnaRiga) {
     int badge = -1;
-    QObject::connect(tabellone.get(), &TabelloneSurebet::conteggio_cambiato,
+    QObject::connect(banco.tabellone.get(), &TabelloneSurebet::conteggio_cambiato,
                      [&](int n) { badge = n; });
-    tabellone->_on_nuova_surebet(surebet("a"), "1-0", true); // catch-up: dropped
-    EXPECT_TRUE(tabellone->righe().empty());
-    tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
-    EXPECT_TRUE(tabellone->righe().empty());
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-0", true); // catch-up: dropped
+    EXPECT_TRUE(banco.tabellone->righe().empty());
+    banco.tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}}, "1-1", false);
+    EXPECT_TRUE(banco.tabellone->righe().empty());
 
-    tabellone->_on_nuova_surebet(surebet("a"), "1-2", false);
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-2", false);
     EXPECT_EQ(notifiche.chiavi.size(), 1u);
     EXPECT_EQ(badge, 1);
     EXPECT_GT(salvataggi, 0); // the sport, market and bookmakers were discovered
-    ora += 60;
-    tabellone->_on_nuova_surebet(surebet("a"), "1-3", false);
-    EXPECT_EQ(tabellone->righe().size(), 1u);
+    banco.ora += 60;
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-3", false);
+    EXPECT_EQ(banco.tabellone->righe().size(), 1u);
     EXPECT_EQ(notifiche.chiavi.size(), 1u);
-    ora += 60;
-    tabellone->_on_nuova_surebet(surebet("a"), "1-4", false);
+    banco.ora += 60;
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-4", false);
     EXPECT_EQ(notifiche.chiavi.size(), 2u);
 
-    tabellone->_on_nuova_surebet(
+    banco.tabellone->_on_nuova_surebet(
         json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"sisal"}}}, "1-5", false);
     QTreeWidgetItem* r = riga("a");
     EXPECT_EQ(r->background(COL_PROFITTO).color(), QColor(0x42, 0x20, 0x06));
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "Tolta (era 2.1)");
     EXPECT_FALSE(r->isHidden());
     // A full message while at risk keeps the row at risk with the same dropped legs.
-    tabellone->_on_nuova_surebet(surebet("a"), "1-6", false);
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-6", false);
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "Tolta (era 2.1)");
-    tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", nullptr}},
-                                 "1-7", false);
+    banco.tabellone->_on_nuova_surebet(
+        json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", nullptr}}, "1-7", false);
     EXPECT_TRUE(r->isHidden());
     EXPECT_EQ(badge, 0);
-    tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "rientro"}}, "1-8", false);
+    banco.tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "rientro"}}, "1-8", false);
     EXPECT_FALSE(r->isHidden());
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "@2.1");
     EXPECT_EQ(r->background(COL_PROFITTO).style(), Qt::NoBrush);
 
     bool svuotato = false;
-    QObject::connect(tabellone.get(), &TabelloneSurebet::dettaglio_da_svuotare,
+    QObject::connect(banco.tabellone.get(), &TabelloneSurebet::dettaglio_da_svuotare,
                      [&] { svuotato = true; });
-    tabellone->imposta_chiave_selezionata("a");
-    tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "rimozione"}}, "1-9", false);
-    EXPECT_TRUE(tabellone->righe().empty());
+    banco.tabellone->imposta_chiave_selezionata("a");
+    banco.tabellone->_on_nuova_surebet(json{{"id", "a"}, {"tipo", "rimozione"}}, "1-9", false);
+    EXPECT_TRUE(banco.tabellone->righe().empty());
     EXPECT_TRUE(svuotato);
     EXPECT_EQ(badge, 0);
-    EXPECT_EQ(tabellone->albero()->topLevelItemCount(), 0);
+    EXPECT_EQ(banco.tabellone->albero()->topLevelItemCount(), 0);
 }
 
 TEST_F(Tabellone, RigaNascostaDaiFiltriNotificaQuandoDiventaVisibile) {
-    config["soglia_profitto_minimo_locale"] = 10.0;
-    tabellone->_on_nuova_surebet(surebet("b"), "2-0", false);
+    banco.config["soglia_profitto_minimo_locale"] = 10.0;
+    banco.tabellone->_on_nuova_surebet(surebet("b"), "2-0", false);
     EXPECT_TRUE(riga("b")->isHidden());
     EXPECT_TRUE(notifiche.chiavi.empty());
-    config["soglia_profitto_minimo_locale"] = 0.0;
-    tabellone->_on_nuova_surebet(surebet("b"), "2-1", false);
+    banco.config["soglia_profitto_minimo_locale"] = 0.0;
+    banco.tabellone->_on_nuova_surebet(surebet("b"), "2-1", false);
     EXPECT_FALSE(riga("b")->isHidden());
     EXPECT_EQ(notifiche.chiavi.size(), 1u);
     // Hidden by hand: stays hidden through updates and never notifies.
-    tabellone->nascondi_a_mano("b");
-    ora += 500;
-    tabellone->_on_nuova_surebet(surebet("b"), "2-2", false);
+    banco.tabellone->nascondi_a_mano("b");
+    banco.ora += 500;
+    banco.tabellone->_on_nuova_surebet(surebet("b"), "2-2", false);
     EXPECT_TRUE(riga("b")->isHidden());
     EXPECT_EQ(notifiche.chiavi.size(), 1u);
-    tabellone->_mostra_nascoste();
+    banco.tabellone->_mostra_nascoste();
     EXPECT_FALSE(riga("b")->isHidden());
 }
 
 TEST_F(Tabellone, RipristinoDelloSnapshot) {
     json vecchia = surebet("v");
-    vecchia["trovata_il"] = ora - 3 * 3600;
+    vecchia["trovata_il"] = banco.ora - 3 * 3600;
     json rischio = surebet("r");
     rischio["a_rischio_attivo"] = true;
     rischio["gambe_tolte"] = json::array({"snai"});
-    tabellone->_on_surebet_ripristinate(json::array({vecchia, 42, rischio}));
+    banco.tabellone->_on_surebet_ripristinate(json::array({vecchia, 42, rischio}));
     EXPECT_EQ(ordine(), QStringList({"r", "v"}));
     EXPECT_TRUE(notifiche.chiavi.empty());
     EXPECT_EQ(riga("v")->text(COL_TROVATA), "3h");
-    EXPECT_EQ(tabellone->a_rischio().count("r"), 1u);
+    EXPECT_EQ(banco.tabellone->a_rischio().count("r"), 1u);
     EXPECT_EQ(riga("r")->child(0)->text(COL_EVENTO_QUOTA), "Tolta (era 2.1)");
-    EXPECT_FALSE(tabellone->record("r")->surebet.contains("a_rischio_attivo"));
-    ora += 60;
-    tabellone->_on_nuova_surebet(surebet("v"), "3-0", false);
+    EXPECT_FALSE(banco.tabellone->record("r")->surebet.contains("a_rischio_attivo"));
+    banco.ora += 60;
+    banco.tabellone->_on_nuova_surebet(surebet("v"), "3-0", false);
     EXPECT_TRUE(notifiche.chiavi.empty());
-    ora += 61;
-    tabellone->_on_nuova_surebet(surebet("v"), "3-1", false);
+    banco.ora += 61;
+    banco.tabellone->_on_nuova_surebet(surebet("v"), "3-1", false);
     EXPECT_EQ(notifiche.chiavi.size(), 1u);
 
-    ora += 3600;
-    tabellone->_aggiorna_colonna_tempo();
+    banco.ora += 3600;
+    banco.tabellone->_aggiorna_colonna_tempo();
     EXPECT_EQ(riga("v")->text(COL_TROVATA), "4h");
     EXPECT_EQ(riga("r")->text(COL_TROVATA), "1h");
 }
 
 TEST_F(Tabellone, OrdinamentoPerValoreGrezzo) {
-    tabellone->_on_nuova_surebet(surebet("alto", 2.3, 2.3), "1-0", false);
-    ora += 1;
-    tabellone->_on_nuova_surebet(surebet("basso", 2.05, 2.05), "1-1", false);
+    banco.tabellone->_on_nuova_surebet(surebet("alto", 2.3, 2.3), "1-0", false);
+    banco.ora += 1;
+    banco.tabellone->_on_nuova_surebet(surebet("basso", 2.05, 2.05), "1-1", false);
     EXPECT_EQ(ordine(), QStringList({"basso", "alto"})); // newest on top
-    tabellone->_ordina_per_colonna(COL_PROFITTO);
-    ora += 1;
-    tabellone->_on_nuova_surebet(surebet("medio", 2.2, 2.2), "1-2", false);
+    banco.tabellone->_ordina_per_colonna(COL_PROFITTO);
+    banco.ora += 1;
+    banco.tabellone->_on_nuova_surebet(surebet("medio", 2.2, 2.2), "1-2", false);
     EXPECT_EQ(ordine(), QStringList({"basso", "medio", "alto"}));
-    tabellone->_ordina_per_colonna(COL_PROFITTO);
+    banco.tabellone->_ordina_per_colonna(COL_PROFITTO);
     EXPECT_EQ(ordine(), QStringList({"alto", "medio", "basso"}));
     // Sub-rows keep their building order in a descending sort.
     QTreeWidgetItem* r = riga("alto");
@@ -190,21 +176,21 @@ TEST_F(Tabellone, OrdinamentoPerValoreGrezzo) {
     // Without a start time, the first-seen time places the row.
     json senza = surebet("senza", 2.1, 2.1);
     senza.erase("commence_time");
-    senza["trovata_il"] = ora - 1000;
-    tabellone->_on_nuova_surebet(senza, "1-3", false);
-    tabellone->_ordina_per_colonna(COL_DATA_EVENTO);
+    senza["trovata_il"] = banco.ora - 1000;
+    banco.tabellone->_on_nuova_surebet(senza, "1-3", false);
+    banco.tabellone->_ordina_per_colonna(COL_DATA_EVENTO);
     EXPECT_EQ(ordine().indexOf("senza"), 0);
-    EXPECT_EQ(tabellone->albero()->header()->sortIndicatorSection(), COL_DATA_EVENTO);
+    EXPECT_EQ(banco.tabellone->albero()->header()->sortIndicatorSection(), COL_DATA_EVENTO);
 }
 
 TEST_F(Tabellone, AggiornamentoDellaRiga) {
-    config["budget"] = 100.0;
+    banco.config["budget"] = 100.0;
     json s = surebet("c", 2.10, 2.10);
     s["importo_massimo_consigliato"] = 50;
     s["gambe"][0]["scarto_dal_consenso"] = 0.4;
     s["gambe"][0]["alternative"] = json::parse(R"([{"bookmaker": "goldbet", "quota": 2.1},
         {"bookmaker": "bet365", "quota": 2.1}, {"bookmaker": "lottomatica", "quota": 2.0, "tolta": true}])");
-    tabellone->_on_nuova_surebet(s, "1-0", false);
+    banco.tabellone->_on_nuova_surebet(s, "1-0", false);
     QTreeWidgetItem* r = riga("c");
     EXPECT_EQ(r->text(COL_PUNTATA), "50\xE2\x82\xAC");
     EXPECT_TRUE(r->toolTip(COL_RISCHIO).endsWith("puntata limitata a 50\xE2\x82\xAC"));
@@ -222,92 +208,92 @@ TEST_F(Tabellone, AggiornamentoDellaRiga) {
     EXPECT_EQ(g0->data(0, _RUOLO_QUOTA_GAMBA).toDouble(), 2.1);
     EXPECT_EQ(g0->font(COL_MERCATO_ESITO).bold(), true);
 
-    config["protezione_puntate_attiva"] = false;
-    tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.config["protezione_puntate_attiva"] = false;
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(r->text(COL_PUNTATA), "100\xE2\x82\xAC");
 
     // Price arrows: down, kept at the same price, then up; a theme change forgets them.
     s = surebet("c", 2.05, 2.10);
-    tabellone->_on_nuova_surebet(s, "1-1", false);
+    banco.tabellone->_on_nuova_surebet(s, "1-1", false);
     EXPECT_EQ(r->child(0)->text(COL_QUOTA_PRECEDENTE), "\xE2\x96\xBC 2.1");
     EXPECT_EQ(r->child(0)->foreground(COL_QUOTA_PRECEDENTE).color(), QColor(0xF8, 0x71, 0x71));
-    tabellone->_on_nuova_surebet(s, "1-2", false);
+    banco.tabellone->_on_nuova_surebet(s, "1-2", false);
     EXPECT_EQ(r->child(0)->text(COL_QUOTA_PRECEDENTE), "\xE2\x96\xBC 2.1");
     s = surebet("c", 2.20, 2.10);
-    tabellone->_on_nuova_surebet(s, "1-3", false);
+    banco.tabellone->_on_nuova_surebet(s, "1-3", false);
     EXPECT_EQ(r->child(0)->text(COL_QUOTA_PRECEDENTE), "\xE2\x96\xB2 2.05");
-    tabellone->dimentica_variazioni();
-    tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.tabellone->dimentica_variazioni();
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(r->child(0)->text(COL_QUOTA_PRECEDENTE), "");
 }
 
 TEST_F(Tabellone, StakeOltreIlSaldoInRossoUnaVolta) {
-    saldi = {{"snai", 50.0}, {"sisal", 1000.0}};
-    config["preferisci_book_conti"] = false;
-    tabellone->_on_nuova_surebet(surebet("d"), "1-0", false);
+    banco.saldi = {{"snai", 50.0}, {"sisal", 1000.0}};
+    banco.config["preferisci_book_conti"] = false;
+    banco.tabellone->_on_nuova_surebet(surebet("d"), "1-0", false);
     QTreeWidgetItem* g0 = riga("d")->child(0);
     ASSERT_EQ(g0->text(COL_PUNTATA), "50\xE2\x82\xAC");
     EXPECT_FALSE(g0->font(COL_PUNTATA).bold());
     EXPECT_EQ(g0->toolTip(COL_PUNTATA), "Disponibile su snai: 50 \xE2\x82\xAC");
-    saldi["snai"] = 49.0;
+    banco.saldi["snai"] = 49.0;
     for (int i = 0; i < 3; ++i) {
-        tabellone->_ricalcola_e_rifiltra_tutto();
+        banco.tabellone->_ricalcola_e_rifiltra_tutto();
     }
     EXPECT_TRUE(g0->font(COL_PUNTATA).bold());
     EXPECT_EQ(g0->foreground(COL_PUNTATA).color(), QColor(0xF8, 0x71, 0x71));
     EXPECT_EQ(g0->foreground(COL_SPORT_BOOK).color(), QColor(0xF8, 0x71, 0x71));
     EXPECT_EQ(g0->toolTip(COL_SPORT_BOOK).count("Saldo insufficiente"), 1);
-    saldi["snai"] = 80.0;
-    tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.saldi["snai"] = 80.0;
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_FALSE(g0->font(COL_PUNTATA).bold());
     EXPECT_EQ(g0->foreground(COL_SPORT_BOOK).color(), QColor(0x60, 0xA5, 0xFA));
     EXPECT_FALSE(g0->toolTip(COL_SPORT_BOOK).contains("Saldo insufficiente"));
 }
 
 TEST_F(Tabellone, QuoteManualiSopravvivonoFinoAllaQuotaDelloStream) {
-    tabellone->_on_nuova_surebet(surebet("m"), "1-0", false);
-    tabellone->imposta_chiave_selezionata("m");
-    tabellone->imposta_quota_manuale(0, 2.3);
+    banco.tabellone->_on_nuova_surebet(surebet("m"), "1-0", false);
+    banco.tabellone->imposta_chiave_selezionata("m");
+    banco.tabellone->imposta_quota_manuale(0, 2.3);
     QTreeWidgetItem* g0 = riga("m")->child(0);
     EXPECT_EQ(g0->text(COL_EVENTO_QUOTA), "@2.3");
     EXPECT_EQ(g0->text(COL_QUOTA_PRECEDENTE), "\xE2\x96\xB2 2.1");
-    EXPECT_EQ(tabellone->record("m")->surebet["gambe"][0]["quota"], 2.1);
-    tabellone->_on_nuova_surebet(surebet("m", 2.2), "1-1", false);
-    EXPECT_EQ(tabellone->record("m")->quote_manuali.size(), 1u);
-    tabellone->_on_nuova_surebet(surebet("m", 2.3), "1-2", false);
-    EXPECT_TRUE(tabellone->record("m")->quote_manuali.empty());
-    tabellone->imposta_quota_manuale(1, 2.5);
-    tabellone->ripristina_quote_manuali();
-    EXPECT_TRUE(tabellone->record("m")->quote_manuali.empty());
+    EXPECT_EQ(banco.tabellone->record("m")->surebet["gambe"][0]["quota"], 2.1);
+    banco.tabellone->_on_nuova_surebet(surebet("m", 2.2), "1-1", false);
+    EXPECT_EQ(banco.tabellone->record("m")->quote_manuali.size(), 1u);
+    banco.tabellone->_on_nuova_surebet(surebet("m", 2.3), "1-2", false);
+    EXPECT_TRUE(banco.tabellone->record("m")->quote_manuali.empty());
+    banco.tabellone->imposta_quota_manuale(1, 2.5);
+    banco.tabellone->ripristina_quote_manuali();
+    EXPECT_TRUE(banco.tabellone->record("m")->quote_manuali.empty());
 }
 
 TEST_F(Tabellone, RimozioneDellaRigaSelezionataNonSelezionaUnAltraSurebet) {
-    tabellone->_on_nuova_surebet(surebet("a"), "1-1", false);
-    tabellone->_on_nuova_surebet(surebet("b"), "1-2", false);
-    tabellone->_on_nuova_surebet(surebet("c"), "1-3", false);
-    QTreeWidget* albero = tabellone->albero();
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-1", false);
+    banco.tabellone->_on_nuova_surebet(surebet("b"), "1-2", false);
+    banco.tabellone->_on_nuova_surebet(surebet("c"), "1-3", false);
+    QTreeWidget* albero = banco.tabellone->albero();
     albero->setCurrentItem(riga("b"));
-    tabellone->imposta_chiave_selezionata("b");
+    banco.tabellone->imposta_chiave_selezionata("b");
     ASSERT_EQ(albero->selectedItems().size(), 1);
 
-    tabellone->_on_nuova_surebet(json{{"id", "b"}, {"tipo", "rimozione"}}, "1-4", false);
+    banco.tabellone->_on_nuova_surebet(json{{"id", "b"}, {"tipo", "rimozione"}}, "1-4", false);
     EXPECT_TRUE(albero->selectedItems().isEmpty());
-    EXPECT_FALSE(tabellone->chiave_selezionata().has_value());
+    EXPECT_FALSE(banco.tabellone->chiave_selezionata().has_value());
 }
 
 TEST_F(Tabellone, RicalcoloDopoCambiDiImpostazioniEStato) {
-    config["preferisci_book_conti"] = false;
+    banco.config["preferisci_book_conti"] = false;
     json s = surebet("e", 2.10, 2.10);
     s["importo_massimo_consigliato"] = 50;
     s["gambe"][0]["alternative"] = json::parse(R"([{"bookmaker": "goldbet", "quota": 2.1}])");
-    tabellone->_on_nuova_surebet(s, "1-0", false);
+    banco.tabellone->_on_nuova_surebet(s, "1-0", false);
     QTreeWidgetItem* r = riga("e");
     QTreeWidgetItem* g0 = r->child(0);
 
-    tabellone->_ricalcola_e_rifiltra_tutto();
-    config["budget"] = 30.0;
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.config["budget"] = 30.0;
     g0->setExpanded(false);
-    tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(r->text(COL_PUNTATA), "30\xE2\x82\xAC");
     EXPECT_EQ(r->data(COL_PUNTATA, _RUOLO_VALORE_ORDINAMENTO).toDouble(), 30.0);
     EXPECT_EQ(g0->data(0, _RUOLO_STAKE_GAMBA).toDouble(), 15.0);
@@ -315,19 +301,19 @@ TEST_F(Tabellone, RicalcoloDopoCambiDiImpostazioniEStato) {
     EXPECT_EQ(g0->child(0)->text(COL_PUNTATA), "15\xE2\x82\xAC");
     EXPECT_TRUE(g0->isExpanded()); // collapsed by hand, expanded again by the refresh
 
-    config["protezione_puntate_attiva"] = false;
-    config["budget"] = 200.0;
-    tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.config["protezione_puntate_attiva"] = false;
+    banco.config["budget"] = 200.0;
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(r->text(COL_PUNTATA), "200\xE2\x82\xAC");
     EXPECT_FALSE(r->toolTip(COL_RISCHIO).contains("puntata limitata"));
 
-    tabellone->_imposta_rischio_rimozione("e", true, json::array());
+    banco.tabellone->_imposta_rischio_rimozione("e", true, json::array());
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "@2.1");
-    tabellone->_imposta_rischio_rimozione("e", true, json::array({"sisal"}));
-    tabellone->_ricalcola_e_rifiltra_tutto();
+    banco.tabellone->_imposta_rischio_rimozione("e", true, json::array({"sisal"}));
+    banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "Tolta (era 2.1)");
     EXPECT_EQ(r->background(COL_SPORT_BOOK).color(), QColor(0x42, 0x20, 0x06));
-    tabellone->_imposta_rischio_rimozione("e", false);
+    banco.tabellone->_imposta_rischio_rimozione("e", false);
     EXPECT_EQ(r->child(1)->text(COL_EVENTO_QUOTA), "@2.1");
     EXPECT_EQ(r->background(COL_SPORT_BOOK).style(), Qt::NoBrush);
 }
@@ -335,8 +321,8 @@ TEST_F(Tabellone, RicalcoloDopoCambiDiImpostazioniEStato) {
 TEST_F(Tabellone, LExPrincipaleToltaMostraLaSuaQuota) {
     json s = surebet("p", 2.40, 2.10);
     s["gambe"][0]["alternative"] = json::array({{{"bookmaker", "goldbet"}, {"quota", 2.05}}});
-    tabellone->_on_nuova_surebet(s, "3-0", false);
-    tabellone->_on_nuova_surebet(
+    banco.tabellone->_on_nuova_surebet(s, "3-0", false);
+    banco.tabellone->_on_nuova_surebet(
         json{{"id", "p"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}}, "3-1", false);
     QTreeWidgetItem* gamba = riga("p")->child(0);
     ASSERT_EQ(gamba->data(0, _RUOLO_BOOKMAKER_GAMBA).toString(), "goldbet");
@@ -366,10 +352,10 @@ TEST_F(Tabellone, RigaMetaDelDettaglio) {
     for (const auto& c : casi) {
         json s = surebet(c.id);
         s.update(c.cambi);
-        tabellone->_on_nuova_surebet(s, QString("5-") + c.id, false);
-        const RecordRiga* r = tabellone->record(c.id);
+        banco.tabellone->_on_nuova_surebet(s, QString("5-") + c.id, false);
+        const RecordRiga* r = banco.tabellone->record(c.id);
         ASSERT_TRUE(r && r->risultato) << c.id;
-        const QString meta = dati_dettaglio_riga(*r, false, config).meta;
+        const QString meta = dati_dettaglio_riga(*r, false, banco.config).meta;
         EXPECT_TRUE(meta.startsWith(c.atteso_inizio)) << meta.toStdString();
         if (c.con_data) {
             EXPECT_TRUE(meta.endsWith(QDateTime::fromString("2030-01-01T20:00:00Z", Qt::ISODate)
@@ -398,9 +384,9 @@ TEST_F(Tabellone, SportDellAvvisoRitiro) {
         const std::string id = "w" + std::to_string(n++);
         json s = surebet(id);
         s.update(c.cambi);
-        tabellone->_on_nuova_surebet(s, QString("6-%1").arg(n), false);
-        const RecordRiga* r = tabellone->record(id);
+        banco.tabellone->_on_nuova_surebet(s, QString("6-%1").arg(n), false);
+        const RecordRiga* r = banco.tabellone->record(id);
         ASSERT_TRUE(r && r->risultato) << id;
-        EXPECT_EQ(dati_dettaglio_riga(*r, false, config).sport, c.atteso) << id;
+        EXPECT_EQ(dati_dettaglio_riga(*r, false, banco.config).sport, c.atteso) << id;
     }
 }

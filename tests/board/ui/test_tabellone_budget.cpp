@@ -2,6 +2,7 @@
 // then scrolls to, expands or sorts must look exactly as on a board drawn at the new budget.
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace quillmere;
@@ -35,26 +35,12 @@ json surebet(int i) {
     return s;
 }
 
-struct Banco {
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config;
-    // Low enough that some stakes are marked as not covered, and more of them at a higher budget.
-    MappaSaldi saldi{{"snai", 45.0}, {"goldbet", 30.0}, {"sisal", 500.0}};
-    std::unique_ptr<TabelloneSurebet> tabellone;
-
+// Low enough that some stakes are marked as not covered, and more of them at a higher budget.
+struct Banco : test::BancoTabellone {
     explicit Banco(double budget)
-        : config{{"budget", budget}} {
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.adesso = [] {
-            return 1'800'000'000.0;
-        };
-        d.icone = &icone;
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
+        : BancoTabellone({.config = {{"budget", budget}},
+                          .saldi = {{"snai", 45.0}, {"goldbet", 30.0}, {"sisal", 500.0}},
+                          .ora = 1'800'000'000.0}) {
         json lista = json::array();
         for (int i = 0; i < 80; ++i) {
             lista.push_back(surebet(i));

@@ -3,6 +3,7 @@
 // batch is in the tree.
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace quillmere;
@@ -55,34 +55,21 @@ struct Messaggio {
 };
 
 struct Banco {
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
-    MappaSaldi saldi;
     NotificatoreLotti notifiche;
     std::vector<QString> conferme;
-    std::unique_ptr<TabelloneSurebet> tabellone;
+    test::BancoTabellone banco{{.config = {{"budget", 100.0}, {"cooldown_locale_secondi", 120}},
+                                .ora = 1'000'000.0,
+                                .notificatore = &notifiche}};
 
     Banco() {
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.notificatore = &notifiche;
-        d.adesso = [] {
-            return 1'000'000.0;
-        };
-        d.icone = &icone;
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
-        QObject::connect(tabellone.get(), &TabelloneSurebet::voce_gestita,
+        QObject::connect(banco.tabellone.get(), &TabelloneSurebet::voce_gestita,
                          [this](const QString& id) { conferme.push_back(id); });
     }
 
     // Every row as the user reads it: key, hidden or not, then each cell of it and its sub-rows.
     std::vector<std::string> quadro() const {
         std::vector<std::string> out;
-        const QTreeWidget* albero = tabellone->albero();
+        const QTreeWidget* albero = banco.tabellone->albero();
         for (int i = 0; i < albero->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* r = albero->topLevelItem(i);
             out.push_back(r->data(0, _RUOLO_ID_SUREBET).toString().toStdString() +
@@ -170,23 +157,24 @@ TEST(TabelloneLotti, UnLottoFinisceComeIMessaggiUnoAllaVolta) {
         Banco uno;
         Banco lotto;
         for (const int c : caso.clic) {
-            uno.tabellone->_ordina_per_colonna(c);
-            lotto.tabellone->_ordina_per_colonna(c);
+            uno.banco.tabellone->_ordina_per_colonna(c);
+            lotto.banco.tabellone->_ordina_per_colonna(c);
         }
         std::vector<QString> ids;
         for (std::size_t i = 0; i < caso.messaggi.size(); ++i) {
             const Messaggio& m = caso.messaggi[i];
             ids.push_back(QStringLiteral("7-%1").arg(i));
-            uno.tabellone->_on_nuova_surebet(m.surebet, ids.back(), m.catch_up);
-            lotto.tabellone->accoda_messaggio(m.surebet, ids.back(), m.catch_up);
+            uno.banco.tabellone->_on_nuova_surebet(m.surebet, ids.back(), m.catch_up);
+            lotto.banco.tabellone->accoda_messaggio(m.surebet, ids.back(), m.catch_up);
         }
         // Nothing is confirmed before the event loop has turned and the batch is in the tree.
         EXPECT_TRUE(lotto.conferme.empty());
-        fino_a_coda_vuota(*lotto.tabellone);
+        fino_a_coda_vuota(*lotto.banco.tabellone);
 
         EXPECT_EQ(lotto.quadro(), uno.quadro());
-        EXPECT_EQ(lotto.tabellone->a_rischio(), uno.tabellone->a_rischio());
-        EXPECT_EQ(lotto.tabellone->conteggio_visibili(), uno.tabellone->conteggio_visibili());
+        EXPECT_EQ(lotto.banco.tabellone->a_rischio(), uno.banco.tabellone->a_rischio());
+        EXPECT_EQ(lotto.banco.tabellone->conteggio_visibili(),
+                  uno.banco.tabellone->conteggio_visibili());
         EXPECT_EQ(lotto.notifiche.chiavi, uno.notifiche.chiavi);
         EXPECT_GE(lotto.notifiche.insieme, lotto.notifiche.chiavi.empty() ? 0 : 1);
         EXPECT_EQ(uno.conferme, ids);
@@ -198,28 +186,28 @@ TEST(TabelloneLotti, UnLottoFinisceComeIMessaggiUnoAllaVolta) {
 // message at a time does; one that stays visible has its detail refreshed.
 TEST(TabelloneLotti, SelezioneDopoIlLotto) {
     Banco b;
-    b.tabellone->_on_nuova_surebet(completa("s", 2.2), "1-0", false);
-    b.tabellone->_on_nuova_surebet(completa("t", 2.2), "1-1", false);
+    b.banco.tabellone->_on_nuova_surebet(completa("s", 2.2), "1-0", false);
+    b.banco.tabellone->_on_nuova_surebet(completa("t", 2.2), "1-1", false);
     int aggiornati = 0;
     int svuotati = 0;
-    QObject::connect(b.tabellone.get(), &TabelloneSurebet::dettaglio_da_aggiornare,
+    QObject::connect(b.banco.tabellone.get(), &TabelloneSurebet::dettaglio_da_aggiornare,
                      [&](const QString& chiave) {
                          EXPECT_EQ(chiave, "s");
                          ++aggiornati;
                      });
-    QObject::connect(b.tabellone.get(), &TabelloneSurebet::dettaglio_da_svuotare,
+    QObject::connect(b.banco.tabellone.get(), &TabelloneSurebet::dettaglio_da_svuotare,
                      [&] { ++svuotati; });
-    b.tabellone->imposta_chiave_selezionata("s");
-    b.tabellone->accoda_messaggio(completa("s", 2.25), "1-2", false);
-    b.tabellone->accoda_messaggio(completa("s", 2.3), "1-3", false);
-    fino_a_coda_vuota(*b.tabellone);
+    b.banco.tabellone->imposta_chiave_selezionata("s");
+    b.banco.tabellone->accoda_messaggio(completa("s", 2.25), "1-2", false);
+    b.banco.tabellone->accoda_messaggio(completa("s", 2.3), "1-3", false);
+    fino_a_coda_vuota(*b.banco.tabellone);
     EXPECT_EQ(aggiornati, 1);
     EXPECT_EQ(svuotati, 0);
 
-    b.config["soglia_profitto_minimo_locale"] = 50.0;
-    b.tabellone->accoda_messaggio(completa("s", 2.3), "1-4", false);
-    fino_a_coda_vuota(*b.tabellone);
+    b.banco.config["soglia_profitto_minimo_locale"] = 50.0;
+    b.banco.tabellone->accoda_messaggio(completa("s", 2.3), "1-4", false);
+    fino_a_coda_vuota(*b.banco.tabellone);
     EXPECT_EQ(svuotati, 1);
-    EXPECT_FALSE(b.tabellone->chiave_selezionata().has_value());
-    EXPECT_EQ(b.tabellone->conteggio_visibili(), 1);
+    EXPECT_FALSE(b.banco.tabellone->chiave_selezionata().has_value());
+    EXPECT_EQ(b.banco.tabellone->conteggio_visibili(), 1);
 }

@@ -4,6 +4,7 @@
 #include "board/ui/colonne.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 
 using namespace quillmere;
@@ -48,25 +48,9 @@ Passo impostazione(std::string chiave, json valore) {
     return {nullptr, std::move(chiave), std::move(valore)};
 }
 
-struct Banco {
-    QTemporaryDir assets;
-    IconeBookmaker icone{assets.path()};
-    json config{{"budget", 100.0}};
-    MappaSaldi saldi;
-    std::unique_ptr<TabelloneSurebet> tabellone;
-
-    Banco() {
-        TabelloneSurebet::Dipendenze d;
-        d.config = &config;
-        d.saldi = [this]() -> const MappaSaldi& {
-            return saldi;
-        };
-        d.adesso = [] {
-            return 1'800'000'000.0;
-        };
-        d.icone = &icone;
-        tabellone = std::make_unique<TabelloneSurebet>(std::move(d), nullptr);
-    }
+struct Banco : test::BancoTabellone {
+    Banco()
+        : BancoTabellone({.ora = 1'800'000'000.0}) {}
 
     void applica(const Passo& p) {
         if (p.messaggio.is_object()) {
