@@ -102,6 +102,12 @@ private:
                            const std::string& tema);
     void _sync_btn_elimina();
     std::optional<std::string> _sessione_selezionata();
+    // The selected session, or none after telling the user to select one.
+    std::optional<std::string> _sessione_o_avviso();
+    // The session `id` of `documento`, or none after telling the user it is gone.
+    const Documento* _trova_o_avviso(const Documento& documento, const std::string& id);
+    // Runs `azione`; a failure is shown to the user and gives false.
+    bool _riuscito(const std::function<void()>& azione);
     bool esegui(QDialog& dialogo);
     std::unique_ptr<settlement::FontiRisultati> crea_fonti() const;
     void dopo_modifica();

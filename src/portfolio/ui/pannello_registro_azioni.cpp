@@ -36,18 +36,43 @@ QString pnl_segno(const Documento& s) {
 
 } // namespace
 
-void PannelloRegistro::_elimina() {
-    const auto id = _sessione_selezionata();
+std::optional<std::string> PannelloRegistro::_sessione_o_avviso() {
+    auto id = _sessione_selezionata();
     if (!id) {
         interazioni_.messaggi.informazione(this, titolo(),
                                            QStringLiteral("Seleziona una sessione."));
+    }
+    return id;
+}
+
+const Documento* PannelloRegistro::_trova_o_avviso(const Documento& documento,
+                                                   const std::string& id) {
+    const Documento* s = _trova_sessione(documento, id);
+    if (s == nullptr) {
+        interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
+    }
+    return s;
+}
+
+bool PannelloRegistro::_riuscito(const std::function<void()>& azione) {
+    try {
+        azione();
+    } catch (const std::exception& e) {
+        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+void PannelloRegistro::_elimina() {
+    const auto id = _sessione_o_avviso();
+    if (!id) {
         return;
     }
     const auto letto = carica_condivisa();
     const Documento& documento = *letto;
-    const Documento* s = _trova_sessione(documento, *id);
+    const Documento* s = _trova_o_avviso(documento, *id);
     if (s == nullptr) {
-        interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
         return;
     }
     const QString domanda =
@@ -58,27 +83,22 @@ void PannelloRegistro::_elimina() {
     if (!interazioni_.messaggi.chiedi(this, titolo(), domanda)) {
         return;
     }
-    try {
-        aggiornamento_bloccato([&](Documento& d) { elimina_sessione(d, *id); });
-    } catch (const std::exception& e) {
-        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+    if (!_riuscito(
+            [&] { aggiornamento_bloccato([&](Documento& d) { elimina_sessione(d, *id); }); })) {
         return;
     }
     dopo_modifica();
 }
 
 void PannelloRegistro::_modifica_gamba() {
-    const auto id = _sessione_selezionata();
+    const auto id = _sessione_o_avviso();
     if (!id) {
-        interazioni_.messaggi.informazione(this, titolo(),
-                                           QStringLiteral("Seleziona una sessione."));
         return;
     }
     const auto letto = carica_condivisa();
     const Documento& documento = *letto;
-    const Documento* s = _trova_sessione(documento, *id);
+    const Documento* s = _trova_o_avviso(documento, *id);
     if (s == nullptr) {
-        interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
         return;
     }
     bool piazzata = false;
@@ -100,10 +120,8 @@ void PannelloRegistro::_modifica_gamba() {
 }
 
 void PannelloRegistro::_manuale() {
-    const auto id = _sessione_selezionata();
+    const auto id = _sessione_o_avviso();
     if (!id) {
-        interazioni_.messaggi.informazione(this, titolo(),
-                                           QStringLiteral("Seleziona una sessione."));
         return;
     }
     Documento documento = carica();
@@ -120,10 +138,9 @@ void PannelloRegistro::_manuale() {
                                           domanda)) {
             return;
         }
-        try {
-            aggiornamento_bloccato([&](Documento& d) { annulla_liquidazione(d, *id); });
-        } catch (const std::exception& e) {
-            interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+        if (!_riuscito([&] {
+                aggiornamento_bloccato([&](Documento& d) { annulla_liquidazione(d, *id); });
+            })) {
             return;
         }
         // Reopened for good, even if the next dialog is cancelled.
@@ -145,7 +162,7 @@ void PannelloRegistro::_manuale() {
     risultato["note"] = dialogo.note().toStdString();
     const InsiemeEsiti vincenti = dialogo.esiti_vincenti();
     const InsiemeEsiti rimborsati = dialogo.esiti_rimborsati();
-    try {
+    const bool liquidata = _riuscito([&] {
         aggiornamento_bloccato([&](Documento& d) {
             const Documento* attuale = _trova_sessione(std::as_const(d), *id);
             if (attuale == nullptr) {
@@ -153,8 +170,8 @@ void PannelloRegistro::_manuale() {
             }
             liquida_sessione(d, *id, vincenti, risultato, rimborsati);
         });
-    } catch (const std::exception& e) {
-        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+    });
+    if (!liquidata) {
         return;
     }
     dopo_modifica();
@@ -179,10 +196,7 @@ void PannelloRegistro::_auto_liquida() {
         }
     }
     int liquidate = 0;
-    try {
-        liquidate = applica_note(note);
-    } catch (const std::exception& e) {
-        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+    if (!_riuscito([&] { liquidate = applica_note(note); })) {
         return;
     }
     const int n = static_cast<int>(candidati.size());
@@ -215,10 +229,7 @@ void PannelloRegistro::_ritenta_auto() {
         return;
     }
     std::optional<Documento> riaperta;
-    try {
-        riaperta = sessione_riaperta(*id);
-    } catch (const std::exception& e) {
-        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+    if (!_riuscito([&] { riaperta = sessione_riaperta(*id); })) {
         return;
     }
     if (!riaperta) {
@@ -230,10 +241,7 @@ void PannelloRegistro::_ritenta_auto() {
     const auto trovato = trovati.empty() ? std::nullopt : trovati.front();
     const std::optional<NotaLiquidazione> nota = nota_da_risultato(*riaperta, trovato);
     Documento dopo;
-    try {
-        dopo = riliquida(*id, nota);
-    } catch (const std::exception& e) {
-        interazioni_.messaggi.avviso(this, titolo(), QString::fromUtf8(e.what()));
+    if (!_riuscito([&] { dopo = riliquida(*id, nota); })) {
         return;
     }
     QString messaggio;
