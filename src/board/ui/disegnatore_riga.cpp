@@ -104,6 +104,15 @@ void applica(QTreeWidgetItem* item, int col, const Cella& c, const QColor& sfond
     scritta = {true, c.testo, c.tooltip, c.colore, c.grassetto, icona, sfondo};
 }
 
+// A cell with only a text and its colour.
+void applica_testo(QTreeWidgetItem* item, int col, QString testo, const QColor& colore,
+                   const QColor& sfondo) {
+    Cella x;
+    x.testo = std::move(testo);
+    x.colore = colore;
+    applica(item, col, x, sfondo);
+}
+
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
@@ -351,11 +360,8 @@ void scrivi_celle_stake(RecordRiga& record, const ColoriRighe& c, const MappaSal
     _RigaAlbero* item = record.item;
     const auto& rs = record.risultato->stake;
     const QColor sfondo = a_rischio ? c.a_rischio_rimozione : QColor();
-    auto cella_top = [&](int col, QString testo, QColor colore) {
-        Cella x;
-        x.testo = std::move(testo);
-        x.colore = colore;
-        applica(item, col, x, sfondo);
+    auto cella_top = [&](int col, QString testo, const QColor& colore) {
+        applica_testo(item, col, std::move(testo), colore, sfondo);
     };
     cella_top(COL_PROFITTO, QStringLiteral("+") + q(testo_fisso(rs.profitto_reale_pct, 2)) + "%",
               rs.profitto_reale_pct > 0 ? c.quota_salita : c.testo_default);
@@ -527,11 +533,8 @@ bool DisegnatoreRiga::disegna(RecordRiga& record, const std::string& chiave, boo
     const ColoriRighe& c = colori_;
     // Surebet row.
     const QColor sfondo = a_rischio ? c.a_rischio_rimozione : QColor();
-    auto cella_top = [&](int col, QString testo, QColor colore) {
-        Cella x;
-        x.testo = std::move(testo);
-        x.colore = colore;
-        applica(item, col, x, sfondo);
+    auto cella_top = [&](int col, QString testo, const QColor& colore) {
+        applica_testo(item, col, std::move(testo), colore, sfondo);
     };
     cella_top(COL_TROVATA, q(_formatta_tempo_trascorso(adesso - record.primo_avvistamento)),
               c.testo_default);
