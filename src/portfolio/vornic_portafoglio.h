@@ -10,4 +10,5 @@
 #include "portfolio/esportazione_csv.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/sessioni.h"
+#include "portfolio/statistiche.h"
 #include "portfolio/testo_json.h"

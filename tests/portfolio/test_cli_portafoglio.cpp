@@ -1,4 +1,5 @@
 #include "support/cartella_portafoglio_test.h"
+#include "support/portafoglio_generato.h"
 #include "support/surebet_prova.h"
 
 #include <memory>
@@ -134,6 +135,54 @@ TEST_F(CliPortafoglioTest, RiepilogoEPnlDelPeriodo) {
                          "sessioni aperte 1)"),
               std::string::npos)
         << e.out;
+}
+
+// The command prints the library's figures under the keys the JSON promises, to the cent.
+TEST_F(CliPortafoglioTest, StatisticheDelPeriodo) {
+    const Documento d = quillmere::test::genera_portafoglio(5).documento;
+    salva(d);
+    Esito e = esegui({"statistiche", "--json", "--da", "2026-02-01", "--a", "2026-03-31"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    const Documento r = Documento::parse(e.out);
+    const Documento atteso =
+        json_statistiche(statistiche_periodo(d, quillmere::base::inizio_giorno_locale(2026, 2, 1),
+                                             quillmere::base::fine_giorno_locale(2026, 3, 31)),
+                         d);
+    for (const char* k : {"sessioni_liquidate", "volume", "pnl", "yield_pct", "aperte", "in_gioco",
+                          "per_bookmaker", "per_sport", "per_mese"}) {
+        ASSERT_TRUE(r.contains(k)) << k;
+        EXPECT_EQ(r[k], atteso[k]) << k;
+    }
+    EXPECT_EQ(r["da"], "2026-02-01");
+    EXPECT_GT(r["sessioni_liquidate"].get<int>(), 0);
+    for (const char* gruppo : {"per_bookmaker", "per_sport", "per_mese"}) {
+        for (const auto& [chiave, v] : r[gruppo].items()) {
+            for (const char* k : {"sessioni", "volume", "pnl"}) {
+                EXPECT_TRUE(v.contains(k)) << gruppo << " " << chiave << " " << k;
+            }
+            // Amounts to the cent: the text printed has at most two decimals.
+            const std::string pnl = v["pnl"].dump();
+            const auto punto = pnl.find('.');
+            EXPECT_TRUE(punto == std::string::npos || pnl.size() - punto <= 3) << pnl;
+        }
+    }
+    for (const auto& [mese, v] : r["per_mese"].items()) {
+        EXPECT_TRUE(mese == "2026-02" || mese == "2026-03") << mese;
+    }
+
+    e = esegui({"statistiche"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    EXPECT_NE(e.out.find("Statistiche per giorno di liquidazione (tutto il periodo)"),
+              std::string::npos)
+        << e.out;
+    EXPECT_NE(e.out.find("\nPer bookmaker:\n  bet365 "), std::string::npos) << e.out;
+    EXPECT_NE(e.out.find("\nPer mese:\n  2026-01 "), std::string::npos) << e.out;
+
+    for (const QStringList& sbagliati :
+         {QStringList{"statistiche", "--da", "ieri"}, QStringList{"statistiche", "snai"}}) {
+        e = esegui(sbagliati);
+        EXPECT_EQ(e.codice, 2) << sbagliati.join(' ').toStdString();
+    }
 }
 
 TEST_F(CliPortafoglioTest, EsportazioneCsv) {

@@ -32,14 +32,17 @@ RigaComando riga_comando() {
                   "Il portafoglio locale di un account, senza interfaccia.");
     r.opzione("--file", "F", "il file del portafoglio da usare")
         .opzione("--account", "EMAIL", "il portafoglio dell'account (predefinito: quello comune)")
-        .opzione("--da", "AAAA-MM-GG", "inizio del periodo del P&L (riepilogo)")
-        .opzione("--a", "AAAA-MM-GG", "fine del periodo del P&L (riepilogo)")
-        .interruttore("--json", "riepilogo in JSON")
+        .opzione("--da", "AAAA-MM-GG", "inizio del periodo (riepilogo, statistiche)")
+        .opzione("--a", "AAAA-MM-GG", "fine del periodo (riepilogo, statistiche)")
+        .interruttore("--json", "riepilogo o statistiche in JSON")
         .opzione("--nota", "TESTO", "nota del movimento")
         .argomenti(0, 3)
         .nota("Comandi:\n"
               "  riepilogo [--da AAAA-MM-GG] [--a AAAA-MM-GG] [--json]\n"
               "      conti con disponibile, impegnato e saldo contabile, totali e P&L del periodo\n"
+              "  statistiche [--da AAAA-MM-GG] [--a AAAA-MM-GG] [--json]\n"
+              "      volume, P&L, yield, profitto atteso e CLV delle sessioni liquidate nel\n"
+              "      periodo (per giorno di liquidazione), per bookmaker, sport, mercato e mese\n"
               "  movimento BOOK IMPORTO [--nota TESTO]\n"
               "      deposito (importo positivo) o prelievo (negativo) su un conto\n"
               "  esporta-csv sessioni|movimenti\n"
@@ -154,14 +157,115 @@ std::optional<pf::Documento> _carica_in_lettura() {
     }
 }
 
-int _riepilogo(const Opzioni& o) {
-    std::optional<pf::Istante> inizio;
-    std::optional<pf::Istante> fine;
+// The bounds of --da and --a; an exit code after a date that cannot be read.
+std::optional<int> _periodo(const Opzioni& o, std::optional<pf::Istante>& inizio,
+                            std::optional<pf::Istante>& fine) {
     if (o.da && !(inizio = _giorno(*o.da, false))) {
         return _errore_uso("data non valida per --da: " + *o.da + " (AAAA-MM-GG)");
     }
     if (o.a && !(fine = _giorno(*o.a, true))) {
         return _errore_uso("data non valida per --a: " + *o.a + " (AAAA-MM-GG)");
+    }
+    return std::nullopt;
+}
+
+std::string _titolo_periodo(const Opzioni& o, std::string titolo) {
+    if (o.da) {
+        titolo += " dal " + *o.da;
+    }
+    if (o.a) {
+        titolo += " al " + *o.a;
+    }
+    if (!o.da && !o.a) {
+        titolo += " (tutto il periodo)";
+    }
+    return titolo;
+}
+
+std::string _con_segno(double v) {
+    const std::string t = testo_fisso(v, 2);
+    return v > 0 && t != "0.00" ? "+" + t : t;
+}
+
+std::string _o_trattino(const pf::Documento& v, const std::string& unita, bool segno = false) {
+    if (!v.is_number()) {
+        return "—";
+    }
+    return (segno ? _con_segno(v.get<double>()) : testo_fisso(v.get<double>(), 2)) + unita;
+}
+
+void _stampa_gruppo(const char* titolo, const pf::Documento& gruppo) {
+    std::printf("\n%s\n", titolo);
+    std::size_t larghezza = 0;
+    for (const auto& [chiave, v] : gruppo.items()) {
+        larghezza = std::max(larghezza, _larghezza(chiave));
+    }
+    for (const auto& [chiave, v] : gruppo.items()) {
+        std::string riga =
+            "  " + _allinea(chiave, larghezza, false) + "  " +
+            _allinea(std::to_string(v["sessioni"].get<int>()) + " sess.", 9, true) + "  vol. " +
+            _allinea(testo_fisso(v["volume"].get<double>(), 2), 10, true) + " €  P&L " +
+            _allinea(_con_segno(v["pnl"].get<double>()), 9, true) + " €";
+        if (v.contains("clv_pct")) {
+            riga += "  CLV " + _o_trattino(v["clv_pct"], " %", true);
+        }
+        if (v.contains("disponibile")) {
+            riga += "  disponibile " + _o_trattino(v["disponibile"], " €");
+        }
+        std::printf("%s\n", riga.c_str());
+    }
+}
+
+int _statistiche(const Opzioni& o) {
+    std::optional<pf::Istante> inizio;
+    std::optional<pf::Istante> fine;
+    if (const auto errore = _periodo(o, inizio, fine)) {
+        return *errore;
+    }
+    const auto documento = _carica_in_lettura();
+    if (!documento) {
+        return 1;
+    }
+    pf::Documento s =
+        pf::json_statistiche(pf::statistiche_periodo(*documento, inizio, fine), *documento);
+    if (o.json) {
+        pf::Documento uscita = pf::Documento::object();
+        uscita["file"] = pf::percorso_file().string();
+        uscita["da"] = o.da ? pf::Documento(*o.da) : pf::Documento();
+        uscita["a"] = o.a ? pf::Documento(*o.a) : pf::Documento();
+        uscita.update(s);
+        std::printf("%s\n", pf::testo_documento(uscita).c_str());
+        return 0;
+    }
+    std::printf("Portafoglio: %s\n%s\n\n", pf::percorso_file().string().c_str(),
+                _titolo_periodo(o, "Statistiche per giorno di liquidazione").c_str());
+    std::printf("Sessioni liquidate: %d  Volume: %s €  P&L: %s €  Yield: %s\n",
+                s["sessioni_liquidate"].get<int>(),
+                testo_fisso(s["volume"].get<double>(), 2).c_str(),
+                _con_segno(s["pnl"].get<double>()).c_str(),
+                _o_trattino(s["yield_pct"], " %", true).c_str());
+    const std::string quota =
+        s["quota_media"].is_number() ? testo_fisso(s["quota_media"].get<double>(), 3) : "—";
+    std::string atteso = _o_trattino(s["profitto_atteso"], " €", true);
+    if (const int senza = s["sessioni_senza_atteso"].get<int>(); senza > 0) {
+        atteso += " (" + std::to_string(senza) + " senza quota alert)";
+    }
+    std::printf("Quota media: %s  Profitto atteso: %s  CLV medio: %s\n", quota.c_str(),
+                atteso.c_str(), _o_trattino(s["clv_pct"], " %", true).c_str());
+    std::printf("Aperte: %d  In gioco: %s €\n", s["aperte"].get<int>(),
+                testo_fisso(s["in_gioco"].get<double>(), 2).c_str());
+    _stampa_gruppo("Per bookmaker:", s["per_bookmaker"]);
+    _stampa_gruppo("Per sport:", s["per_sport"]);
+    _stampa_gruppo("Per mercato:", s["per_mercato"]);
+    _stampa_gruppo("Per mese:", s["per_mese"]);
+    return 0;
+}
+
+int _riepilogo(const Opzioni& o) {
+    std::optional<pf::Istante> inizio;
+    std::optional<pf::Istante> fine;
+    if (const auto errore = _periodo(o, inizio, fine)) {
+        return *errore;
     }
     const auto documento = _carica_in_lettura();
     if (!documento) {
@@ -209,16 +313,7 @@ int _riepilogo(const Opzioni& o) {
     riga(totale, testo_fisso(totali["disponibile"].get<double>(), 2),
          testo_fisso(totali["impegnato"].get<double>(), 2),
          testo_fisso(totali["saldo_contabile"].get<double>(), 2));
-    std::string periodo = "P&L";
-    if (o.da) {
-        periodo += " dal " + *o.da;
-    }
-    if (o.a) {
-        periodo += " al " + *o.a;
-    }
-    if (!o.da && !o.a) {
-        periodo += " (tutto il periodo)";
-    }
+    const std::string periodo = _titolo_periodo(o, "P&L");
     const double valore = pnl["pnl"].get<double>();
     std::printf("\n%s: %s%s € (sessioni liquidate %d, di cui spezzate %d; sessioni aperte %d)\n",
                 periodo.c_str(), valore > 0 ? "+" : "", testo_fisso(valore, 2).c_str(),
@@ -297,9 +392,9 @@ int comando_portafoglio(int argc, char** argv) {
         }
     }
     const std::string& comando = o.posizionali[0];
-    const bool ammette_periodo = comando == "riepilogo";
+    const bool ammette_periodo = comando == "riepilogo" || comando == "statistiche";
     if (!ammette_periodo && (o.da || o.a || o.json)) {
-        return _errore_uso("--da, --a e --json valgono solo per riepilogo");
+        return _errore_uso("--da, --a e --json valgono solo per riepilogo e statistiche");
     }
     if (comando != "movimento" && o.nota) {
         return _errore_uso("--nota vale solo per movimento");
@@ -309,6 +404,12 @@ int comando_portafoglio(int argc, char** argv) {
             return _errore_uso("riepilogo non vuole altri argomenti");
         }
         return _riepilogo(o);
+    }
+    if (comando == "statistiche") {
+        if (o.posizionali.size() != 1) {
+            return _errore_uso("statistiche non vuole altri argomenti");
+        }
+        return _statistiche(o);
     }
     if (comando == "movimento") {
         return _movimento(o);
