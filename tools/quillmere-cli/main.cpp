@@ -15,7 +15,8 @@ struct Comando {
 
 constexpr Comando COMANDI[] = {
     {"stakes", quillmere::cli::comando_stakes, "ripartizione delle puntate di una surebet"},
-    {"portafoglio", quillmere::cli::comando_portafoglio, "riepilogo, statistiche, movimenti ed export"},
+    {"portafoglio", quillmere::cli::comando_portafoglio,
+     "riepilogo, statistiche, movimenti ed export"},
     {"esiti", quillmere::cli::comando_esiti, "esiti vincenti e rimborsati da un punteggio"},
     {"similarita", quillmere::cli::comando_similarita, "similarita' tra nomi di squadre"},
     {"abbina", quillmere::cli::comando_abbina, "abbina una sessione a una fixture"},
