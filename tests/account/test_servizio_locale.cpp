@@ -5,8 +5,10 @@
 #include "platform/deposito_chiave.h"
 #include "servizio_locale.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <latch>
 #include <thread>
 
 #include <QHostAddress>
@@ -129,6 +131,59 @@ TEST_F(ServizioReale, RepeatedWrongPasswordsAreSlowedDownEvenForTheRightOne) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_TRUE(login("mario", MARIO.password.toStdString(), servizio_.url()).ok);
     EXPECT_EQ(login("mario", "sbagliata", servizio_.url()).errore, "credenziali_non_valide");
+}
+
+namespace {
+
+// The status of a sign-in sent as it is.
+long stato_login(const std::string& url, const std::string& identificativo,
+                 const std::string& password) {
+    return richiesta_http("POST", url + "/api/v1/login",
+                          corpo_json({{"email", identificativo}, {"password", password}}), "")
+        .stato;
+}
+
+} // namespace
+
+// A long first wait: every guess of a burst comes within it, however busy the machine.
+class ServizioFrenato : public ServizioReale {
+protected:
+    ServizioLocale frenato_{{MARIO}, {QStringLiteral("--attesa-freno"), QStringLiteral("120")}};
+};
+
+TEST_F(ServizioFrenato, WrongPasswordsSentAtOnceMeetTheLimitBeforeTheCheck) {
+    ASSERT_TRUE(frenato_.avviato());
+    constexpr int TENTATIVI = 60;
+    std::latch via(TENTATIVI);
+    std::vector<long> stati(TENTATIVI, 0);
+    std::vector<std::thread> fili;
+    for (int i = 0; i < TENTATIVI; ++i) {
+        fili.emplace_back([&, i] {
+            via.arrive_and_wait();
+            stati[static_cast<std::size_t>(i)] =
+                stato_login(frenato_.url(), "mario", "sbagliata " + std::to_string(i));
+        });
+    }
+    for (std::thread& f : fili) {
+        f.join();
+    }
+    // Only the account's free attempts reach the password check; the rest wait.
+    EXPECT_EQ(std::count(stati.begin(), stati.end(), 401), 5);
+    EXPECT_EQ(std::count(stati.begin(), stati.end(), 429), TENTATIVI - 5);
+}
+
+TEST_F(ServizioFrenato, SigningInToOnesOwnAccountKeepsTheAddressCount) {
+    ASSERT_TRUE(frenato_.avviato());
+    // Guesses at many accounts from one address, each account below its own limit.
+    const auto indovina = [this](int i) {
+        return stato_login(frenato_.url(), "ignoto" + std::to_string(i) + "@esempio.it", "x");
+    };
+    for (int i = 0; i < 19; ++i) {
+        ASSERT_EQ(indovina(i), 401) << i;
+    }
+    EXPECT_TRUE(login("mario", MARIO.password.toStdString(), frenato_.url()).ok);
+    EXPECT_EQ(indovina(19), 401);
+    EXPECT_EQ(indovina(20), 429);
 }
 
 TEST_F(ServizioReale, DeeplyNestedBodiesAreRefusedAndTheServiceStaysUp) {

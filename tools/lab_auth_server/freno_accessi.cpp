@@ -43,17 +43,22 @@ std::optional<std::int64_t> FrenoAccessi::attesa_voce(const std::string& chiave,
     return std::max<std::int64_t>(resto, 1);
 }
 
-std::optional<std::int64_t> FrenoAccessi::attesa(const std::string& account,
-                                                 const std::string& indirizzo,
-                                                 Orologio::time_point adesso) {
+std::optional<std::int64_t> FrenoAccessi::prenota(const std::string& account,
+                                                  const std::string& indirizzo,
+                                                  Orologio::time_point adesso) {
     const std::lock_guard lock(mutex_);
     const auto a = attesa_voce(chiave_account(account), regole_.tentativi_liberi_account, adesso);
     const auto i =
         attesa_voce(chiave_indirizzo(indirizzo), regole_.tentativi_liberi_indirizzo, adesso);
-    if (a && i) {
-        return std::max(*a, *i);
+    if (a || i) {
+        return std::max(a.value_or(0), i.value_or(0));
     }
-    return a ? a : i;
+    if (voci_.size() > VOCI_MASSIME) {
+        dimentica_vecchie(adesso);
+    }
+    registra(chiave_account(account), adesso);
+    registra(chiave_indirizzo(indirizzo), adesso);
+    return std::nullopt;
 }
 
 void FrenoAccessi::registra(const std::string& chiave, Orologio::time_point adesso) {
@@ -75,17 +80,20 @@ void FrenoAccessi::dimentica_vecchie(Orologio::time_point adesso) {
 void FrenoAccessi::fallito(const std::string& account, const std::string& indirizzo,
                            Orologio::time_point adesso) {
     const std::lock_guard lock(mutex_);
-    if (voci_.size() > VOCI_MASSIME) {
-        dimentica_vecchie(adesso);
+    for (const std::string& chiave : {chiave_account(account), chiave_indirizzo(indirizzo)}) {
+        if (const auto it = voci_.find(chiave); it != voci_.end()) {
+            it->second.ultimo_fallimento = std::max(it->second.ultimo_fallimento, adesso);
+        }
     }
-    registra(chiave_account(account), adesso);
-    registra(chiave_indirizzo(indirizzo), adesso);
 }
 
 void FrenoAccessi::riuscito(const std::string& account, const std::string& indirizzo) {
     const std::lock_guard lock(mutex_);
     voci_.erase(chiave_account(account));
-    voci_.erase(chiave_indirizzo(indirizzo));
+    const auto it = voci_.find(chiave_indirizzo(indirizzo));
+    if (it != voci_.end() && --it->second.falliti <= 0) {
+        voci_.erase(it);
+    }
 }
 
 } // namespace quillmere::lab_auth_server

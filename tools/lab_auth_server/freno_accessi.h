@@ -9,9 +9,11 @@
 
 namespace quillmere::lab_auth_server {
 
-// Slows down password guessing: after a few failed sign-ins of one account, or many from one
-// address, every further attempt must wait a delay that doubles with each failure. While it
-// waits, attempts are refused without looking at the password.
+// Slows down password guessing: after a few sign-in attempts of one account, or many from one
+// address, that were not right, every further attempt must wait a delay that doubles with
+// each one. Each attempt counts as it begins, before the slow password check, so that many
+// guesses sent at once cannot all reach the check; a right password takes its own attempt
+// back. While a key waits, attempts are refused without looking at the password.
 class FrenoAccessi final {
 public:
     using Orologio = std::chrono::steady_clock;
@@ -29,12 +31,14 @@ public:
     explicit FrenoAccessi(Regole regole);
 
     // Seconds still to wait before this account may try again from this address; nothing
-    // when it may try now.
-    std::optional<std::int64_t> attesa(const std::string& account, const std::string& indirizzo,
-                                       Orologio::time_point adesso = Orologio::now());
+    // when it may try now, and then this attempt is counted against both.
+    std::optional<std::int64_t> prenota(const std::string& account, const std::string& indirizzo,
+                                        Orologio::time_point adesso = Orologio::now());
+    // A wrong password: the wait of both keys runs from now, when the answer is known.
     void fallito(const std::string& account, const std::string& indirizzo,
                  Orologio::time_point adesso = Orologio::now());
-    // A right password clears the account and the address.
+    // A right password: the account's count is cleared; the address gives back only this
+    // attempt, so that signing in to one's own account never clears guesses at others.
     void riuscito(const std::string& account, const std::string& indirizzo);
 
 private:

@@ -52,6 +52,9 @@ quillmere::RigaComando riga_comando() {
                  "pacchetto della nuova versione, indicato con "
                  "l'aggiornamento")
         .opzione("--sha256-pacchetto", "HEX", "SHA-256 del pacchetto")
+        .opzione("--attesa-freno", "SECONDI",
+                 "prima attesa dopo i tentativi di accesso liberi, poi doppia a ogni\n"
+                 "tentativo (predefinita 1)")
         .opzione("--istanza", "TESTO",
                  "contrassegno di questa istanza, restituito da GET /stato: chi la avvia\n"
                  "riconosce che a rispondere e' proprio lei")
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
     }
     for (const char* nome :
          {"--ascolta", "--dati", "--redis-admin", "--redis-client", "--build-minima",
-          "--url-download", "--sha256-pacchetto", "--istanza"}) {
+          "--url-download", "--sha256-pacchetto", "--istanza", "--attesa-freno"}) {
         if (const auto v = r.valore(nome)) {
             opzioni[std::string(nome).substr(2)] = *v;
         }
@@ -196,6 +199,10 @@ int main(int argc, char** argv) {
     }
     if (opzioni.count("build-minima") && !intero(opzioni["build-minima"], imp.build_minima)) {
         return errore_uso("--build-minima richiede un numero intero");
+    }
+    if (opzioni.count("attesa-freno") &&
+        (!intero(opzioni["attesa-freno"], imp.attesa_freno_s) || imp.attesa_freno_s < 1)) {
+        return errore_uso("--attesa-freno richiede un numero intero di secondi, almeno 1");
     }
     imp.url_download = opzioni.count("url-download") ? opzioni["url-download"] : "";
     imp.istanza = opzioni.count("istanza") ? opzioni["istanza"] : "";

@@ -6,6 +6,7 @@
 #include "base/testo.h"
 #include "comune/ascolto_http.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <httplib.h>
@@ -26,6 +27,10 @@ constexpr int ANNIDAMENTO_MASSIMO_CORPO = 1000;
 // wait for each part of a request.
 constexpr std::size_t LAVORATORI_HTTP = 128;
 constexpr auto ATTESA_LETTURA = std::chrono::seconds(5);
+// Each password check takes its memory limit for a moment: a few at once bound the whole, and
+// a sign-in waits for its turn a little less than the client waits for the answer.
+constexpr int VERIFICHE_CONTEMPORANEE = 4;
+constexpr auto ATTESA_VERIFICA = std::chrono::milliseconds(9000);
 // How often the Redis server is asked whether it started anew: a client that reconnects
 // meanwhile is refused until its user is back.
 constexpr auto INTERVALLO_GUARDIA = std::chrono::seconds(1);
@@ -49,6 +54,12 @@ void errore(httplib::Response& res, int stato, const std::string& codice,
     corpo["errore"] = codice;
     corpo["messaggio"] = messaggio;
     rispondi(res, stato, corpo);
+}
+
+FrenoAccessi::Regole regole_freno(int attesa_s) {
+    FrenoAccessi::Regole regole;
+    regole.primo_ritardo = std::chrono::seconds(std::max(attesa_s, 1));
+    return regole;
 }
 
 void sessione_non_valida(httplib::Response& res) {
@@ -168,7 +179,9 @@ ServizioAuth::ServizioAuth(ImpostazioniServizio impostazioni, ArchivioAuth& arch
     , archivio_(archivio)
     , redis_(redis)
     , server_(std::make_unique<httplib::Server>())
-    , ascolto_(std::make_unique<strumenti::AscoltoHttp>(*server_)) {
+    , ascolto_(std::make_unique<strumenti::AscoltoHttp>(*server_))
+    , freno_(regole_freno(impostazioni_.attesa_freno_s))
+    , verifiche_(VERIFICHE_CONTEMPORANEE) {
     // Unknown accounts are checked against this hash too, so that both cost the same time.
     char hash[crypto_pwhash_STRBYTES];
     const std::string casuale = esadecimale_casuale(16);
@@ -407,10 +420,19 @@ void ServizioAuth::login(const httplib::Request& req, httplib::Response& res) {
     const auto utente = archivio_.trova_utente(identificativo);
     const std::string account =
         utente ? "id:" + std::to_string(utente->id) : "?" + minuscolo(identificativo);
-    if (const auto attesa = freno_.attesa(account, req.remote_addr)) {
+    // Counted before the slow check, so that guesses sent at once meet the limit too.
+    if (const auto attesa = freno_.prenota(account, req.remote_addr)) {
         res.set_header("Retry-After", std::to_string(*attesa));
         errore(res, 429, "troppi_tentativi",
                "Troppi tentativi di accesso: riprova tra " + std::to_string(*attesa) + " secondi.");
+        return;
+    }
+    const auto posto = verifiche_.entra(ATTESA_VERIFICA);
+    if (!posto) {
+        // Not checked: the attempt stays counted, as a guess that was never answered.
+        res.set_header("Retry-After", "1");
+        errore(res, 503, "servizio_occupato",
+               "Servizio temporaneamente non disponibile. Riprova tra poco.");
         return;
     }
     const std::string& hash = utente ? utente->hash_password : hash_fittizio_;

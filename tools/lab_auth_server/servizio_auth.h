@@ -5,6 +5,7 @@
 #include "freno_accessi.h"
 #include "guardia_redis.h"
 #include "indirizzo_redis.h"
+#include "limite_verifiche.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -39,6 +40,8 @@ struct ImpostazioniServizio {
     // Returned by GET /stato, so that whoever started this instance knows it is the one answering.
     std::string istanza;
     std::int64_t durata_sessione_s = 30LL * 24 * 3600;
+    // The first wait after the free sign-in attempts; it doubles with each further one.
+    int attesa_freno_s = 1;
 };
 
 // Random bytes in lower-case hexadecimal.
@@ -97,6 +100,7 @@ private:
     std::unique_ptr<strumenti::AscoltoHttp> ascolto_;
     std::string hash_fittizio_;
     FrenoAccessi freno_;
+    LimiteVerifiche verifiche_;
     // A session's Redis user and its hashes in the database change together.
     std::mutex mutex_utenti_;
     GuardiaRedis guardia_{archivio_, redis_, mutex_utenti_};
