@@ -1,17 +1,36 @@
 # Helpers shared by every folder of the tree.
 
 set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE_CORE "")
-set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE_SHELL "")
-set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE_FEATURE "")
+set_property(GLOBAL PROPERTY QUILLMERE_LIBRERIE "")
 
-# Libraries of src/app form the shell; every other library of src/ is below it.
+# The floors of src/, bottom up: one argument per floor, the folders of one floor separated by
+# spaces ("stakes feed settlement"). A library may use the libraries of its own folder and
+# those of the floors below; folders on one floor stand side by side and use none of each other.
+function(quillmere_piani)
+  set(indice 0)
+  foreach(piano IN LISTS ARGN)
+    string(REPLACE " " ";" cartelle "${piano}")
+    foreach(cartella IN LISTS cartelle)
+      set_property(GLOBAL PROPERTY QUILLMERE_PIANO_${cartella} ${indice})
+    endforeach()
+    math(EXPR indice "${indice} + 1")
+  endforeach()
+endfunction()
+
+# Every library of src/ stands on the floor of its top folder (src/<cartella>/...).
 function(_quillmere_registra_libreria nome)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
-  if(rel MATCHES "^app(/|$)")
-    set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE_SHELL ${nome})
-  elseif(NOT rel MATCHES "^\\.\\.")
-    set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE_FEATURE ${nome})
+  if(rel STREQUAL "" OR rel MATCHES "^\\.\\.")
+    return()
   endif()
+  string(REGEX REPLACE "/.*" "" cartella "${rel}")
+  get_property(piano GLOBAL PROPERTY QUILLMERE_PIANO_${cartella})
+  if("${piano}" STREQUAL "")
+    message(FATAL_ERROR "La cartella src/${cartella} della libreria ${nome} non sta su nessun piano: "
+                        "aggiungila a quillmere_piani() in src/CMakeLists.txt.")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE ${nome})
+  set_property(GLOBAL PROPERTY QUILLMERE_CARTELLA_${nome} ${cartella})
 endfunction()
 
 # A library holding logic: it must never reach Qt Widgets, so it stays testable without a screen.
@@ -78,16 +97,24 @@ function(quillmere_verifica_librerie_senza_widgets)
   endforeach()
 endfunction()
 
-# Fails the configuration when the ground or a feature reaches the shell (src/app).
-function(quillmere_verifica_shell_in_cima)
-  get_property(shell GLOBAL PROPERTY QUILLMERE_LIBRERIE_SHELL)
-  get_property(feature GLOBAL PROPERTY QUILLMERE_LIBRERIE_FEATURE)
-  foreach(lib IN LISTS feature)
+# Fails the configuration when a library reaches, directly or through others, a library of
+# another folder on its own floor or above.
+function(quillmere_verifica_piani)
+  get_property(librerie GLOBAL PROPERTY QUILLMERE_LIBRERIE)
+  foreach(lib IN LISTS librerie)
+    get_property(cartella GLOBAL PROPERTY QUILLMERE_CARTELLA_${lib})
+    get_property(piano GLOBAL PROPERTY QUILLMERE_PIANO_${cartella})
     set(dip "")
     _quillmere_dipendenze(${lib} dip)
-    foreach(s IN LISTS shell)
-      if(s IN_LIST dip)
-        message(FATAL_ERROR "La libreria ${lib} non deve dipendere da ${s}: nulla dipende dalla shell.")
+    foreach(d IN LISTS dip)
+      if(d STREQUAL lib OR NOT d IN_LIST librerie)
+        continue()
+      endif()
+      get_property(cartella_d GLOBAL PROPERTY QUILLMERE_CARTELLA_${d})
+      get_property(piano_d GLOBAL PROPERTY QUILLMERE_PIANO_${cartella_d})
+      if(NOT cartella_d STREQUAL cartella AND piano_d GREATER_EQUAL piano)
+        message(FATAL_ERROR "La libreria ${lib} (src/${cartella}) non deve dipendere da ${d} "
+                            "(src/${cartella_d}): ogni cartella usa solo i piani sotto il suo.")
       endif()
     endforeach()
   endforeach()

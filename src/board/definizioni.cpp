@@ -1,24 +1,9 @@
 #include "board/definizioni.h"
 
-#include <algorithm>
-
 namespace quillmere::board {
 
-namespace {
-
-std::vector<VoceDefinita> uguali(std::initializer_list<std::pair<const char*, const char*>> voci) {
-    std::vector<VoceDefinita> out;
-    out.reserve(voci.size());
-    for (const auto& [chiave, etichetta] : voci) {
-        out.push_back({chiave, etichetta ? etichetta : chiave});
-    }
-    return out;
-}
-
-} // namespace
-
 const std::vector<VoceDefinita>& SPORT_DISPONIBILI() {
-    static const std::vector<VoceDefinita> lista = uguali({
+    static const std::vector<VoceDefinita> lista = voci_definite({
         {"Calcio", nullptr},
         {"Calcio A 5", "Calcio A 5 (Futsal)"},
         {"Calcio Gaelico", nullptr},
@@ -81,113 +66,12 @@ const std::vector<VoceDefinita>& MERCATI_DISPONIBILI() {
     return lista;
 }
 
-const std::vector<VoceDefinita>& BOOKMAKER_DISPONIBILI() {
-    static const std::vector<VoceDefinita> lista = uguali({
-        {"eurobet", "Eurobet"},
-        {"sisal", "Sisal"},
-        {"snai", "SNAI"},
-        {"goldbet", "Goldbet"},
-        {"lottomatica", "Lottomatica"},
-        {"betflag", "Betflag"},
-        {"planetwin365", "Planetwin365"},
-        {"gioco_digitale", "Gioco Digitale"},
-        {"daznbet", "DAZN Bet"},
-        {"betfair_sportsbook", "Betfair Sportsbook"},
-        {"bet365", "Bet365"},
-        {"domusbet", "Domusbet"},
-        {"stanleybetit", "StanleyBet"},
-        {"leovegasit", "LeoVegas"},
-        {"n888sportit", "888sport"},
-        {"williamhillit", "William Hill"},
-        {"betsson", "Betsson"},
-        {"fastbet", "Fastbet"},
-        {"starcasinoit", "StarCasino"},
-        {"marathonbetit", "Marathonbet"},
-        {"quigioco", "Quigioco"},
-        {"stakeit", "Stake"},
-        {"totosi", "Totosi"},
-        {"codereit", "CodereIT"},
-        {"sportbetit", "SportbetIT"},
-        {"betpointit", "Betpoint"},
-        {"bwin", "Bwin"},
-        {"pokerstars", "PokerStars"},
-        {"eplay24", "Eplay24"},
-        {"betwin360", "Betwin360"},
-        {"sportium", "Sportium"},
-        {"admiralbet", "AdmiralBet"},
-        {"betitaly", "BetItaly"},
-        {"betpassion", "BetPassion"},
-        {"netbet", "NetBet"},
-        {"casino_sanremo", "Casino Sanremo"},
-        {"casino_venezia", "Casino Venezia"},
-        {"staryes", "Staryes"},
-        {"sunbet", "Sunbet"},
-        {"bgame", "Bgame"},
-        {"perlaplay", "Perlaplay"},
-        {"netwin", "Netwin"},
-        {"vincitu", "Vincitu"},
-        {"gioca7", "Gioca7"},
-        {"mylotteries", "Mylotteries"},
-        {"starvegas", "StarVegas"},
-        {"elabet", "Elabet"},
-        {"winbet", "Winbet"},
-        {"zonagioco", "Zonagioco"},
-    });
-    return lista;
-}
-
-const std::vector<std::string>& BOOKMAKER_NASCOSTI() {
-    static const std::vector<std::string> lista = {
-        "bet365",
-        "elabet",
-        "netwin",
-        "winbet",
-        "eurobet",
-        "tombola",
-        "vincitu",
-        "winamax",
-        "betitaly",
-        "domusbet",
-        "giochi24",
-        "betpassion",
-        "betfair_sportsbook",
-    };
-    return lista;
-}
-
-bool bookmaker_nascosto(std::string_view chiave) {
-    const auto& l = BOOKMAKER_NASCOSTI();
-    return std::find(l.begin(), l.end(), chiave) != l.end();
-}
-
-const std::vector<VoceDefinita>& BOOKMAKER_SELEZIONABILI() {
-    static const std::vector<VoceDefinita> lista = [] {
-        std::vector<VoceDefinita> l;
-        for (const auto& v : BOOKMAKER_DISPONIBILI()) {
-            if (!bookmaker_nascosto(v.chiave)) {
-                l.push_back(v);
-            }
-        }
-        return l;
-    }();
-    return lista;
-}
-
 std::string etichetta_categoria_raggruppata(std::string_view chiave) {
     if (chiave == CATEGORIA_UO_ALTRI_SPORT) {
         return "Under/Over - altri sport (Tennis/Basket/Volley/Baseball/Hockey)";
     }
     if (chiave == CATEGORIA_UO_INCROCIATO) {
         return "Under/Over - linee incrociate (nessun 'buco', ogni sport incl. Calcio)";
-    }
-    return {};
-}
-
-std::string etichetta_statica(const std::vector<VoceDefinita>& lista, std::string_view chiave) {
-    for (const auto& v : lista) {
-        if (v.chiave == chiave) {
-            return v.etichetta;
-        }
     }
     return {};
 }

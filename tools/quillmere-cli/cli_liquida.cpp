@@ -5,9 +5,9 @@
 #include "base/vornic_config.h"
 #include "comandi.h"
 #include "portfolio/archivio.h"
+#include "portfolio/liquidazione/liquidazione_portafoglio.h"
 #include "settlement/fonti_http.h"
 #include "settlement/impostazioni_fonti.h"
-#include "settlement/liquidazione_portafoglio.h"
 
 #include <cstdio>
 #include <filesystem>

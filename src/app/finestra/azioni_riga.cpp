@@ -2,12 +2,12 @@
 
 #include "base/campi_json.h"
 #include "base/lettura_config.h"
-#include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "board/ui/colonne.h"
 #include "board/ui/record_riga.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "copertura/ui/ponte_segna_giocata.h"
 #include "platform/browser.h"
 
 #include <QMenu>

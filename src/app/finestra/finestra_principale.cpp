@@ -13,32 +13,32 @@
 #include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/colori_tema.h"
 #include "base/lettura_config.h"
 #include "base/log.h"
 #include "base/numeri.h"
+#include "base/ui/celle_bookmaker.h"
 #include "base/versione.h"
 #include "base/vornic_config.h"
-#include "board/copertura/ui/ponte_segna_giocata.h"
-#include "board/definizioni.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/filtri.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/notifiche/audio_alert.h"
 #include "board/notifiche/catalogo_suoni.h"
-#include "board/ui/celle_bookmaker.h"
 #include "board/ui/colonne.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "copertura/ui/ponte_segna_giocata.h"
 #include "feed/redis_subscriber.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
+#include "portfolio/liquidazione/liquidazione_silenziosa.h"
 #include "portfolio/ui/pannello_conti.h"
 #include "portfolio/ui/pannello_impostazioni_lab.h"
 #include "portfolio/ui/pannello_registro.h"
 #include "settlement/fonti_http.h"
-#include "settlement/liquidazione_silenziosa.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -300,7 +300,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     stack_->setMinimumWidth(220);
     dettaglio_ = new board::PannelloDettaglio(
         colori_dettaglio, [](QTableWidgetItem* item, const std::string& chiave) {
-            board::applica_item_tabella_book(item, chiave);
+            applica_item_tabella_book(item, chiave);
         });
     stack_->addWidget(dettaglio_);
     connect(dettaglio_, &board::PannelloDettaglio::modifica_quota_manuale, this,
@@ -331,12 +331,11 @@ void FinestraPrincipale::costruisci_area_centrale() {
     pagine_->registra(
         QStringLiteral("registro"), QStringLiteral("Registro"),
         std::make_unique<PaginaPannello<portfolio::PannelloRegistro>>(pannello_registro_), {});
-    std::set<std::string> nascosti(board::BOOKMAKER_NASCOSTI().begin(),
-                                   board::BOOKMAKER_NASCOSTI().end());
+    std::set<std::string> nascosti(BOOKMAKER_NASCOSTI().begin(), BOOKMAKER_NASCOSTI().end());
     pannello_filtri_ = new board::PannelloFiltriLab(
         _config, nascosti, [this](const quillmere::json&) { salva_config(); },
         [](const std::string& chiave) {
-            return board::icone_programma().icona_book(chiave).value_or(QIcon());
+            return icone_programma().icona_book(chiave).value_or(QIcon());
         });
     pannello_filtri_->set_handler_nascoste([this] { tabellone_->_mostra_nascoste(); });
     connect(pannello_filtri_, &board::PannelloFiltriLab::config_salvata, this,

@@ -1,6 +1,6 @@
 // The main window's side of automatic settlement: the tick and what the user sees after it.
 #include "app/finestra/finestra_principale.h"
-#include "settlement/liquidazione_silenziosa.h"
+#include "portfolio/liquidazione/liquidazione_silenziosa.h"
 
 #include <QStatusBar>
 

@@ -1,9 +1,9 @@
 #include "board/ui/dati_dettaglio_riga.h"
 
 #include "base/lettura_config.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "board/filtri.h"
-#include "board/formato.h"
 #include "board/freschezza.h"
 #include "stakes/stake_calc.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/bookmaker_icons.h"
+#include "base/bookmaker/icone_bookmaker.h"
 #include "board/ui/colori_righe.h"
 #include "board/ui/record_riga.h"
 

@@ -1,6 +1,7 @@
 #include "board/ui/eta_quote.h"
 
-#include "board/bookmaker_icons.h"
+#include "base/bookmaker/catalogo_bookmaker.h"
+#include "base/bookmaker/icone_bookmaker.h"
 #include "board/ui/riga_albero.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 #include "board/ui/notifica_desktop.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
+#include "base/bookmaker/icone_bookmaker.h"
 #include "base/numeri.h"
-#include "board/bookmaker_icons.h"
-#include "board/formato.h"
+#include "base/testi_importi.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/campi_json.h"
+#include "base/testi_importi.h"
 #include "board/alternative.h"
-#include "board/formato.h"
 #include "board/freschezza.h"
 #include "stakes/stake_calc.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/bookmaker_icons.h"
+#include "base/bookmaker/icone_bookmaker.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/disegnatore_riga.h"
 #include "board/ui/notificatore.h"

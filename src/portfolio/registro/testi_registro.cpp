@@ -1,11 +1,11 @@
 #include "portfolio/registro/testi_registro.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
-#include "board/definizioni.h"
-#include "board/formato.h"
 #include "portfolio/registro/righe_registro.h"
 
 #include <algorithm>
@@ -94,7 +94,7 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
                          const ColoriRegistro& colori) {
     const std::string esito = testo_campo(gamba, "esito", "");
     const std::string book = testo_campo(gamba, "bookmaker", "");
-    std::string testo = "<b>" + html(board::_etichetta_esito_mercato(esito, sessione)) + "</b> @ " +
+    std::string testo = "<b>" + html(_etichetta_esito_mercato(esito, sessione)) + "</b> @ " +
                         html(book.empty() ? "?" : _etichetta_book(book));
     const auto stake_it = gamba.find("stake");
     const std::optional<double> stake =
@@ -122,7 +122,7 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
 } // namespace
 
 std::string _etichetta_book(std::string_view chiave) {
-    std::string etichetta = board::etichetta_statica(board::BOOKMAKER_DISPONIBILI(), chiave);
+    std::string etichetta = etichetta_statica(BOOKMAKER_DISPONIBILI(), chiave);
     return etichetta.empty() ? std::string(chiave) : etichetta;
 }
 

@@ -1,9 +1,9 @@
 #include "portfolio/ui/finestra_modifica_gamba.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/ui/casella_decimale.h"
-#include "board/definizioni.h"
 #include "portfolio/archivio.h"
 #include "portfolio/registro/testi_registro.h"
 #include "portfolio/sessioni.h"
@@ -94,7 +94,7 @@ FinestraModificaGamba::FinestraModificaGamba(Documento sessione, QWidget* parent
         }
     }
     layout->addWidget(combo_gamba_);
-    for (const auto& voce : board::BOOKMAKER_DISPONIBILI()) {
+    for (const auto& voce : BOOKMAKER_DISPONIBILI()) {
         combo_book_->addItem(q(voce.etichetta), q(voce.chiave));
     }
     auto* form = new QFormLayout;

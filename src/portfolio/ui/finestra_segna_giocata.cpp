@@ -1,11 +1,11 @@
 #include "portfolio/ui/finestra_segna_giocata.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/log.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/ui/casella_decimale.h"
-#include "board/definizioni.h"
-#include "board/formato.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
@@ -74,7 +74,7 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
     lbl_titolo_->setTextFormat(Qt::RichText);
     lbl_titolo_->setWordWrap(true);
     lbl_titolo_->setText(QStringLiteral("<b>") + esc(testo_match(surebet_)) +
-                         QStringLiteral("</b><br>") + esc(board::etichetta_mercato(surebet_, "?")) +
+                         QStringLiteral("</b><br>") + esc(etichetta_mercato(surebet_, "?")) +
                          QStringLiteral(" — [") + esc(esito_) + QStringLiteral("] ") +
                          esc(etichetta));
     layout->addWidget(lbl_titolo_);

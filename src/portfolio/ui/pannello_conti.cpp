@@ -1,11 +1,11 @@
 #include "portfolio/ui/pannello_conti.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "base/ui/casella_decimale.h"
-#include "board/definizioni.h"
-#include "board/ui/celle_bookmaker.h"
+#include "base/ui/celle_bookmaker.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
@@ -99,7 +99,7 @@ void PannelloConti::costruisci() {
     combo_book_->setMaxVisibleItems(15);
     combo_book_->setMinimumWidth(200);
     combo_book_->view()->setMinimumWidth(220);
-    for (const auto& voce : board::BOOKMAKER_SELEZIONABILI()) {
+    for (const auto& voce : BOOKMAKER_SELEZIONABILI()) {
         combo_book_->addItem(q(voce.etichetta), q(voce.chiave));
     }
     riga->addWidget(combo_book_, 1);
@@ -138,7 +138,7 @@ void PannelloConti::_ricarica() {
         const Documento& conto = conti[static_cast<std::size_t>(r)];
         const std::string chiave = testo_campo(conto, "bookmaker", "");
         auto* cella = new QTableWidgetItem;
-        board::applica_item_tabella_book(cella, chiave);
+        applica_item_tabella_book(cella, chiave);
         cella->setData(Qt::UserRole, q(chiave));
         tabella_->setItem(r, 0, cella);
         tabella_->setItem(r, 1, cella_importo(conto, "disponibile"));
@@ -181,7 +181,7 @@ std::string PannelloConti::_book_selezionato() const {
         return {};
     }
     const QString piegato = q(testo).toCaseFolded();
-    for (const auto& voce : board::BOOKMAKER_DISPONIBILI()) {
+    for (const auto& voce : BOOKMAKER_DISPONIBILI()) {
         if (q(voce.etichetta).toCaseFolded() == piegato || voce.chiave == testo) {
             return voce.chiave;
         }

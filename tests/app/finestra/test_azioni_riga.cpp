@@ -1,9 +1,9 @@
 #include "app/finestra/azioni_riga.h"
 #include "app/finestra/finestra_principale.h"
-#include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "copertura/ui/ponte_segna_giocata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #include "app/finestra/finestra_principale.h"
 #include "app/ui/header_bar.h"
 #include "base/numeri.h"
-#include "board/copertura/ui/ponte_segna_giocata.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"
 #include "board/ui/record_riga.h"
 #include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "copertura/ui/ponte_segna_giocata.h"
 #include "portfolio/archivio.h"
 #include "portfolio/sessioni.h"
 

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     subscriber.configura_redis_url(a[1].toStdString());
 
     QTemporaryDir assets;
-    board::IconeBookmaker icone(assets.path());
+    IconeBookmaker icone(assets.path());
     quillmere::json config{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
     const board::MappaSaldi saldi;
     board::TabelloneSurebet::Dipendenze d;

@@ -33,7 +33,7 @@ public:
     explicit BancoTabellone(OpzioniBanco opzioni = {});
 
     QTemporaryDir assets;
-    board::IconeBookmaker icone{assets.path()};
+    IconeBookmaker icone{assets.path()};
     json config;
     board::MappaSaldi saldi{};
     double ora = 0.0;

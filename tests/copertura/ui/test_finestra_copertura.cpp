@@ -1,5 +1,5 @@
 #include "base/colori_tema.h"
-#include "board/copertura/ui/finestra_copertura_emergenza.h"
+#include "copertura/ui/finestra_copertura_emergenza.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
 #include "support/cartella_portafoglio_test.h"
 #include "support/surebet_prova.h"

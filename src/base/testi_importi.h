@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace quillmere::board {
+namespace quillmere {
 
 // "adesso", "5min", "3h", "2g".
 std::string _formatta_tempo_trascorso(double secondi);
@@ -65,4 +65,4 @@ VoceVariazione _variazione_quota(MemoriaVariazioni& memoria,
 // Dropped flag of a leg with the dropped legs in force (false, null or a list).
 bool gamba_tolta(const json& gambe_tolte, const std::string& bookmaker);
 
-} // namespace quillmere::board
+} // namespace quillmere

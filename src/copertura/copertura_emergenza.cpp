@@ -1,4 +1,4 @@
-#include "board/copertura/copertura_emergenza.h"
+#include "copertura/copertura_emergenza.h"
 
 #include "base/id_surebet.h"
 #include "base/numeri.h"

@@ -1,4 +1,4 @@
-#include "settlement/liquidazione_silenziosa.h"
+#include "portfolio/liquidazione/liquidazione_silenziosa.h"
 
 #include "base/lettura_config.h"
 #include "base/log.h"

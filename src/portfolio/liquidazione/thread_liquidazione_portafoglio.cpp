@@ -1,4 +1,4 @@
-#include "settlement/thread_liquidazione_portafoglio.h"
+#include "portfolio/liquidazione/thread_liquidazione_portafoglio.h"
 
 #include <exception>
 

@@ -1,9 +1,9 @@
-#include "board/copertura/ui/finestra_copertura_emergenza.h"
+#include "copertura/ui/finestra_copertura_emergenza.h"
 
 #include "base/colori_tema.h"
+#include "base/testi_importi.h"
 #include "base/ui/casella_decimale.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
-#include "board/formato.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "platform/browser.h"
 #include "portfolio/archivio.h"

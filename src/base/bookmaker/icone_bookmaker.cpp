@@ -1,31 +1,13 @@
-#include "board/bookmaker_icons.h"
+#include "base/bookmaker/icone_bookmaker.h"
 
 #include "base/cartella_assets.h"
-#include "board/definizioni.h"
-
-#include <unordered_map>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 
-namespace quillmere::board {
-
-std::string etichetta_book(const std::string& chiave) {
-    if (chiave.empty()) {
-        return "?";
-    }
-    static const std::unordered_map<std::string, std::string> etichette = [] {
-        std::unordered_map<std::string, std::string> m;
-        for (const auto& v : BOOKMAKER_DISPONIBILI()) {
-            m.emplace(v.chiave, v.etichetta);
-        }
-        return m;
-    }();
-    const auto it = etichette.find(chiave);
-    return it == etichette.end() ? chiave : it->second;
-}
+namespace quillmere {
 
 IconeBookmaker::IconeBookmaker(QString cartella_assets)
     : cartella_book_(QDir(cartella_assets).filePath(QStringLiteral("bookmakers"))) {}
@@ -80,4 +62,4 @@ IconeBookmaker& icone_programma() {
     return icone;
 }
 
-} // namespace quillmere::board
+} // namespace quillmere

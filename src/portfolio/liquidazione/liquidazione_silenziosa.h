@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/vornic_config.h"
+#include "portfolio/liquidazione/thread_liquidazione_portafoglio.h"
 #include "settlement/accesso_http_fonti.h"
-#include "settlement/thread_liquidazione_portafoglio.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/bookmaker_icons.h"
+#include "base/bookmaker/icone_bookmaker.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@
 class QTreeWidgetItem;
 class QTableWidgetItem;
 
-namespace quillmere::board {
+namespace quillmere {
 
 // Texts of a bookmaker cell: what shows with a logo, what shows without one, the tooltip.
 struct TestiCellaBook {
@@ -31,4 +31,4 @@ bool applica_item_tabella_book(QTableWidgetItem* item, const std::string& chiave
                                const QString& prefisso_testo = {},
                                IconeBookmaker& icone = icone_programma());
 
-} // namespace quillmere::board
+} // namespace quillmere

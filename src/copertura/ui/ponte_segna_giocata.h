@@ -2,7 +2,7 @@
 
 #include "base/campi_json.h"
 #include "board/alternative.h"
-#include "board/copertura/ui/finestra_copertura_emergenza.h"
+#include "copertura/ui/finestra_copertura_emergenza.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
 
 #include <functional>

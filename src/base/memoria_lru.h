@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace quillmere::board {
+namespace quillmere {
 
 // A small memory of the last `capacita` keys used; the least recently used goes first.
 template <typename Valore> class MemoriaLru final {
@@ -48,4 +48,4 @@ private:
     std::unordered_map<std::string, typename std::list<Voce>::iterator> indice_;
 };
 
-} // namespace quillmere::board
+} // namespace quillmere

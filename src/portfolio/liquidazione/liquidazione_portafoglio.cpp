@@ -1,4 +1,4 @@
-#include "settlement/liquidazione_portafoglio.h"
+#include "portfolio/liquidazione/liquidazione_portafoglio.h"
 
 #include "portfolio/archivio.h"
 #include "portfolio/liquidazione.h"

@@ -1,6 +1,6 @@
 // The background settlement run: what it settles, what it saves, and what it leaves to
 // the other writers of the portfolio.
-#include "settlement/liquidazione_silenziosa.h"
+#include "portfolio/liquidazione/liquidazione_silenziosa.h"
 #include "support/cartella_portafoglio_test.h"
 
 #include <atomic>

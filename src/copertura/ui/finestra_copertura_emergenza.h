@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/copertura/copertura_emergenza.h"
+#include "copertura/copertura_emergenza.h"
 
 #include <functional>
 #include <optional>

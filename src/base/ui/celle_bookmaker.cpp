@@ -1,11 +1,12 @@
-#include "board/ui/celle_bookmaker.h"
+#include "base/ui/celle_bookmaker.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/testo.h"
 
 #include <QTableWidgetItem>
 #include <QTreeWidgetItem>
 
-namespace quillmere::board {
+namespace quillmere {
 
 TestiCellaBook testi_cella_book(const std::string& chiave, const QString& prefisso_testo,
                                 const QString& tooltip_extra) {
@@ -63,4 +64,4 @@ bool applica_item_tabella_book(QTableWidgetItem* item, const std::string& chiave
     return false;
 }
 
-} // namespace quillmere::board
+} // namespace quillmere

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/memoria_lru.h"
+#include "base/memoria_lru.h"
 
 #include <optional>
 #include <string>
@@ -8,12 +8,9 @@
 #include <QIcon>
 #include <QString>
 
-namespace quillmere::board {
+namespace quillmere {
 
 inline constexpr int ICON_HEIGHT_PX = 18;
-
-// The label of a bookmaker key: the static list's, else the key, "?" for an empty key.
-std::string etichetta_book(const std::string& chiave);
 
 // Finds and loads bookmaker logos from one assets folder, remembering the last 128 keys
 // (the answer that there is no logo included).
@@ -34,4 +31,4 @@ private:
 // The program's icons, from the program's assets folder.
 IconeBookmaker& icone_programma();
 
-} // namespace quillmere::board
+} // namespace quillmere

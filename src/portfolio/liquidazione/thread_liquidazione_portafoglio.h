@@ -1,7 +1,7 @@
 #pragma once
 
+#include "portfolio/liquidazione/liquidazione_portafoglio.h"
 #include "settlement/fonti_risultati.h"
-#include "settlement/liquidazione_portafoglio.h"
 
 #include <atomic>
 #include <functional>

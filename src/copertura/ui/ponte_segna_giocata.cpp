@@ -1,4 +1,4 @@
-#include "board/copertura/ui/ponte_segna_giocata.h"
+#include "copertura/ui/ponte_segna_giocata.h"
 
 #include "base/campi_json.h"
 #include "base/lettura_config.h"

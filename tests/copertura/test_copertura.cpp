@@ -1,4 +1,4 @@
-#include "board/copertura/copertura_emergenza.h"
+#include "copertura/copertura_emergenza.h"
 #include "portfolio/documento.h"
 #include "portfolio/sessioni.h"
 #include "support/surebet_prova.h"

@@ -1,9 +1,9 @@
 // One automatic settlement run over 500 due sessions against a real risultati-sim (five
 // sources, 2 000 finished matches on the day, one source answering in 300 ms): total time,
 // sessions settled, and the longest stall of the event loop of the thread that started it.
+#include "portfolio/liquidazione/liquidazione_silenziosa.h"
 #include "portfolio/vornic_portafoglio.h"
 #include "settlement/fonti_http.h"
-#include "settlement/liquidazione_silenziosa.h"
 #include "verdetti.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "board/formato.h"
+#include "base/testi_importi.h"
 
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QString>
 
-namespace quillmere::board {
+namespace quillmere {
 
 std::string _formatta_tempo_trascorso(double secondi) {
     if (!std::isfinite(secondi) || secondi < 0) {
@@ -190,4 +190,4 @@ bool gamba_tolta(const json& gambe_tolte, const std::string& bookmaker) {
     return gambe_tolte.is_array() && contiene_testo(gambe_tolte, bookmaker);
 }
 
-} // namespace quillmere::board
+} // namespace quillmere

@@ -1,4 +1,5 @@
-#include "board/bookmaker_icons.h"
+#include "base/bookmaker/catalogo_bookmaker.h"
+#include "base/bookmaker/icone_bookmaker.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <QTemporaryDir>
 
 using namespace quillmere;
-using namespace quillmere::board;
 
 namespace {
 void immagine(const QString& percorso, int l, int a) {
