@@ -12,3 +12,4 @@
 #include "portfolio/sessioni.h"
 #include "portfolio/statistiche.h"
 #include "portfolio/testo_json.h"
+#include "portfolio/unione.h"
