@@ -2,6 +2,7 @@
 
 #include "account/errore_aggiornamento.h"
 #include "account/percorsi_aggiornamento.h"
+#include "base/testo.h"
 #include "http/trasferimento_curl.h"
 
 #include <fstream>
@@ -97,7 +98,8 @@ int avanzamento(void* stato, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 } // namespace
 
 EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazione,
-                              const CallbackProgresso& progresso, const RichiestaAnnullo& annulla) {
+                              const CallbackProgresso& progresso, const RichiestaAnnullo& annulla,
+                              const std::string& certificati_ca) {
     std::error_code err;
     fs::remove(destinazione, err);
     Trasferimento t;
@@ -127,12 +129,17 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // The package travels as the sign-in does: an https address is followed only to https.
+    const bool sicuro = minuscolo_ascii(url.substr(0, 8)) == "https://";
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, sicuro ? "https" : "http,https");
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!certificati_ca.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, certificati_ca.c_str());
+    }
     curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(TIMEOUT_CONNESSIONE_S));
     // Each read: less than one byte a second for the whole time-out ends the transfer.
@@ -163,6 +170,10 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
     }
     if (!t.errore.empty()) {
         fallisci(destinazione, "Scaricamento non riuscito: " + t.errore);
+    }
+    if (sicuro && esito == CURLE_UNSUPPORTED_PROTOCOL) {
+        fallisci(destinazione, "Scaricamento non riuscito: il server ha rimandato a un indirizzo "
+                               "non protetto (http), rifiutato.");
     }
     if (esito != CURLE_OK && !fine_anticipata) {
         fallisci(destinazione, "Scaricamento non riuscito: " + http::motivo_errore(errbuf, esito));

@@ -26,10 +26,13 @@ struct EsitoDownload {
 };
 
 // GETs `url` into `destinazione` in blocks of DIMENSIONE_BLOCCO_BYTES, reporting after each
-// block and asking `annulla` before each. A transfer that ends early is not an error here
-// (the size checks tell it). Raises ErroreAggiornamento ("Aggiornamento annullato." or
-// "Scaricamento non riuscito: ...") after deleting the partial file.
+// block and asking `annulla` before each. An https address is never followed to plain http.
+// A transfer that ends early is not an error here (the size checks tell it). Raises
+// ErroreAggiornamento ("Aggiornamento annullato." or "Scaricamento non riuscito: ...") after
+// deleting the partial file. `certificati_ca`, when given, replaces the system's trusted
+// certificates (tests).
 EsitoDownload scarica_in_file(const std::string& url, const std::filesystem::path& destinazione,
-                              const CallbackProgresso& progresso, const RichiestaAnnullo& annulla);
+                              const CallbackProgresso& progresso, const RichiestaAnnullo& annulla,
+                              const std::string& certificati_ca = {});
 
 } // namespace quillmere::account

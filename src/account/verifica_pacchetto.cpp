@@ -4,8 +4,10 @@
 #include "account/impostazioni_aggiornamento.h"
 #include "base/testo.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
+#include <vector>
 #include <zip.h>
 
 #include <QCryptographicHash>
@@ -50,27 +52,96 @@ std::string mostrabile(std::string_view nome) {
     return nome.size() > 120 ? n + "..." : n;
 }
 
-bool e_collegamento(zip_t* z, zip_uint64_t indice) {
-    zip_uint8_t sistema = 0;
-    zip_uint32_t attributi = 0;
-    if (zip_file_get_external_attributes(z, indice, 0, &sistema, &attributi) != 0) {
-        return false;
-    }
-    constexpr zip_uint32_t TIPO = 0170000;
-    constexpr zip_uint32_t LINK = 0120000;
-    return sistema == ZIP_OPSYS_UNIX && ((attributi >> 16) & TIPO) == LINK;
-}
-
-bool e_launcher(const std::string& nome, const std::string& launcher) {
-    return nome == launcher || nome == "Quillmere/" + launcher;
-}
-
 [[noreturn]] void non_valido(const std::string& dettaglio) {
     throw ErroreAggiornamento("Pacchetto di aggiornamento non valido: " + dettaglio +
                               " Aggiornamento non applicato.");
 }
 
-void verifica_voci(const fs::path& pacchetto, const std::string& launcher) {
+// The file type in an entry's mode bits, whatever system the entry says made it: an
+// extractor that reads them as a link would write one.
+zip_uint32_t tipo_voce(zip_t* z, zip_uint64_t indice) {
+    zip_uint8_t sistema = 0;
+    zip_uint32_t attributi = 0;
+    if (zip_file_get_external_attributes(z, indice, 0, &sistema, &attributi) != 0) {
+        return 0;
+    }
+    return (attributi >> 16) & 0170000;
+}
+
+void controlla_tipo(zip_t* z, zip_uint64_t indice, const std::string& nome) {
+    constexpr zip_uint32_t LINK = 0120000, FILE = 0100000, CARTELLA = 0040000;
+    const zip_uint32_t tipo = tipo_voce(z, indice);
+    if (tipo == LINK) {
+        non_valido("la voce \"" + mostrabile(nome) + "\" e' un collegamento simbolico.");
+    }
+    if (tipo != 0 && tipo != FILE && tipo != CARTELLA) {
+        non_valido("la voce \"" + mostrabile(nome) + "\" non e' un file ne' una cartella.");
+    }
+}
+
+std::optional<zip_uint64_t> dimensione_dichiarata(zip_t* z, zip_uint64_t indice) {
+    zip_stat_t info;
+    zip_stat_init(&info);
+    if (zip_stat_index(z, indice, ZIP_FL_ENC_RAW, &info) != 0 || !(info.valid & ZIP_STAT_SIZE)) {
+        return std::nullopt;
+    }
+    return info.size;
+}
+
+// At most `massimo` bytes of one entry.
+std::string leggi_voce(zip_t* z, zip_uint64_t indice, std::size_t massimo) {
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> f(zip_fopen_index(z, indice, 0), zip_fclose);
+    if (!f) {
+        return {};
+    }
+    std::string testo(massimo, '\0');
+    const zip_int64_t letti = zip_fread(f.get(), testo.data(), massimo);
+    testo.resize(letti > 0 ? static_cast<std::size_t>(letti) : 0);
+    return testo;
+}
+
+// The entries' names, each checked, with the index of each.
+struct VociPacchetto {
+    std::vector<std::string> nomi;
+    std::optional<zip_uint64_t> launcher;
+    std::string radice; // "" or "Quillmere/"
+};
+
+VociPacchetto leggi_voci(zip_t* z, zip_int64_t voci, const std::string& launcher) {
+    VociPacchetto letto;
+    zip_uint64_t totale = 0;
+    std::optional<zip_uint64_t> nella_radice;
+    for (zip_int64_t i = 0; i < voci; ++i) {
+        const auto indice = static_cast<zip_uint64_t>(i);
+        const char* grezzo = zip_get_name(z, indice, ZIP_FL_ENC_RAW);
+        const std::string nome = grezzo ? con_barre(grezzo) : std::string();
+        if (!_nome_voce_sicuro(nome)) {
+            non_valido("la voce \"" + mostrabile(nome) +
+                       "\" finirebbe fuori dalla cartella di installazione.");
+        }
+        controlla_tipo(z, indice, nome);
+        if (const auto dichiarata = dimensione_dichiarata(z, indice)) {
+            totale += *dichiarata;
+            if (totale > MASSIMO_CONTENUTO_BYTES) {
+                non_valido("il contenuto dichiarato e' troppo grande.");
+            }
+        }
+        if (nome == launcher) {
+            letto.launcher = indice;
+        } else if (nome == "Quillmere/" + launcher) {
+            nella_radice = indice;
+        }
+        letto.nomi.push_back(nome);
+    }
+    if (!letto.launcher && nella_radice) {
+        letto.launcher = nella_radice;
+        letto.radice = "Quillmere/";
+    }
+    return letto;
+}
+
+void verifica_voci(const fs::path& pacchetto, const ControlliPacchetto& controlli) {
+    const std::string& launcher = controlli.nome_launcher;
     const Zip z = apri_zip(pacchetto);
     const zip_int64_t voci = z ? zip_get_num_entries(z.get(), 0) : -1;
     if (!z || voci < 0) {
@@ -82,33 +153,36 @@ void verifica_voci(const fs::path& pacchetto, const std::string& launcher) {
     if (voci > MASSIMO_VOCI) {
         non_valido("troppe voci nell'archivio.");
     }
-    bool launcher_presente = false;
-    zip_uint64_t totale = 0;
-    for (zip_int64_t i = 0; i < voci; ++i) {
-        const auto indice = static_cast<zip_uint64_t>(i);
-        const char* grezzo = zip_get_name(z.get(), indice, ZIP_FL_ENC_RAW);
-        const std::string nome = grezzo ? con_barre(grezzo) : std::string();
-        if (!_nome_voce_sicuro(nome)) {
-            non_valido("la voce \"" + mostrabile(nome) +
-                       "\" finirebbe fuori dalla cartella di installazione.");
-        }
-        if (e_collegamento(z.get(), indice)) {
-            non_valido("la voce \"" + mostrabile(nome) + "\" e' un collegamento simbolico.");
-        }
-        zip_stat_t info;
-        zip_stat_init(&info);
-        if (zip_stat_index(z.get(), indice, ZIP_FL_ENC_RAW, &info) == 0 &&
-            (info.valid & ZIP_STAT_SIZE)) {
-            totale += info.size;
-            if (totale > MASSIMO_CONTENUTO_BYTES) {
-                non_valido("il contenuto dichiarato e' troppo grande.");
-            }
-        }
-        launcher_presente = launcher_presente || e_launcher(nome, launcher);
-    }
-    if (!launcher_presente) {
+    const VociPacchetto letto = leggi_voci(z.get(), voci, launcher);
+    if (!letto.launcher) {
         throw ErroreAggiornamento("Lo zip di aggiornamento non contiene " + launcher +
                                   ": pacchetto non valido.");
+    }
+    for (const std::string& nome : letto.nomi) {
+        if (nome.compare(0, letto.radice.size(), letto.radice) != 0) {
+            non_valido("la voce \"" + mostrabile(nome) + "\" e' fuori dalla cartella " +
+                       letto.radice + ".");
+        }
+    }
+    if (dimensione_dichiarata(z.get(), *letto.launcher).value_or(0) == 0) {
+        non_valido(launcher + " e' vuoto.");
+    }
+    const std::string marcatore = letto.radice + CARTELLA_RUNTIME + "/" + MARCATORE_INSTALLATA;
+    const zip_int64_t indice_marcatore =
+        zip_name_locate(z.get(), marcatore.c_str(), ZIP_FL_ENC_RAW);
+    const std::optional<int> build =
+        indice_marcatore < 0 ? std::nullopt
+                             : build_da_marcatore(leggi_voce(
+                                   z.get(), static_cast<zip_uint64_t>(indice_marcatore), 4096));
+    if (!build) {
+        non_valido(std::string("manca il contrassegno della build (") + CARTELLA_RUNTIME + "/" +
+                   MARCATORE_INSTALLATA + ").");
+    }
+    if (*build <= controlli.build_corrente) {
+        throw ErroreAggiornamento("Il pacchetto contiene la build " + std::to_string(*build) +
+                                  ", non piu' recente di quella in uso (" +
+                                  std::to_string(controlli.build_corrente) +
+                                  "): aggiornamento non applicato.");
     }
 }
 
@@ -147,6 +221,20 @@ bool digest_valido(std::string_view testo) {
         }
     }
     return true;
+}
+
+std::optional<int> build_da_marcatore(std::string_view testo) {
+    constexpr std::string_view PREFISSO = "(build ";
+    const std::size_t inizio = testo.find(PREFISSO);
+    if (inizio == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view resto = testo.substr(inizio + PREFISSO.size());
+    const std::size_t cifre = std::min(resto.find_first_not_of("0123456789"), resto.size());
+    if (cifre == 0 || cifre > 9 || cifre == resto.size() || resto[cifre] != ')') {
+        return std::nullopt;
+    }
+    return std::stoi(std::string(resto.substr(0, cifre)));
 }
 
 bool e_archivio_zip(const fs::path& file) {
@@ -190,7 +278,7 @@ void verifica_contenuto_pacchetto(const fs::path& pacchetto, const ControlliPacc
             "Verifica del pacchetto non riuscita: l'impronta SHA-256 non corrisponde a quella "
             "pubblicata dal servizio. Aggiornamento non applicato.");
     }
-    verifica_voci(pacchetto, controlli.nome_launcher);
+    verifica_voci(pacchetto, controlli);
 }
 
 } // namespace quillmere::account

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "account/percorsi_aggiornamento.h"
+#include "base/versione.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,7 +23,12 @@ struct ControlliPacchetto {
     std::string sha256_atteso; // as the service published it
     std::set<std::string> hash_corrotti = _HASH_PACCHETTI_NOTI_CORRATTI();
     std::string nome_launcher = NOME_LAUNCHER;
+    // A package must carry a later build than this one, so that it never installs itself again.
+    int build_corrente = VERSIONE_LAB;
 };
+
+// The build number in the text of an installation's marker ("... (build N)"), or nothing.
+std::optional<int> build_da_marcatore(std::string_view testo);
 
 // SHA-256 of a file, 64 lower-case hex characters; empty when it cannot be read.
 std::string sha256_file(const std::filesystem::path& file);
@@ -37,8 +44,10 @@ bool e_archivio_zip(const std::filesystem::path& file);
 bool _nome_voce_sicuro(std::string_view nome);
 
 // The checks on a package already on disk, in order: known-bad digest, the published
-// digest, a zip archive, every entry safe (no symbolic link), the launcher at the root or
-// in the root folder "Quillmere". Raises ErroreAggiornamento with the text for the user.
+// digest, a zip archive, every entry safe (a plain file or folder by its mode bits, whatever
+// system made it), the launcher at the root or in the root folder "Quillmere" and not empty,
+// the runtime's marker with a build later than the running one. Raises ErroreAggiornamento
+// with the text for the user.
 void verifica_contenuto_pacchetto(const std::filesystem::path& pacchetto,
                                   const ControlliPacchetto& controlli);
 

@@ -1,5 +1,6 @@
 #include "pacchetti_test.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -37,14 +38,25 @@ bool scrivi_zip(const std::filesystem::path& percorso, const std::vector<VoceZip
         const auto i = static_cast<zip_uint64_t>(indice);
         zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
         const zip_uint32_t modo = v.collegamento ? 0120777 : (v.eseguibile ? 0100755 : 0100644);
-        zip_file_set_external_attributes(z, i, 0, ZIP_OPSYS_UNIX, modo << 16);
+        zip_file_set_external_attributes(z, i, 0, static_cast<zip_uint8_t>(v.sistema), modo << 16);
     }
     return zip_close(z) == 0;
 }
 
+VoceZip marcatore_build(int build, const std::string& radice) {
+    return {radice + "_internal/.quillmere-installata",
+            "Quillmere 9.9.9 (build " + std::to_string(build) + ")\n"};
+}
+
 std::string zip_in_memoria(std::vector<VoceZip> voci, std::size_t riempitivo) {
     if (riempitivo > 0) {
-        voci.push_back({"_internal/dati.bin", byte_casuali(riempitivo)});
+        // Beside the other entries: inside their root folder when they all have it.
+        const bool radice =
+            !voci.empty() && std::all_of(voci.begin(), voci.end(), [](const auto& v) {
+                return v.nome.rfind("Quillmere/", 0) == 0;
+            });
+        voci.push_back({std::string(radice ? "Quillmere/" : "") + "_internal/dati.bin",
+                        byte_casuali(riempitivo)});
     }
     QTemporaryDir cartella;
     const std::filesystem::path file = cartella.filePath(QStringLiteral("p.zip")).toStdString();

@@ -13,9 +13,13 @@ namespace quillmere::test {
 struct VoceZip {
     std::string nome;
     std::string contenuto;
-    bool collegamento = false; // a Unix symbolic link to `contenuto`
+    bool collegamento = false; // a symbolic link to `contenuto`, by its mode bits
     bool eseguibile = false;
+    int sistema = 3; // the "made by" system of the entry (3: Unix)
 };
+
+// The runtime's marker of an installation of build `build`, under `radice`.
+VoceZip marcatore_build(int build, const std::string& radice = {});
 
 // `n` bytes that do not compress (the same for the same seed).
 std::string byte_casuali(std::size_t n, unsigned seme = 1);

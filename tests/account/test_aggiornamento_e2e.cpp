@@ -5,6 +5,7 @@
 
 #include "account/pacchetti_test.h"
 #include "account/server_finto.h"
+#include "base/versione.h"
 #include "servizio_locale.h"
 #include "support/attese.h"
 
@@ -97,6 +98,9 @@ protected:
         // The successor: the same tree with a file of its own.
         copia_albero(radice / "pacchetto" / "Quillmere", radice / "nuova");
         scrivi_file(radice / "nuova" / "_internal" / "nuova_build.txt", "123\n");
+        // A later build than the installed one, or the package is refused.
+        scrivi_file(radice / "nuova" / "_internal" / ".quillmere-installata",
+                    marcatore_build(quillmere::VERSIONE_LAB + 1).contenuto);
         if (esegui(QStringLiteral("zip"), {"-q", "-r", "-0", "../nuova.zip", "."},
                    QString::fromStdString((radice / "nuova").string()))) {
             nuova_ = new std::string(leggi_file(radice / "nuova.zip"));

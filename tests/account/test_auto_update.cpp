@@ -1,13 +1,17 @@
 // Download and checks of an update package against a real HTTP server on 127.0.0.1.
 
 #include "account/auto_update.h"
+#include "base/versione.h"
 #include "pacchetti_test.h"
 #include "server_finto.h"
 
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <QDateTime>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -54,8 +58,20 @@ struct CasoRifiuto {
     ServerFinto::Gestore gestore = {}; // instead of serving `corpo`
 };
 
+// A package of the next build unless the entries carry a marker of their own.
 std::string corpo_zip(std::vector<VoceZip> voci) {
+    const bool con_marcatore = std::any_of(voci.begin(), voci.end(), [](const VoceZip& v) {
+        return v.nome.find(MARCATORE_INSTALLATA) != std::string::npos;
+    });
+    if (!con_marcatore) {
+        voci.push_back(marcatore_build(quillmere::VERSIONE_LAB + 1));
+    }
     return zip_in_memoria(std::move(voci));
+}
+
+// A link by its mode bits in an entry that says another system made it.
+VoceZip collegamento_da(int sistema) {
+    return {"_internal/link", "/etc/passwd", true, false, sistema};
 }
 
 class AutoUpdateTest : public ::testing::Test {
@@ -165,6 +181,29 @@ TEST_F(AutoUpdateTest, EveryRefusalHasItsTextAndDeletesThePackage) {
          "\"C:/x.dll\" finirebbe fuori"},
         {"collegamento", corpo_zip({LAUNCHER, {"_internal/link", "/etc/passwd", true}}), nullptr,
          "\"_internal/link\" e' un collegamento simbolico"},
+        {"collegamento fatto su VMS", corpo_zip({LAUNCHER, collegamento_da(2)}), nullptr,
+         "\"_internal/link\" e' un collegamento simbolico"},
+        {"collegamento fatto su Atari", corpo_zip({LAUNCHER, collegamento_da(5)}), nullptr,
+         "\"_internal/link\" e' un collegamento simbolico"},
+        {"collegamento fatto su BeOS", corpo_zip({LAUNCHER, collegamento_da(16)}), nullptr,
+         "\"_internal/link\" e' un collegamento simbolico"},
+        {"launcher soltanto", zip_in_memoria({LAUNCHER}, 5500000), nullptr,
+         "manca il contrassegno della build (_internal/.quillmere-installata)"},
+        {"launcher vuoto", corpo_zip({{NOME_LAUNCHER, "", false, true}}), nullptr,
+         std::string(NOME_LAUNCHER) + " e' vuoto."},
+        {"stessa build", corpo_zip({LAUNCHER, marcatore_build(quillmere::VERSIONE_LAB)}), nullptr,
+         "Il pacchetto contiene la build " + std::to_string(quillmere::VERSIONE_LAB) +
+             ", non piu' recente di quella in uso"},
+        {"build precedente", corpo_zip({LAUNCHER, marcatore_build(quillmere::VERSIONE_LAB - 1)}),
+         nullptr, "non piu' recente di quella in uso"},
+        {"contrassegno senza build",
+         corpo_zip({LAUNCHER, {"_internal/.quillmere-installata", "Quillmere\n"}}), nullptr,
+         "manca il contrassegno della build"},
+        {"voce fuori dalla cartella radice",
+         corpo_zip({{std::string("Quillmere/") + NOME_LAUNCHER, "x", false, true},
+                    marcatore_build(quillmere::VERSIONE_LAB + 1, "Quillmere/"),
+                    {"altro.txt", "x"}}),
+         nullptr, "\"altro.txt\" e' fuori dalla cartella Quillmere/"},
         {"senza launcher", corpo_zip({{"_internal/x.dll", "x"}}), nullptr,
          std::string("Lo zip di aggiornamento non contiene ") + NOME_LAUNCHER +
              ": pacchetto non valido."},
@@ -195,7 +234,9 @@ TEST_F(AutoUpdateTest, AcceptedPackagesWithTheLauncherAtTheRootOrInItsRootFolder
     for (const std::string& launcher :
          {std::string(NOME_LAUNCHER), std::string("Quillmere/") + NOME_LAUNCHER}) {
         SCOPED_TRACE(launcher);
-        const std::string corpo = corpo_zip({{launcher, "x", false, true}});
+        const std::string radice = launcher == NOME_LAUNCHER ? "" : "Quillmere/";
+        const std::string corpo = corpo_zip(
+            {{launcher, "x", false, true}, marcatore_build(quillmere::VERSIONE_LAB + 1, radice)});
         ServerFinto server(serve(corpo));
         ControlliPacchetto controlli;
         controlli.sha256_atteso = sha256_di(corpo);
@@ -266,4 +307,88 @@ TEST(PercorsiAggiornamento, NamesFollowTheLauncherAndTheFoldersThatCanBeWritten)
     // Without a data folder the package stays beside the launcher.
     EXPECT_EQ(calcola_percorsi_aggiornamento(app / "Quillmere", std::nullopt).pacchetto,
               app / "Quillmere_nuovo.zip");
+}
+
+namespace {
+
+// An https server on 127.0.0.1 with a certificate of its folder, trusted through its file.
+class ServerHttps final {
+public:
+    ServerHttps(const fs::path& cartella, ServerFinto::Gestore gestore) {
+        fs::create_directories(cartella);
+        certificato_ = (cartella / "cert.pem").string();
+        const std::string chiave = (cartella / "chiave.pem").string();
+        // Servers in one folder share one certificate.
+        QProcess openssl;
+        if (!fs::exists(certificato_)) {
+            openssl.start(QStringLiteral("openssl"),
+                          {"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                           "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                           QString::fromStdString(chiave), "-out",
+                           QString::fromStdString(certificato_), "-days", "2", "-subj",
+                           "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+            if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0) {
+                ADD_FAILURE() << "openssl: " << openssl.readAllStandardError().toStdString();
+                return;
+            }
+        }
+        server_ = std::make_unique<httplib::SSLServer>(certificato_.c_str(), chiave.c_str());
+        server_->Get(".*", std::move(gestore));
+        porta_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running()) {
+            std::this_thread::yield();
+        }
+    }
+    ~ServerHttps() {
+        if (server_) {
+            server_->stop();
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    ServerHttps(const ServerHttps&) = delete;
+    ServerHttps& operator=(const ServerHttps&) = delete;
+
+    std::string url() const { return "https://127.0.0.1:" + std::to_string(porta_); }
+    const std::string& certificato() const { return certificato_; }
+
+private:
+    std::string certificato_;
+    std::unique_ptr<httplib::SSLServer> server_;
+    int porta_ = 0;
+    std::thread thread_;
+};
+
+ServerFinto::Gestore rimanda(std::string destinazione) {
+    return [destinazione](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(destinazione);
+    };
+}
+
+} // namespace
+
+TEST_F(AutoUpdateTest, AnHttpsDownloadIsNeverFollowedToPlainHttp) {
+    const std::string corpo = corpo_zip({LAUNCHER});
+    ServerFinto in_chiaro(serve(corpo));
+    const fs::path radice = cartella_.path().toStdString();
+    ServerHttps verso_http(radice / "a", rimanda(in_chiaro.url() + "/Quillmere.zip"));
+    try {
+        scarica_in_file(verso_http.url() + "/Quillmere.zip", pacchetto(), {}, {},
+                        verso_http.certificato());
+        ADD_FAILURE() << "seguito un rimando da https a http";
+    } catch (const ErroreAggiornamento& e) {
+        EXPECT_STREQ(e.what(), "Scaricamento non riuscito: il server ha rimandato a un indirizzo "
+                               "non protetto (http), rifiutato.");
+    }
+    EXPECT_TRUE(in_chiaro.ricevute().empty());
+    EXPECT_FALSE(fs::exists(pacchetto()));
+
+    // A redirect within https is still followed.
+    ServerHttps diretto(radice / "b", serve(corpo));
+    ServerHttps verso_https(radice / "b", rimanda(diretto.url() + "/Quillmere.zip"));
+    EXPECT_EQ(scarica_in_file(verso_https.url() + "/x", pacchetto(), {}, {}, diretto.certificato())
+                  .scritti,
+              corpo.size());
 }

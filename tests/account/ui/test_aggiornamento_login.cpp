@@ -6,6 +6,7 @@
 #include "account/server_finto.h"
 #include "account/ui/dialog_aggiornamento.h"
 #include "account/ui/finestra_login.h"
+#include "base/versione.h"
 #include "platform/cartelle.h"
 
 #include <chrono>
@@ -54,7 +55,8 @@ protected:
         pacchetto_ = percorsi->pacchetto;
         ASSERT_EQ(pacchetto_.parent_path(),
                   fs::path(dati_.path().toStdString()) / "Quillmere" / "updates");
-        corpo_ = zip_in_memoria({{NOME_LAUNCHER, "x", false, true}});
+        corpo_ = zip_in_memoria(
+            {{NOME_LAUNCHER, "x", false, true}, marcatore_build(quillmere::VERSIONE_LAB + 1)});
     }
     void TearDown() override { quillmere::platform::imposta_cartella_eseguibile(std::nullopt); }
 
