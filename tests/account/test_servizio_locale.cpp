@@ -294,6 +294,65 @@ TEST_F(ServizioReale, PortfolioVersionGrowsWithEachPushAndUnchangedCopiesAnswer3
     EXPECT_EQ(richiesta_http("GET", url, std::nullopt, "token-falso").stato, 401);
 }
 
+TEST_F(ServizioReale, APushNamingAStaleBaseIsRefusedWithNothingStored) {
+    const SessioneAuth sessione = accedi();
+    const std::string url = servizio_.url() + "/api/v1/portafoglio";
+    auto documento = [](int n) {
+        return R"({"dati":{"conti":{"snai":{"disponibile":)" + std::to_string(n) + ".0}}}}";
+    };
+    auto scrivi = [&](int n, std::optional<std::string> base) {
+        Intestazioni h;
+        if (base) {
+            h.emplace_back("If-Match", *base);
+        }
+        return richiesta_http("POST", url, documento(n), sessione.token, h);
+    };
+    auto conservato = [&] {
+        const RispostaHttp letta = richiesta_http("GET", url, std::nullopt, sessione.token);
+        const json corpo = json::parse(letta.corpo);
+        return std::make_pair(corpo["versione"].get<int>(),
+                              corpo["dati"]["conti"]["snai"]["disponibile"].get<double>());
+    };
+    // A client that names no base: last write wins, as before.
+    ASSERT_EQ(scrivi(1, std::nullopt).stato, 200);
+    EXPECT_EQ(scrivi(2, "\"1\"").stato, 200);
+    EXPECT_EQ(conservato(), std::make_pair(2, 2.0));
+    struct Caso {
+        const char* base;
+        long stato;
+    };
+    for (const Caso& c : {Caso{"\"1\"", 409}, Caso{"W/\"2\"", 409}, Caso{"\"7\"", 409},
+                          Caso{"\"0\"", 409}, Caso{"\"2\"", 200}}) {
+        SCOPED_TRACE(c.base);
+        const auto [versione, saldo] = conservato();
+        const RispostaHttp r = scrivi(100 + versione, c.base);
+        EXPECT_EQ(r.stato, c.stato);
+        if (c.stato == 409) {
+            const json corpo = json::parse(r.corpo);
+            EXPECT_EQ(corpo["errore"], "versione_superata");
+            EXPECT_EQ(corpo["versione"], versione);
+            EXPECT_EQ(conservato(), std::make_pair(versione, saldo));
+        }
+    }
+    EXPECT_EQ(conservato(), std::make_pair(3, 102.0));
+
+    // Two devices pushing from the same base at once: one is stored, the other refused.
+    std::vector<long> stati(8);
+    {
+        std::latch via(static_cast<std::ptrdiff_t>(stati.size()));
+        std::vector<std::jthread> fili;
+        for (std::size_t i = 0; i < stati.size(); ++i) {
+            fili.emplace_back([&, i] {
+                via.arrive_and_wait();
+                stati[i] = scrivi(static_cast<int>(200 + i), "\"3\"").stato;
+            });
+        }
+    }
+    EXPECT_EQ(std::count(stati.begin(), stati.end(), 200), 1);
+    EXPECT_EQ(std::count(stati.begin(), stati.end(), 409), 7);
+    EXPECT_EQ(conservato().first, 4);
+}
+
 TEST_F(ServizioReale, BadRequestsGetAJsonError) {
     struct Caso {
         std::string percorso;

@@ -295,6 +295,33 @@ PortafoglioServer ArchivioAuth::portafoglio(std::int64_t utente_id) {
 std::optional<std::int64_t> ArchivioAuth::salva_portafoglio(std::int64_t utente_id,
                                                             const std::string& dati) {
     const std::lock_guard lock(mutex_);
+    return scrivi_portafoglio(utente_id, dati);
+}
+
+ArchivioAuth::EsitoScrittura ArchivioAuth::salva_portafoglio_se(std::int64_t utente_id,
+                                                                const std::string& dati,
+                                                                std::int64_t base) {
+    const std::lock_guard lock(mutex_);
+    std::int64_t attuale = 0;
+    {
+        Istruzione st(db_, "SELECT versione FROM portafogli WHERE utente_id = ?1");
+        st.lega(1, utente_id);
+        if (st.passo() == SQLITE_ROW) {
+            attuale = st.intero(0);
+        }
+    }
+    if (attuale != base) {
+        return {EsitoScrittura::Tipo::superato, attuale};
+    }
+    const auto versione = scrivi_portafoglio(utente_id, dati);
+    if (!versione) {
+        return {};
+    }
+    return {EsitoScrittura::Tipo::salvato, *versione};
+}
+
+std::optional<std::int64_t> ArchivioAuth::scrivi_portafoglio(std::int64_t utente_id,
+                                                             const std::string& dati) {
     Istruzione st(db_, "INSERT INTO portafogli (utente_id, dati, versione) VALUES (?1, ?2, 1) "
                        "ON CONFLICT(utente_id) DO UPDATE SET dati = excluded.dati, "
                        "versione = versione + 1 RETURNING versione");

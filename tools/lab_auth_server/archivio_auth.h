@@ -70,9 +70,21 @@ public:
     // Stores the document and returns its new version.
     std::optional<std::int64_t> salva_portafoglio(std::int64_t utente_id, const std::string& dati);
 
+    struct EsitoScrittura {
+        enum class Tipo { salvato, superato, guasto } tipo = Tipo::guasto;
+        // The new version once stored; the current one when the base was superseded.
+        std::int64_t versione = 0;
+    };
+    // Stores the document only while the stored version is still `base` (0: nothing stored
+    // yet), in one step with the check, so that of two pushes from the same base one is refused.
+    EsitoScrittura salva_portafoglio_se(std::int64_t utente_id, const std::string& dati,
+                                        std::int64_t base);
+
 private:
     explicit ArchivioAuth(sqlite3* db);
     bool esegui(const char* sql);
+    // The upsert of a portfolio, with the lock held.
+    std::optional<std::int64_t> scrivi_portafoglio(std::int64_t utente_id, const std::string& dati);
     // Adds what later versions of the schema added to a database made by an earlier one.
     bool aggiorna_schema();
 

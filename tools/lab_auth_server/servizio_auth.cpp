@@ -56,6 +56,27 @@ void errore(httplib::Response& res, int stato, const std::string& codice,
     rispondi(res, stato, corpo);
 }
 
+std::string etichetta_versione(std::int64_t versione) {
+    return "\"" + std::to_string(versione) + "\"";
+}
+
+// The versions an If-Match header names: entity tags as the pull's ETag ("7"), or bare
+// numbers as the pull also accepts; "*" is any version. A weak tag names none, as the header
+// compares strongly.
+bool if_match_nomina(std::string_view valore, std::int64_t versione) {
+    const std::string atteso = etichetta_versione(versione);
+    while (!valore.empty()) {
+        const std::size_t virgola = valore.find(',');
+        const std::string_view voce = rifila(valore.substr(0, virgola));
+        if (voce == "*" || voce == atteso || voce == std::to_string(versione)) {
+            return true;
+        }
+        valore =
+            virgola == std::string_view::npos ? std::string_view() : valore.substr(virgola + 1);
+    }
+    return false;
+}
+
 FrenoAccessi::Regole regole_freno(int attesa_s) {
     FrenoAccessi::Regole regole;
     regole.primo_ritardo = std::chrono::seconds(std::max(attesa_s, 1));
@@ -575,7 +596,7 @@ void ServizioAuth::leggi_portafoglio(const httplib::Request& req, httplib::Respo
         return;
     }
     const PortafoglioServer p = archivio_.portafoglio(s->utente_id);
-    const std::string etichetta = "\"" + std::to_string(p.versione) + "\"";
+    const std::string etichetta = etichetta_versione(p.versione);
     std::string atteso = std::string(rifila(req.get_header_value("If-None-Match")));
     if (atteso.rfind("W/", 0) == 0) {
         atteso = atteso.substr(2);
@@ -607,8 +628,31 @@ void ServizioAuth::scrivi_portafoglio(const httplib::Request& req, httplib::Resp
         errore(res, 400, "campi_mancanti", "Campo obbligatorio mancante: dati.");
         return;
     }
-    const auto versione = archivio_.salva_portafoglio(
-        s.utente_id, dati->dump(-1, ' ', false, json::error_handler_t::replace));
+    const std::string testo = dati->dump(-1, ' ', false, json::error_handler_t::replace);
+    std::optional<std::int64_t> versione;
+    if (!req.has_header("If-Match")) {
+        // A client that names no base keeps the last-write-wins of before.
+        versione = archivio_.salva_portafoglio(s.utente_id, testo);
+    } else {
+        const std::string if_match = req.get_header_value("If-Match");
+        const std::int64_t attuale = archivio_.portafoglio(s.utente_id).versione;
+        // The check and the write are one step in the database; this only picks the base.
+        const std::int64_t base = if_match_nomina(if_match, attuale) ? attuale : -1;
+        const auto esito = archivio_.salva_portafoglio_se(s.utente_id, testo, base);
+        if (esito.tipo == ArchivioAuth::EsitoScrittura::Tipo::superato) {
+            res.set_header("ETag", etichetta_versione(esito.versione));
+            json corpo = json::object();
+            corpo["ok"] = false;
+            corpo["errore"] = "versione_superata";
+            corpo["messaggio"] = "Il portafoglio e' cambiato su un altro dispositivo.";
+            corpo["versione"] = esito.versione;
+            rispondi(res, 409, corpo);
+            return;
+        }
+        if (esito.tipo == ArchivioAuth::EsitoScrittura::Tipo::salvato) {
+            versione = esito.versione;
+        }
+    }
     if (!versione) {
         errore(res, 500, "errore_server", "Errore del server. Riprova tra poco.");
         return;
