@@ -4,7 +4,7 @@
 #include "app/finestra/ascolto_finestra.h"
 #include "app/finestra/ponte_portafoglio.h"
 #include "board/alternative.h"
-#include "board/ui/notificatore.h"
+#include "board/notificatore.h"
 
 #include <functional>
 #include <memory>

@@ -8,9 +8,9 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/filtri.h"
 #include "board/inizio_vicino.h"
+#include "board/profitto_senza_ricerca.h"
 #include "board/saldi.h"
 #include "board/ui/colonne.h"
-#include "board/ui/profitto_senza_ricerca.h"
 #include "board/ui/riga_albero.h"
 
 #include <algorithm>

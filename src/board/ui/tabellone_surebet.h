@@ -2,8 +2,8 @@
 
 #include "base/bookmaker/icone_bookmaker.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
+#include "board/notificatore.h"
 #include "board/ui/disegnatore_riga.h"
-#include "board/ui/notificatore.h"
 #include "board/ui/record_riga.h"
 
 #include <deque>

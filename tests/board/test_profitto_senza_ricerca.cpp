@@ -1,7 +1,7 @@
 // The filters' answer on the profit told without the search for better stakes must be the
 // answer the search gives, whenever it is told at all.
 #include "board/filtri.h"
-#include "board/ui/profitto_senza_ricerca.h"
+#include "board/profitto_senza_ricerca.h"
 
 #include <gtest/gtest.h>
 #include <optional>

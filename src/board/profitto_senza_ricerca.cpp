@@ -1,4 +1,4 @@
-#include "board/ui/profitto_senza_ricerca.h"
+#include "board/profitto_senza_ricerca.h"
 
 #include "board/filtri.h"
 

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "base/campi_json.h"
+#include "base/testi_importi.h"
+#include "board/alternative.h"
+#include "board/freschezza.h"
+#include "stakes/stake_calc.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmere::board {
+
+// Stakes of the last refresh of a row, with the odds each leg was worked out with
+// (the manual odds where the user typed some).
+struct RisultatoRiga {
+    stakes::RisultatoStake stake;
+    std::vector<json> quote;
+};
+
+// An alternative bookmaker of a leg as the board shows it (hidden bookmakers are left out).
+struct AlternativaRiga {
+    std::string bookmaker; // "?" when the message has none
+    std::string url;
+    json quota;               // the effective odds: its own, else the leg's
+    std::string testo_evento; // "@2.05 (stessa quota)", "Tolta (era 2.0)"
+    bool tolta = false;
+    VoceVariazione precedente;
+};
+
+// A leg as the board shows it, decoded once per change of the stored surebet.
+struct GambaRiga {
+    std::string esito;
+    std::string etichetta_esito; // "O 5.5"
+    std::string bookmaker;
+    std::string url;
+    json quota;               // the odds the stakes are worked out with
+    std::string testo_evento; // "@2.05", "Tolta (era 2.05)"
+    bool tolta = false;       // only while the row is at risk
+    std::string consiglio;    // "Prima", "Seconda", "Terza" or empty
+    VoceVariazione precedente;
+    std::vector<AlternativaRiga> alternative;
+};
+
+// A search for the best stakes left to the row's first reader: the plain split already told
+// the filters' answer.
+struct RicercaInAttesa {
+    double budget = 0.0;
+    double precisione = 0.0;
+};
+
+// One board row: the stored message, what the board decoded from it, and its stakes.
+struct RigaTabellone {
+    // Never reused within a board: the model names the row's sub-rows by it.
+    std::uint64_t numero = 0;
+    std::string chiave;
+    double primo_avvistamento = 0.0;
+    double apparsa_dal_vivo = 0.0;   // when a live message created it; 0.0: from the snapshot
+    json surebet;                    // the last full message, rewritten by the account preference
+    std::optional<json> gambe_tolte; // only while at risk: false, null or a list
+    bool a_rischio = false;
+    bool nascosta_a_mano = false;
+
+    // Decoded from the surebet at its last change.
+    std::string sport;   // "?" when absent
+    std::string match;   // "?" when absent
+    std::string mercato; // "?" when absent
+    json inizio_letto;
+    std::string inizio_testo;
+    std::optional<double> inizio_epoca;
+    bool inizio_vicino = false;
+    std::string testo_rischio;
+    std::string livello_rischio; // "Medio" when absent
+    std::string tooltip_rischio;
+    std::optional<double> importo_massimo;
+    std::vector<GambaRiga> gambe;
+    std::vector<std::optional<double>> quote_calcolo;
+
+    // Stakes for the budget; the best split may wait for its first reader.
+    std::optional<RisultatoRiga> risultato;
+    std::optional<RicercaInAttesa> ricerca_in_attesa;
+    bool roi_ottimizzato = false;
+    bool visibile = false;
+
+    // What the next refresh must work out again.
+    bool da_decodificare = true;
+    bool surebet_cambiata = true; // the account preference applies again
+    std::optional<MappaSaldi> saldi_preferenza;
+    bool decodifica_protezione = true;
+    QuoteManuali decodifica_quote_manuali;
+    bool passa_filtri_surebet = false;
+    std::uint64_t filtri_generazione = 0;
+
+    MemoriaVariazioni variazioni_quota;
+    MemoriaConferme conferme_quota;
+    QuoteManuali quote_manuali;
+};
+
+// The legs of the stake result as records: copies of the stored legs with the odds used,
+// `stake` and `ritorno`; empty without a result.
+json gambe_risultato(const RigaTabellone& riga);
+
+// Which legs are dropped (only while the row is at risk) and the stake advice of the legs
+// still in play, by leg index.
+struct GambeInGioco {
+    std::vector<bool> tolta;
+    std::map<std::size_t, std::string> consiglio;
+};
+GambeInGioco gambe_in_gioco(const RigaTabellone& riga);
+
+// Decodes the stored surebet into the row's legs, texts and price-change memory.
+void decodifica_riga(RigaTabellone& riga, double adesso, const json& config, bool protezione);
+
+} // namespace quillmere::board
