@@ -29,6 +29,22 @@ std::string riga_errore(std::string_view etichetta, const std::string& errore) {
     return "[vornic_esiti] " + std::string(etichetta) + " errore di rete: " + errore;
 }
 
+// A failure of the browser path after which the plain client is not tried: the source sent
+// more than any answer of it can be, or the request was cancelled or its time is up.
+bool senza_ripiego(const RispostaGet& r) {
+    const http::Interruzione limiti = AmbitoRichiesteFonti::corrente();
+    return r.troppo_grande || limiti.annullata_ora() || limiti.scaduta();
+}
+
+// An oversized body is written to the log even by the quiet GETs: it is no ordinary miss.
+void segnala_troppo_grande(const RispostaGet& r, std::string_view etichetta,
+                           const std::string& url) {
+    if (r.troppo_grande) {
+        log_riga("[vornic_esiti] " + std::string(etichetta) + " (" + inizio_url(url, 70) +
+                 "…): " + r.errore);
+    }
+}
+
 bool stato_errore(long stato) {
     return stato >= 400 || stato < 100;
 }
@@ -92,6 +108,11 @@ std::optional<std::string> AccessoHttpFonti::_http_get_bytes(const std::string& 
         }
         if (!silenzioso) {
             log_riga(riga_errore("http", r.errore));
+        } else {
+            segnala_troppo_grande(r, "http", url);
+        }
+        if (senza_ripiego(r)) {
+            return std::nullopt;
         }
     }
     const RispostaGet r = semplice_->get(richiesta);
@@ -100,6 +121,8 @@ std::optional<std::string> AccessoHttpFonti::_http_get_bytes(const std::string& 
     }
     if (!silenzioso) {
         log_riga(r.risposta ? riga_stato("http", r.stato, url) : riga_errore("http", r.errore));
+    } else {
+        segnala_troppo_grande(r, "http", url);
     }
     return std::nullopt;
 }
@@ -124,6 +147,9 @@ std::optional<std::string> AccessoHttpFonti::_http_get_text(const std::string& u
         }
         if (!r.risposta) {
             _log_http_limitato(etichetta, riga_errore(etichetta, r.errore));
+            if (senza_ripiego(r)) {
+                return std::nullopt;
+            }
         }
     }
     const RispostaGet r = semplice_->get(richiesta);
@@ -155,6 +181,9 @@ AccessoHttpFonti::_http_get_bytes_quiet(const std::string& url, const Intestazio
             return std::nullopt;
         }
         log_riga(riga_errore(etichetta, r.errore));
+        if (senza_ripiego(r)) {
+            return std::nullopt;
+        }
     }
     const RispostaGet r = semplice_->get(richiesta);
     if (r.risposta && !stato_errore(r.stato)) {

@@ -15,6 +15,16 @@ FunzioneImpersona funzione_impersona() {
     return reinterpret_cast<FunzioneImpersona>(dlsym(RTLD_DEFAULT, "curl_easy_impersonate"));
 }
 
+std::string motivo(CURLcode esito, const char* errbuf, const http::CorpoLimitato& corpo) {
+    if (corpo.superato || esito == CURLE_FILESIZE_EXCEEDED) {
+        return "risposta oltre " + std::to_string(corpo.limite >> 20) + " MiB, rifiutata";
+    }
+    if (esito == CURLE_ABORTED_BY_CALLBACK) {
+        return "richiesta annullata";
+    }
+    return http::motivo_errore(errbuf, esito);
+}
+
 RispostaGet esegui(const RichiestaGet& richiesta, FunzioneImpersona impersona) {
     RispostaGet risposta;
     http::CurlUnico curl = http::nuovo_curl();
@@ -33,16 +43,19 @@ RispostaGet esegui(const RichiestaGet& richiesta, FunzioneImpersona impersona) {
     }
     http::ListaUnica intestazioni(grezza);
     char errbuf[CURL_ERROR_SIZE] = {0};
-    const long limite =
-        static_cast<long>(richiesta.timeout.count() > 0 ? richiesta.timeout.count() : 1);
+    const long limite = richiesta.interruzione.limite_entro(
+        static_cast<long>(richiesta.timeout.count() > 0 ? richiesta.timeout.count() : 1));
     http::imposta_trasferimento(c, richiesta.url, limite, intestazioni.get(), &risposta.corpo,
                                 errbuf);
+    http::CorpoLimitato corpo{&risposta.corpo, richiesta.limite_corpo};
+    http::imposta_corpo_limitato(c, &corpo);
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-    const CURLcode esito = curl_easy_perform(c);
+    const CURLcode esito = http::esegui_interrompibile(c, richiesta.interruzione);
     if (esito != CURLE_OK) {
         risposta.corpo.clear();
-        risposta.errore = http::motivo_errore(errbuf, esito);
+        risposta.troppo_grande = corpo.superato || esito == CURLE_FILESIZE_EXCEEDED;
+        risposta.errore = motivo(esito, errbuf, corpo);
         return risposta;
     }
     risposta.risposta = true;

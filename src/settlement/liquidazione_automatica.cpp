@@ -2,6 +2,7 @@
 
 #include "base/campi_json.h"
 #include "base/testo.h"
+#include "settlement/ambito_richieste_fonti.h"
 #include "settlement/registro_fonti.h"
 
 #include <algorithm>
@@ -119,6 +120,8 @@ prova_liquidazione_automatica(const nlohmann::ordered_json& sessione, std::strin
 
     for (const auto& fonte : catena_fonti(p, api_key)) {
         std::vector<RigaFixture> righe;
+        // A source that drips its answers costs this session no more than its deadline.
+        const AmbitoRichiesteFonti scadenza(SCADENZA_RICHIESTA_FONTE);
         for (const auto& g : giorni) {
             auto del_giorno =
                 fonti.fetch_fixtures_fonte(fonte, g, sport_ids, chiave, match, campionato);

@@ -2,6 +2,7 @@
 
 #include "base/log.h"
 #include "base/testo.h"
+#include "settlement/ambito_richieste_fonti.h"
 
 #include <algorithm>
 #include <array>
@@ -42,6 +43,11 @@ std::vector<RigaFixture> RegistroFonti::fetch_fixtures_fonte(
     const std::string chiave_registro = nome_registro(nome);
     const auto it = fonti_.find(chiave_registro);
     if (it == fonti_.end() || !it->second) {
+        return {};
+    }
+    // A cancelled run or a spent deadline asks nothing more.
+    const http::Interruzione limiti = AmbitoRichiesteFonti::corrente();
+    if (limiti.annullata_ora() || limiti.scaduta()) {
         return {};
     }
     RichiestaFonte richiesta;

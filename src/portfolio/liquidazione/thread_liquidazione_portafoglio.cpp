@@ -1,5 +1,7 @@
 #include "portfolio/liquidazione/thread_liquidazione_portafoglio.h"
 
+#include "settlement/ambito_richieste_fonti.h"
+
 #include <exception>
 
 #include <QThread>
@@ -18,6 +20,8 @@ public:
         , interrompi_(std::move(interrompi)) {}
 
     void esegui() {
+        // Every request of the run ends as soon as the run is asked to stop.
+        const AmbitoRichiesteFonti annullamento(interrompi_.get());
         try {
             auto fonti = fabbrica_();
             const auto esito =
@@ -68,7 +72,10 @@ void ThreadLiquidazionePortafoglio::avvia() {
     connect(lavoratore_.get(), &Lavoratore::completato, this,
             &ThreadLiquidazionePortafoglio::completato);
     connect(lavoratore_.get(), &Lavoratore::fallito, this, &ThreadLiquidazionePortafoglio::fallito);
-    connect(lavoratore_.get(), &Lavoratore::terminato, thread_.get(), &QThread::quit);
+    // Direct: the thread object lives on the waiting thread, which would not run a queued quit
+    // while it waits in `attendi`, so a close would always wait its whole time.
+    connect(lavoratore_.get(), &Lavoratore::terminato, thread_.get(), &QThread::quit,
+            Qt::DirectConnection);
     connect(thread_.get(), &QThread::finished, this, &ThreadLiquidazionePortafoglio::finito);
     thread_->start();
 }

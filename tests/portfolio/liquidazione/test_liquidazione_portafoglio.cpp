@@ -293,6 +293,12 @@ TEST_F(LiquidazionePortafoglio, ChiusuraAttendeAlPiuIlTempoDatoENonSalva) {
             return std::unique_ptr<FontiRisultati>(new Inoltro(fonti));
         });
         l._prova_liquidazione_portafoglio_silenziosa(base::valori_default());
+        // Stopped while a source holds it: a run stopped before its first session ends at once.
+        QElapsedTimer attesa;
+        attesa.start();
+        while (fonti.richieste.load() == 0 && attesa.elapsed() < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         QElapsedTimer t;
         t.start();
         l.ferma(200);
