@@ -31,6 +31,25 @@ function(_quillmere_registra_libreria nome)
   endif()
   set_property(GLOBAL APPEND PROPERTY QUILLMERE_LIBRERIE ${nome})
   set_property(GLOBAL PROPERTY QUILLMERE_CARTELLA_${nome} ${cartella})
+  _quillmere_radice_intestazioni(${cartella} radice)
+  target_include_directories(${nome} PUBLIC ${radice})
+endfunction()
+
+# The include root of one folder of src/: a folder of the build tree that holds only a link to
+# it, so that "board/..." is found only by the libraries that link a library of src/board,
+# directly or through others. Where links cannot be made, the whole of src/.
+function(_quillmere_radice_intestazioni cartella out)
+  set(radice ${CMAKE_BINARY_DIR}/intestazioni/${cartella})
+  if(NOT IS_SYMLINK ${radice}/${cartella})
+    file(MAKE_DIRECTORY ${radice})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/src/${cartella} ${radice}/${cartella} SYMBOLIC
+         RESULT esito)
+    if(NOT esito EQUAL 0)
+      message(WARNING "Nessun collegamento simbolico (${esito}): gli include non seguono i piani.")
+      set(radice ${CMAKE_SOURCE_DIR}/src)
+    endif()
+  endif()
+  set(${out} ${radice} PARENT_SCOPE)
 endfunction()
 
 # A library holding logic: it must never reach Qt Widgets, so it stays testable without a screen.

@@ -1,5 +1,6 @@
 # Configures small projects that use the floors of cmake/QuillmereHelpers.cmake and checks
-# that a link downwards passes while a link upwards or sideways fails the configuration.
+# that a link downwards passes while a link upwards or sideways fails the configuration, and
+# that a header of a folder not linked is not found.
 # Run: cmake -DHELPERS=<QuillmereHelpers.cmake> -DLAVORO=<empty folder> -P test_piani.cmake
 cmake_minimum_required(VERSION 3.25)
 if(NOT HELPERS OR NOT LAVORO)
@@ -77,6 +78,29 @@ execute_process(COMMAND ${CMAKE_COMMAND} -S ${LAVORO}/senza_piano -B ${LAVORO}/s
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(rc EQUAL 0 OR NOT "${out}${err}" MATCHES "src/fuori della libreria lib_fuori non sta su nessun piano")
   list(APPEND fallimenti "senza_piano: ${out}${err}")
+endif()
+
+# Includes follow links: a folder's headers are found only by the libraries that link one of
+# its libraries, so including them without the link does not compile.
+function(compila nome sorgente_basso esito uscita)
+  configura(${nome} "alto:basso" rc out)
+  set(dir ${LAVORO}/${nome})
+  file(WRITE ${dir}/src/alto/alto.h "#pragma once\nint alto(void);\n")
+  file(WRITE ${dir}/src/basso/basso.h "#pragma once\nint basso(void);\n")
+  file(WRITE ${dir}/src/alto/vuoto.c "#include \"basso/basso.h\"\nint alto(void) { return basso(); }\n")
+  file(WRITE ${dir}/src/basso/vuoto.c "${sorgente_basso}")
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${dir}/build
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  set(${esito} ${rc} PARENT_SCOPE)
+  set(${uscita} "${out}${err}" PARENT_SCOPE)
+endfunction()
+compila(include_in_giu "int basso(void) { return 0; }\n" rc out)
+if(NOT rc EQUAL 0)
+  list(APPEND fallimenti "include_in_giu: non compila:\n${out}")
+endif()
+compila(include_in_su "#include \"alto/alto.h\"\nint basso(void) { return 0; }\n" rc out)
+if(rc EQUAL 0 OR NOT out MATCHES "alto/alto.h")
+  list(APPEND fallimenti "include_in_su: doveva non compilare:\n${out}")
 endif()
 
 if(fallimenti)
