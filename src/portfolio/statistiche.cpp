@@ -24,8 +24,6 @@ struct Gamba {
     double pnl = 0.0;
 };
 
-// What a placed leg of a settled session gave, by the settlement's own rule: a refund 0, a win
-// with a bookmaker and real odds its return less the stake, anything else the stake lost.
 double _pnl_gamba(const Documento& g, double stake) {
     if (vero_campo(g, "rimborsata")) {
         return 0.0;
@@ -191,6 +189,10 @@ void _conta_liquidata(Statistiche& r, const Documento& s, base::Istante quando) 
 }
 
 } // namespace
+
+double pnl_gamba(const Documento& gamba) {
+    return _pnl_gamba(gamba, numero_o(gamba, "stake", 0.0, Lettura::anche_testo));
+}
 
 std::string sport_senza_competizione(std::string_view sport) {
     const auto trattino = sport.find(" - ");

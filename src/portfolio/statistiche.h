@@ -51,6 +51,10 @@ struct Statistiche {
 Statistiche statistiche_periodo(const Documento& documento, std::optional<base::Istante> inizio,
                                 std::optional<base::Istante> fine);
 
+// What a placed leg of a settled session gave, by the settlement's own rule: a refund 0, a win
+// with a bookmaker and real odds its return less the stake, anything else the stake lost.
+double pnl_gamba(const Documento& gamba);
+
 // P&L / turnover x 100; nothing without turnover.
 std::optional<double> yield_pct(double pnl, double volume);
 // Mean closing-line value in percent; nothing without a leg that has closing odds.

@@ -8,6 +8,7 @@
 #include "portfolio/documento.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/esportazione_csv.h"
+#include "portfolio/esportazione_xlsx.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/sessioni.h"
 #include "portfolio/statistiche.h"

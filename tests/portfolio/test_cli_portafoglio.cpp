@@ -198,21 +198,40 @@ TEST_F(CliPortafoglioTest, EsportazioneCsv) {
     ASSERT_EQ(e.codice, 0) << e.err;
     auto r = righe(e.out);
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0], "id,ts,tipo,bookmaker,importo,sessione_id,gamba_id,note");
-    EXPECT_NE(r[1].find(",deposito,snai,10.00,,,\"nota con \"\"virgolette\"\", e virgola\""),
+    EXPECT_EQ(r[0], "id,ts,tipo,bookmaker,bookmaker_nome,importo,sessione_id,gamba_id,note");
+    EXPECT_NE(r[1].find(",deposito,snai,SNAI,10.00,,,\"nota con \"\"virgolette\"\", e virgola\""),
               std::string::npos)
         << r[1];
-    EXPECT_NE(r[2].find(",puntata,snai,-5.00,"), std::string::npos) << r[2];
+    EXPECT_NE(r[2].find(",puntata,snai,SNAI,-5.00,"), std::string::npos) << r[2];
     EXPECT_NE(r[2].find(",Köln - Ñandú [1]"), std::string::npos) << r[2];
 
+    // One row per session: its P&L once, however many legs it has.
     e = esegui({"esporta-csv", "sessioni"});
     ASSERT_EQ(e.codice, 0) << e.err;
     r = righe(e.out);
-    ASSERT_EQ(r.size(), 4u); // header, two legs, the session without legs
-    EXPECT_EQ(r[0].rfind("sessione_id,surebet_id,creata_il,stato,match,", 0), 0u) << r[0];
-    EXPECT_NE(r[1].find(",1,snai,2.1,2.1,5.00,piazzata,"), std::string::npos) << r[1];
-    EXPECT_NE(r[2].find(",2,eurobet,2.05,,,in_attesa,"), std::string::npos) << r[2];
-    EXPECT_NE(r[3].find(",Senza gambe,"), std::string::npos) << r[3];
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], "sessione_id,surebet_id,creata_il,liquidata_il,stato,match,sport,mercato,"
+                    "mercato_etichetta,commence_time,gambe_piazzate,volume,pnl_realizzato,"
+                    "risultato,fonte,note,bookmaker");
+    EXPECT_NE(r[1].find(",Köln - Ñandú,,,,,1,5.00,,,,,SNAI"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find(",Senza gambe,,,,,0,0.00,"), std::string::npos) << r[2];
+
+    e = esegui({"esporta-csv", "gambe"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    r = righe(e.out);
+    ASSERT_EQ(r.size(), 3u); // the session without legs has none
+    EXPECT_NE(r[1].find(",1,snai,SNAI,2.100,2.100,,5.00,piazzata,"), std::string::npos) << r[1];
+    EXPECT_NE(r[2].find(",2,eurobet,Eurobet,2.050,,,,in_attesa,"), std::string::npos) << r[2];
+
+    // For an Italian spreadsheet: the BOM, ";" and the decimal comma.
+    e = esegui({"esporta-csv", "movimenti", "--italiano"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    EXPECT_EQ(e.out.rfind("\xEF\xBB\xBFid;ts;tipo;", 0), 0u);
+    r = righe(e.out);
+    EXPECT_NE(r[1].find(";deposito;snai;SNAI;10,00;;;\"nota con \"\"virgolette\"\", e virgola\""),
+              std::string::npos)
+        << r[1];
+    EXPECT_NE(r[2].find(";-5,00;"), std::string::npos) << r[2];
 }
 
 TEST_F(CliPortafoglioTest, FileIlleggibileUscitaJsonPulita) {
@@ -272,7 +291,13 @@ TEST_F(CliPortafoglioTest, EsportazioneCsvNeutralizzaLeFormule) {
     r = righe(e.out);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_NE(r[1].find(",'=cmd|' /C calc'!A0 - Beta,"), std::string::npos) << r[1];
-    EXPECT_NE(r[1].find(",1,snai,2.1,2.1,5.00,piazzata,"), std::string::npos) << r[1];
+    e = esegui({"esporta-csv", "gambe"});
+    ASSERT_EQ(e.codice, 0) << e.err;
+    r = righe(e.out);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NE(r[1].find(",'=cmd|' /C calc'!A0 - Beta,1,snai,SNAI,2.100,2.100,,5.00,piazzata,"),
+              std::string::npos)
+        << r[1];
 }
 
 // Ten command-line processes at once: with the lock every deposit reaches the file; with a lock

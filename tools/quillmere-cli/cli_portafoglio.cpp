@@ -2,6 +2,7 @@
 #include "base/riga_comando.h"
 #include "base/tempo_iso.h"
 #include "comandi.h"
+#include "portfolio/registro/testi_registro.h"
 #include "portfolio/vornic_portafoglio.h"
 
 #include <cmath>
@@ -36,6 +37,8 @@ RigaComando riga_comando() {
         .opzione("--a", "AAAA-MM-GG", "fine del periodo (riepilogo, statistiche)")
         .interruttore("--json", "riepilogo o statistiche in JSON")
         .opzione("--nota", "TESTO", "nota del movimento")
+        .interruttore("--italiano",
+                      "CSV per un foglio di calcolo italiano: \";\", virgola decimale, BOM")
         .argomenti(0, 3)
         .nota("Comandi:\n"
               "  riepilogo [--da AAAA-MM-GG] [--a AAAA-MM-GG] [--json]\n"
@@ -45,8 +48,11 @@ RigaComando riga_comando() {
               "      periodo (per giorno di liquidazione), per bookmaker, sport, mercato e mese\n"
               "  movimento BOOK IMPORTO [--nota TESTO]\n"
               "      deposito (importo positivo) o prelievo (negativo) su un conto\n"
-              "  esporta-csv sessioni|movimenti\n"
-              "      una riga per gamba o per movimento, UTF-8 con intestazione\n");
+              "  esporta-csv sessioni|gambe|movimenti [--italiano]\n"
+              "      una riga per sessione, per gamba o per movimento, UTF-8 con intestazione\n"
+              "  esporta-xlsx FILE [--da AAAA-MM-GG] [--a AAAA-MM-GG]\n"
+              "      cartella Excel con i fogli Sessioni, Gambe, Movimenti e Riepilogo (le\n"
+              "      statistiche del periodo)\n");
     return r;
 }
 
@@ -57,6 +63,7 @@ struct Opzioni {
     std::optional<std::string> a;
     std::optional<std::string> nota;
     bool json = false;
+    bool italiano = false;
     std::vector<std::string> posizionali;
 };
 
@@ -101,6 +108,7 @@ std::optional<int> _leggi_opzioni(int argc, char** argv, Opzioni& o) {
     o.a = r.valore("--a");
     o.nota = r.valore("--nota");
     o.json = r.presente("--json");
+    o.italiano = r.presente("--italiano");
     o.posizionali = r.posizionali();
     return std::nullopt;
 }
@@ -355,19 +363,51 @@ int _movimento(const Opzioni& o) {
     return 0;
 }
 
+std::string _nome_book(std::string_view chiave) {
+    return pf::_etichetta_book(chiave);
+}
+
 int _esporta_csv(const Opzioni& o) {
-    if (o.posizionali.size() != 2 ||
-        (o.posizionali[1] != "sessioni" && o.posizionali[1] != "movimenti")) {
-        return _errore_uso("esporta-csv vuole sessioni oppure movimenti");
+    const std::string tipo = o.posizionali.size() == 2 ? o.posizionali[1] : "";
+    if (tipo != "sessioni" && tipo != "gambe" && tipo != "movimenti") {
+        return _errore_uso("esporta-csv vuole sessioni, gambe oppure movimenti");
     }
     const auto documento = _carica_in_lettura();
     if (!documento) {
         return 1;
     }
-    const std::string testo = o.posizionali[1] == "sessioni" ? pf::csv_sessioni(*documento)
-                                                             : pf::csv_movimenti(*documento);
+    const pf::FormatoCsv formato =
+        o.italiano ? pf::FormatoCsv{.separatore = ';', .virgola_decimale = true, .bom = true}
+                   : pf::FormatoCsv{};
+    const std::string testo = tipo == "sessioni" ? pf::csv_sessioni(*documento, formato, _nome_book)
+                              : tipo == "gambe"
+                                  ? pf::csv_gambe(*documento, formato, _nome_book)
+                                  : pf::csv_movimenti(*documento, formato, _nome_book);
     std::fwrite(testo.data(), 1, testo.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int _esporta_xlsx(const Opzioni& o) {
+    if (o.posizionali.size() != 2) {
+        return _errore_uso("esporta-xlsx vuole il FILE da scrivere");
+    }
+    std::optional<pf::Istante> inizio;
+    std::optional<pf::Istante> fine;
+    if (const auto errore = _periodo(o, inizio, fine)) {
+        return *errore;
+    }
+    const auto documento = _carica_in_lettura();
+    if (!documento) {
+        return 1;
+    }
+    const std::string errore = pf::scrivi_xlsx(o.posizionali[1], *documento,
+                                               pf::statistiche_periodo(*documento, inizio, fine),
+                                               _titolo_periodo(o, "Statistiche"), _nome_book);
+    if (!errore.empty()) {
+        std::fprintf(stderr, "%s\n", errore.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -392,9 +432,16 @@ int comando_portafoglio(int argc, char** argv) {
         }
     }
     const std::string& comando = o.posizionali[0];
-    const bool ammette_periodo = comando == "riepilogo" || comando == "statistiche";
-    if (!ammette_periodo && (o.da || o.a || o.json)) {
-        return _errore_uso("--da, --a e --json valgono solo per riepilogo e statistiche");
+    const bool ammette_periodo =
+        comando == "riepilogo" || comando == "statistiche" || comando == "esporta-xlsx";
+    if (!ammette_periodo && (o.da || o.a)) {
+        return _errore_uso("--da e --a valgono solo per riepilogo, statistiche ed esporta-xlsx");
+    }
+    if (o.json && comando != "riepilogo" && comando != "statistiche") {
+        return _errore_uso("--json vale solo per riepilogo e statistiche");
+    }
+    if (o.italiano && comando != "esporta-csv") {
+        return _errore_uso("--italiano vale solo per esporta-csv");
     }
     if (comando != "movimento" && o.nota) {
         return _errore_uso("--nota vale solo per movimento");
@@ -416,6 +463,9 @@ int comando_portafoglio(int argc, char** argv) {
     }
     if (comando == "esporta-csv") {
         return _esporta_csv(o);
+    }
+    if (comando == "esporta-xlsx") {
+        return _esporta_xlsx(o);
     }
     return _errore_uso("comando sconosciuto: " + comando);
 }

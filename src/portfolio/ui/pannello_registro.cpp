@@ -163,7 +163,12 @@ QWidget* PannelloRegistro::costruisci_azioni() {
          "Elimina la riga di registro selezionata e ripristina i saldi",
          &PannelloRegistro::_elimina},
         {&btn_csv_, "Esporta CSV", "labConfigBtn",
-         "Salva in un file CSV le giocate mostrate nella tabella", &PannelloRegistro::_esporta_csv},
+         "Salva in un file CSV le giocate mostrate nella tabella (e le gambe in un file a parte)",
+         &PannelloRegistro::_esporta_csv},
+        {&btn_excel_, "Esporta Excel", "labConfigBtn",
+         "Salva in una cartella Excel le giocate mostrate, le gambe, i movimenti e il riepilogo "
+         "del periodo",
+         &PannelloRegistro::_esporta_excel},
     };
     for (const Azione& a : azioni) {
         auto* b = new QPushButton(QString::fromUtf8(a.testo));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portfolio/documento.h"
+#include "portfolio/esportazione_csv.h"
 #include "portfolio/registro/righe_registro.h"
 #include "portfolio/registro/rilascio_documenti.h"
 #include "portfolio/ui/messaggi_portafoglio.h"
@@ -40,8 +41,11 @@ struct InterazioniRegistro {
     MessaggiPortafoglio messaggi;
     // Runs a modal dialog; true when accepted.
     std::function<bool(QDialog& dialogo)> esegui_dialogo;
-    // The file to export to, empty to cancel.
+    // The file to export to, empty to cancel; it starts in the user's documents folder.
     std::function<QString(QWidget* parent)> file_csv;
+    std::function<QString(QWidget* parent)> file_xlsx;
+    // How the CSV is written; nothing to cancel. Preselected from the system's locale.
+    std::function<std::optional<FormatoCsv>(QWidget* parent)> formato_csv;
 };
 
 // The register: sessions of a period with their result, P&L and legs, and the actions on them.
@@ -82,7 +86,10 @@ public:
     void _manuale();
     void _modifica_gamba();
     void _elimina();
+    // The sessions shown, one per row, and their legs in "<nome>_gambe.csv" beside them.
     void _esporta_csv();
+    // The sessions shown, their legs, the movements and statistics of the period.
+    void _esporta_excel();
 
 Q_SIGNALS:
     void dati_cambiati();
@@ -111,6 +118,8 @@ private:
     bool esegui(QDialog& dialogo);
     std::unique_ptr<settlement::FontiRisultati> crea_fonti() const;
     void dopo_modifica();
+    // The document of the last reload with only the sessions shown, in their order.
+    Documento documento_mostrato() const;
     QString titolo() const;
 
     nlohmann::ordered_json* config_;
@@ -141,6 +150,7 @@ private:
     QPushButton* btn_modifica_ = nullptr;
     QPushButton* btn_elimina_ = nullptr;
     QPushButton* btn_csv_ = nullptr;
+    QPushButton* btn_excel_ = nullptr;
     GraficoPnl* grafico_ = nullptr;
     ModelloRegistro* modello_ = nullptr;
     QTableView* tabella_ = nullptr;

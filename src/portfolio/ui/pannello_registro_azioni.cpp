@@ -3,7 +3,6 @@
 #include "base/numeri.h"
 #include "portfolio/archivio.h"
 #include "portfolio/errore_portafoglio.h"
-#include "portfolio/esportazione_csv.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/registro/liquidazione_online.h"
 #include "portfolio/registro/testi_registro.h"
@@ -12,10 +11,6 @@
 #include "portfolio/ui/pannello_impostazioni_esiti.h"
 #include "portfolio/ui/pannello_registro.h"
 #include "portfolio/ui/ricerca_con_progresso.h"
-
-#include <fstream>
-
-#include <QFileDialog>
 
 namespace quillmere::portfolio {
 
@@ -264,33 +259,6 @@ void PannelloRegistro::_ritenta_auto() {
     }
     interazioni_.messaggi.informazione(this, titolo_ritenta, messaggio);
     dopo_modifica();
-}
-
-void PannelloRegistro::_esporta_csv() {
-    const QString percorso = interazioni_.file_csv
-                                 ? interazioni_.file_csv(this)
-                                 : QFileDialog::getSaveFileName(this, QStringLiteral("Esporta CSV"),
-                                                                QStringLiteral("registro.csv"),
-                                                                QStringLiteral("CSV (*.csv)"));
-    if (percorso.isEmpty()) {
-        return;
-    }
-    const auto letto = carica_condivisa();
-    const Documento& documento = *letto;
-    Documento mostrati = documento;
-    mostrati["sessioni"] = Documento::array();
-    for (const std::string& id : id_righe_) {
-        if (const Documento* s = _trova_sessione(documento, id)) {
-            mostrati["sessioni"].push_back(*s);
-        }
-    }
-    std::ofstream file(percorso.toStdString(), std::ios::binary | std::ios::trunc);
-    file << csv_sessioni(mostrati);
-    file.close();
-    if (!file) {
-        interazioni_.messaggi.avviso(
-            this, titolo(), QStringLiteral("Impossibile scrivere il file %1.").arg(percorso));
-    }
 }
 
 } // namespace quillmere::portfolio

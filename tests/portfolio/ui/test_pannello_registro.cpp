@@ -92,6 +92,8 @@ struct Scatole {
                  },
                  registra, registra},
                 std::move(dialogo),
+                {},
+                {},
                 {}};
     }
 };
@@ -252,14 +254,29 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
 
     const QString csv = temporanea_.filePath("registro.csv");
     InterazioniRegistro con_file = s.interazioni();
+    const QString xlsx = temporanea_.filePath("registro.xlsx");
     con_file.file_csv = [&](QWidget*) {
         return csv;
+    };
+    con_file.file_xlsx = [&](QWidget*) {
+        return xlsx;
+    };
+    con_file.formato_csv = [](QWidget*) {
+        return FormatoCsv{.separatore = ';', .virgola_decimale = true, .bom = true};
     };
     PannelloRegistro esporta(config, nullptr, nullptr, con_file);
     esporta._esporta_csv();
     std::stringstream letto;
     letto << std::ifstream(csv.toStdString()).rdbuf();
-    EXPECT_NE(letto.str().find("Alfa - Beta"), std::string::npos);
+    EXPECT_EQ(letto.str().rfind("\xEF\xBB\xBFsessione_id;", 0), 0u);
+    EXPECT_NE(letto.str().find(";Alfa - Beta;"), std::string::npos);
+    std::stringstream gambe;
+    gambe << std::ifstream(temporanea_.filePath("registro_gambe.csv").toStdString()).rdbuf();
+    EXPECT_NE(gambe.str().find(";20,00;piazzata;"), std::string::npos) << gambe.str();
+    esporta._esporta_excel();
+    std::stringstream cartella;
+    cartella << std::ifstream(xlsx.toStdString(), std::ios::binary).rdbuf();
+    EXPECT_EQ(cartella.str().rfind("PK", 0), 0u);
 
     p.seleziona_riga(0);
     p._elimina();
@@ -317,7 +334,7 @@ TEST_F(PannelloRegistroTest, BottoniDelleAzioniMaiSovrappostiAncheInUnRiquadroSt
         PannelloRegistro& p = *pagina;
         std::vector<QRect> rettangoli;
         for (const char* testo : {"Chiudi online", "Ritenta online", "A mano", "Modifica gamba",
-                                  "Elimina", "Esporta CSV"}) {
+                                  "Elimina", "Esporta CSV", "Esporta Excel"}) {
             QPushButton* b = p.bottone(QString::fromUtf8(testo));
             ASSERT_NE(b, nullptr) << testo;
             const QRect r(b->mapTo(&p, QPoint(0, 0)), b->size());
