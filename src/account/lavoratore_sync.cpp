@@ -14,7 +14,7 @@ LavoratoreSync::LavoratoreSync(SyncPortafoglio* sync)
     : sync_(sync)
     , timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
-    timer_->setInterval(static_cast<int>(std::lround(_DEBOUNCE_PUSH_S * 1000.0)));
+    timer_->setInterval(static_cast<int>(std::lround(DEBOUNCE_PUSH_S * 1000.0)));
     connect(timer_, &QTimer::timeout, this, [this] { sync_->_scadenza_timer_push(); });
 }
 

@@ -5,7 +5,7 @@
 namespace quillmere::account {
 
 // Attempts of the script to move the running launcher aside, one second apart.
-inline constexpr int _MAX_TENTATIVI_RINOMINA = 20;
+inline constexpr int MAX_TENTATIVI_RINOMINA = 20;
 
 // What the install script is filled with; paths as UTF-8 text.
 struct ParametriScript {
@@ -17,7 +17,7 @@ struct ParametriScript {
     std::string lock;
     std::string script;
     long long pid = 0;
-    int max_tentativi = _MAX_TENTATIVI_RINOMINA;
+    int max_tentativi = MAX_TENTATIVI_RINOMINA;
 };
 
 // The Windows command script (CRLF line ends). Raises ErroreAggiornamento for a path that

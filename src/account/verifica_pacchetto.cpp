@@ -188,7 +188,7 @@ void verifica_voci(const fs::path& pacchetto, const ControlliPacchetto& controll
 
 } // namespace
 
-const std::set<std::string>& _HASH_PACCHETTI_NOTI_CORRATTI() {
+const std::set<std::string>& HASH_PACCHETTI_NOTI_CORRATTI() {
     static const std::set<std::string> hash = [] {
         std::set<std::string> h;
         for (const char* d : HASH_PACCHETTI_CORROTTI_BUILD) {

@@ -16,12 +16,12 @@ namespace quillmere::account {
 inline constexpr std::uintmax_t DIMENSIONE_MINIMA_VALIDA_BYTES = 5242880;
 
 // Digests of packages known to be corrupt (a build setting).
-const std::set<std::string>& _HASH_PACCHETTI_NOTI_CORRATTI();
+const std::set<std::string>& HASH_PACCHETTI_NOTI_CORRATTI();
 
 // What a package must match, besides being a safe zip holding the launcher.
 struct ControlliPacchetto {
     std::string sha256_atteso; // as the service published it
-    std::set<std::string> hash_corrotti = _HASH_PACCHETTI_NOTI_CORRATTI();
+    std::set<std::string> hash_corrotti = HASH_PACCHETTI_NOTI_CORRATTI();
     std::string nome_launcher = NOME_LAUNCHER;
     // A package must carry a later build than this one, so that it never installs itself again.
     int build_corrente = VERSIONE_LAB;

@@ -24,7 +24,7 @@ using json = nlohmann::ordered_json;
 // Deep enough for any portfolio; deeper bodies are refused before parsing.
 constexpr int ANNIDAMENTO_MASSIMO_SYNC = 1000;
 
-constexpr std::array<std::string_view, 4> _ERRORI_SESSIONE_REVOCATA = {
+constexpr std::array<std::string_view, 4> ERRORI_SESSIONE_REVOCATA = {
     "account_bannato", "sessione_scaduta", "token_non_valido", "sessione_non_valida"};
 
 json payload(bool ok, const char* errore) {
@@ -50,7 +50,7 @@ bool revocata(const RispostaServizio& r) {
         return true;
     }
     const std::string e = errore_di(r);
-    for (const std::string_view codice : _ERRORI_SESSIONE_REVOCATA) {
+    for (const std::string_view codice : ERRORI_SESSIONE_REVOCATA) {
         if (e == codice) {
             return true;
         }

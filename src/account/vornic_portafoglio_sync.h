@@ -19,7 +19,7 @@ namespace quillmere::account {
 class LavoratoreSync;
 
 // Debounce of the push after the last ordinary save, in seconds.
-inline constexpr double _DEBOUNCE_PUSH_S = 1.5;
+inline constexpr double DEBOUNCE_PUSH_S = 1.5;
 // Period of the main window's pull.
 inline constexpr int INTERVALLO_SYNC_PORTAFOGLIO_MS = 60000;
 

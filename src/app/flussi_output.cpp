@@ -25,7 +25,7 @@ void _prepara_flussi_di_output() {
         return;
     }
     const auto log = cartella_base() / NOME_LOG;
-    static _ScrittoreNullo nullo;
+    static ScrittoreNullo nullo;
     if (!ha_out) {
         if (!platform::nativo::devia_flusso(FlussoStandard::uscita, log)) {
             std::cout.rdbuf(&nullo);

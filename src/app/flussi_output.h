@@ -6,7 +6,7 @@ namespace quillmere::app {
 
 // An output stream whose writes and flushes do nothing: it stands in for a missing
 // standard stream when the log file cannot be opened either.
-class _ScrittoreNullo final : public std::streambuf {
+class ScrittoreNullo final : public std::streambuf {
 protected:
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }

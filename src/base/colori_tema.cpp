@@ -4,8 +4,8 @@ namespace quillmere::base {
 
 namespace {
 
-_ColoriTema& condivisi() {
-    static _ColoriTema c = colori_per_tema(QStringLiteral("notte"));
+ColoriTema& condivisi() {
+    static ColoriTema c = colori_per_tema(QStringLiteral("notte"));
     return c;
 }
 
@@ -24,13 +24,13 @@ QString regola_bottone(const StileBottone& s, const char* geometria) {
 
 } // namespace
 
-QColor _ColoriTema::colore_rischio(const QString& livello) const {
+QColor ColoriTema::colore_rischio(const QString& livello) const {
     return rischio.value(livello, testo_default);
 }
 
-_ColoriTema colori_per_tema(const QString& tema) {
+ColoriTema colori_per_tema(const QString& tema) {
     const bool notte = tema == QLatin1String("notte");
-    _ColoriTema c;
+    ColoriTema c;
     c.tema = notte ? QStringLiteral("notte") : QStringLiteral("giorno");
     c.quota_salita = QColor(notte ? "#4ADE80" : "#15803D");
     c.quota_scesa = QColor(notte ? "#F87171" : "#DC2626");
@@ -45,7 +45,7 @@ _ColoriTema colori_per_tema(const QString& tema) {
     return c;
 }
 
-const _ColoriTema& colori_tema() {
+const ColoriTema& colori_tema() {
     return condivisi();
 }
 

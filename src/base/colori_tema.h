@@ -7,7 +7,7 @@
 namespace quillmere::base {
 
 // Colours that the board gives to single cells, for one theme.
-struct _ColoriTema {
+struct ColoriTema {
     QString tema;                  // "notte" or "giorno"
     QColor quota_salita;           // odds up, profit, a positive coverage result
     QColor quota_scesa;            // odds down, errors and missing odds, a loss
@@ -23,11 +23,11 @@ struct _ColoriTema {
 };
 
 // The colours of a theme: "notte" is dark, anything else light.
-_ColoriTema colori_per_tema(const QString& tema);
+ColoriTema colori_per_tema(const QString& tema);
 
 // The one shared instance, "notte" until `_imposta_colori_tema` switches it.
 // User-interface thread only.
-const _ColoriTema& colori_tema();
+const ColoriTema& colori_tema();
 
 // Switches the shared board colours.
 void _imposta_colori_tema(const QString& tema);

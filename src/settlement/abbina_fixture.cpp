@@ -22,7 +22,7 @@ struct ChiaveSport {
     int id;
 };
 
-constexpr std::array<ChiaveSport, 15> _DIRETTA_SPORT_ID = {{
+constexpr std::array<ChiaveSport, 15> DIRETTA_SPORT_ID = {{
     {"calcio", 1},
     {"soccer", 1},
     {"tennis", 2},
@@ -40,7 +40,7 @@ constexpr std::array<ChiaveSport, 15> _DIRETTA_SPORT_ID = {{
     {"rugby", 22},
 }};
 
-const std::vector<int> _DIRETTA_SPORT_FALLBACK = {1, 2, 3, 12, 6, 4, 7};
+const std::vector<int> DIRETTA_SPORT_FALLBACK = {1, 2, 3, 12, 6, 4, 7};
 
 constexpr std::int64_t MICRO_ORA = 3600LL * 1000000LL;
 constexpr std::int64_t SCARTO_MASSIMO = 36 * MICRO_ORA;
@@ -55,11 +55,11 @@ std::vector<int> sport_ids_da_sessione(std::string_view sport) {
         return testo.find(s) != std::string::npos;
     };
     if (testo.empty()) {
-        return _DIRETTA_SPORT_FALLBACK;
+        return DIRETTA_SPORT_FALLBACK;
     }
     // Table tennis has no id of its own.
     if (contiene("tennis tavolo") || contiene("tennistavolo") || contiene("ping pong")) {
-        return _DIRETTA_SPORT_FALLBACK;
+        return DIRETTA_SPORT_FALLBACK;
     }
     if (contiene("rugby league")) {
         return {19};
@@ -67,7 +67,7 @@ std::vector<int> sport_ids_da_sessione(std::string_view sport) {
     if (contiene("rugby")) {
         return {22, 19};
     }
-    auto chiavi = _DIRETTA_SPORT_ID;
+    auto chiavi = DIRETTA_SPORT_ID;
     std::stable_sort(chiavi.begin(), chiavi.end(),
                      [](const auto& x, const auto& y) { return x.nome.size() > y.nome.size(); });
     for (const auto& c : chiavi) {
@@ -75,7 +75,7 @@ std::vector<int> sport_ids_da_sessione(std::string_view sport) {
             return {c.id};
         }
     }
-    return _DIRETTA_SPORT_FALLBACK;
+    return DIRETTA_SPORT_FALLBACK;
 }
 
 std::string estrai_campionato_da_sport(std::string_view sport) {

@@ -23,7 +23,7 @@ constexpr std::size_t SPAZIO_MASSIMO = 48;
 constexpr std::size_t NOME_MASSIMO = 48;
 constexpr std::size_t RECORD_MASSIMO = 280;
 constexpr std::size_t MESSAGGIO_MINIMO = 50;
-constexpr std::uint64_t _AISCORE_STATUS_FT = 8;
+constexpr std::uint64_t AISCORE_STATUS_FT = 8;
 constexpr std::uint64_t EPOCA_MINIMA = 1'000'000'000;
 constexpr auto TIMEOUT_AISCORE = std::chrono::seconds(25);
 constexpr std::array<std::string_view, 6> PREFISSI = {"FC ", "FK ", "SC ", "AFC ", "BK ", "IF "};
@@ -188,7 +188,7 @@ std::optional<std::string> nome_squadra(const std::string_view* campo,
 std::optional<RigaFixture> riga_partita(std::string_view id, const CampiPartita& campi,
                                         const std::map<std::string, std::string>& nomi) {
     const auto* stato = intero_di(campi.stato);
-    if (stato == nullptr || *stato != _AISCORE_STATUS_FT) {
+    if (stato == nullptr || *stato != AISCORE_STATUS_FT) {
         return std::nullopt;
     }
     auto r = riga_con_risultato(nome_squadra(bytes_di(campi.casa), nomi),

@@ -14,11 +14,11 @@ namespace quillmere::settlement {
 
 namespace {
 
-constexpr auto _TIMEOUT_BACKUP_HTTP_S = std::chrono::seconds(8);
+constexpr auto TIMEOUT_BACKUP_HTTP_S = std::chrono::seconds(8);
 constexpr std::size_t PAGINA_MINIMA = 2000;
 constexpr std::size_t SLUG_MASSIMI = 4;
 
-constexpr std::array<std::string_view, 34> _FUTBOL24_COUNTRIES = {
+constexpr std::array<std::string_view, 34> FUTBOL24_COUNTRIES = {
     "Finland",  "Sweden",      "Norway",         "Denmark",     "Iceland",     "Estonia",
     "Latvia",   "Lithuania",   "Poland",         "New-Zealand", "Australia",   "England",
     "Germany",  "Italy",       "Spain",          "France",      "Netherlands", "Belgium",
@@ -137,7 +137,7 @@ std::vector<std::string> _ordina_paesi_futbol24(std::string_view hint_campionato
             aggiungi_unico(paesi, std::string(riga.paese));
         }
     }
-    for (const auto paese : _FUTBOL24_COUNTRIES) {
+    for (const auto paese : FUTBOL24_COUNTRIES) {
         aggiungi_unico(paesi, std::string(paese));
     }
     return paesi;
@@ -186,7 +186,7 @@ FonteFutbol24::fetch_fixtures_futbol24(const QDateTime& giorno, const std::strin
                 continue;
             }
             const auto pagina = http_->_http_get_text(indirizzi_.base + percorso, intestazioni,
-                                                      _TIMEOUT_BACKUP_HTTP_S, "Futbol24");
+                                                      TIMEOUT_BACKUP_HTTP_S, "Futbol24");
             if (pagina_mancante(pagina)) {
                 ++mancate;
                 continue;
@@ -201,13 +201,12 @@ FonteFutbol24::fetch_fixtures_futbol24(const QDateTime& giorno, const std::strin
                 return raccolte;
             }
         }
-        if (mancate >= MISS_CONSECUTIVI_FUTBOL24 || chiesti.size() >= _FUTBOL24_MAX_URL) {
+        if (mancate >= MISS_CONSECUTIVI_FUTBOL24 || chiesti.size() >= FUTBOL24_MAX_URL) {
             break;
         }
     }
     if (raccolte.empty()) {
-        tabelle.segna_miss_futbol24(chiave,
-                                    std::chrono::steady_clock::now() + _FUTBOL24_MISS_TTL_S);
+        tabelle.segna_miss_futbol24(chiave, std::chrono::steady_clock::now() + FUTBOL24_MISS_TTL_S);
     }
     return raccolte;
 }

@@ -12,8 +12,8 @@
 
 namespace quillmere::settlement {
 
-inline constexpr std::chrono::seconds _FUTBOL24_MISS_TTL_S{21600};
-inline constexpr std::size_t _FUTBOL24_MAX_URL = 20;
+inline constexpr std::chrono::seconds FUTBOL24_MISS_TTL_S{21600};
+inline constexpr std::size_t FUTBOL24_MAX_URL = 20;
 inline constexpr int MISS_CONSECUTIVI_FUTBOL24 = 12;
 
 // Futbol24: guesses the two teams' pages from the match text, country by country, and reads

@@ -14,7 +14,7 @@ namespace quillmere::settlement {
 
 namespace {
 
-constexpr auto _TIMEOUT_BACKUP_HTTP_S = std::chrono::seconds(8);
+constexpr auto TIMEOUT_BACKUP_HTTP_S = std::chrono::seconds(8);
 constexpr std::size_t PAGINA_MINIMA = 500;
 constexpr std::string_view LEGA_KOLMONEN = "finland-kolmonen-1271";
 
@@ -23,7 +23,7 @@ struct LegaNota {
     std::string_view slug;
 };
 
-constexpr std::array<LegaNota, 1> _SCOREMER_LEAGUE_KNOWN = {{{"kolmonen", LEGA_KOLMONEN}}};
+constexpr std::array<LegaNota, 1> SCOREMER_LEAGUE_KNOWN = {{{"kolmonen", LEGA_KOLMONEN}}};
 constexpr std::array<std::string_view, 5> SQUADRE_KOLMONEN = {"vaaja", "metso", "jps", "keupa",
                                                               "gnistan"};
 
@@ -69,7 +69,7 @@ std::vector<std::string> scoremer_league_urls_da_hint(std::string_view hint_camp
     const std::string testo =
         minuscolo(std::string(hint_campionato) + " " + std::string(hint_match));
     std::vector<std::string> percorsi;
-    for (const auto& lega : _SCOREMER_LEAGUE_KNOWN) {
+    for (const auto& lega : SCOREMER_LEAGUE_KNOWN) {
         if (testo.find(lega.parola) != std::string::npos) {
             aggiungi_unico(percorsi, percorso_lega(lega.slug));
         }
@@ -164,7 +164,7 @@ FonteScoremer::fetch_fixtures_scoremer(const QDateTime& giorno, const std::strin
             return {};
         }
         const auto pagina = http_->_http_get_text(indirizzi_.base + percorsi[i], intestazioni,
-                                                  _TIMEOUT_BACKUP_HTTP_S, "Scoremer");
+                                                  TIMEOUT_BACKUP_HTTP_S, "Scoremer");
         if (!pagina || caratteri_utf8(*pagina) < PAGINA_MINIMA) {
             continue;
         }

@@ -10,7 +10,7 @@
 namespace quillmere::settlement {
 
 // At most this many error lines per source label; then one "silenziati" line.
-inline constexpr int _LOG_HTTP_MAX_PER_LABEL = 4;
+inline constexpr int LOG_HTTP_MAX_PER_LABEL = 4;
 
 // The result sources' tables that live as long as the program and are shared by every caller
 // (the settlement worker, the register's buttons): blocked sources, log counters, the dates
@@ -36,10 +36,10 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::set<std::string, std::less<>> _FONTI_HTTP_BLOCCATE;
-    std::map<std::string, int, std::less<>> _LOG_HTTP_PER_LABEL;
+    std::set<std::string, std::less<>> FONTI_HTTP_BLOCCATE;
+    std::map<std::string, int, std::less<>> LOG_HTTP_PER_LABEL;
     std::set<std::string, std::less<>> avvisi_;
-    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> _FUTBOL24_MISS_CACHE;
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> FUTBOL24_MISS_CACHE;
 };
 
 } // namespace quillmere::settlement

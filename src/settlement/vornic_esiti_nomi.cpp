@@ -25,7 +25,7 @@ struct Alias {
     std::string_view alias;
 };
 
-constexpr std::array<Alias, 4> _ALIAS_SQUADRE_ESITI = {{
+constexpr std::array<Alias, 4> ALIAS_SQUADRE_ESITI = {{
     {"paris saint germain", "psg"},
     {"stade rennes", "rennes"},
     {"inter milano", "inter"},
@@ -124,7 +124,7 @@ std::string normalizza_nome(std::string_view testo) {
             r.push_back('2');
         }
     }
-    for (const auto& a : _ALIAS_SQUADRE_ESITI) {
+    for (const auto& a : ALIAS_SQUADRE_ESITI) {
         if (r == a.nome) {
             return std::string(a.alias);
         }

@@ -46,18 +46,18 @@ void AvvioAggiornamento::avvia(const std::string& url, const std::string& sha256
     if (thread_) {
         return;
     }
-    dialog_ = std::make_unique<_DialogAggiornamento>(finestra_);
-    lavoratore_ = std::make_unique<_ThreadDownloadAggiornamento>(url, sha256_atteso);
+    dialog_ = std::make_unique<DialogAggiornamento>(finestra_);
+    lavoratore_ = std::make_unique<ThreadDownloadAggiornamento>(url, sha256_atteso);
     thread_ = std::make_unique<QThread>();
     lavoratore_->moveToThread(thread_.get());
     connect(thread_.get(), &QThread::started, lavoratore_.get(),
-            &_ThreadDownloadAggiornamento::esegui);
-    connect(lavoratore_.get(), &_ThreadDownloadAggiornamento::progresso, dialog_.get(),
-            &_DialogAggiornamento::mostra_progresso);
-    connect(lavoratore_.get(), &_ThreadDownloadAggiornamento::completato, this,
+            &ThreadDownloadAggiornamento::esegui);
+    connect(lavoratore_.get(), &ThreadDownloadAggiornamento::progresso, dialog_.get(),
+            &DialogAggiornamento::mostra_progresso);
+    connect(lavoratore_.get(), &ThreadDownloadAggiornamento::completato, this,
             &AvvioAggiornamento::completato);
     // The flag is atomic: the user-interface thread sets it, the worker reads it.
-    _ThreadDownloadAggiornamento* lavoratore = lavoratore_.get();
+    ThreadDownloadAggiornamento* lavoratore = lavoratore_.get();
     connect(dialog_.get(), &QDialog::rejected, this, [lavoratore] { lavoratore->annulla(); });
     thread_->start();
     dialog_->show();

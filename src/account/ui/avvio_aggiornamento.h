@@ -13,8 +13,8 @@ class QWidget;
 
 namespace quillmere::account {
 
-class _DialogAggiornamento;
-class _ThreadDownloadAggiornamento;
+class DialogAggiornamento;
+class ThreadDownloadAggiornamento;
 
 // What follows a verified download; tests replace them.
 struct AzioniAggiornamento {
@@ -37,7 +37,7 @@ public:
     ~AvvioAggiornamento() override;
 
     void avvia(const std::string& url, const std::string& sha256_atteso);
-    _DialogAggiornamento* dialog() const { return dialog_.get(); }
+    DialogAggiornamento* dialog() const { return dialog_.get(); }
     bool in_corso() const { return thread_ != nullptr; }
 
 signals:
@@ -50,9 +50,9 @@ private:
 
     QWidget* finestra_;
     AzioniAggiornamento azioni_;
-    std::unique_ptr<_DialogAggiornamento> dialog_;
+    std::unique_ptr<DialogAggiornamento> dialog_;
     std::unique_ptr<QThread> thread_;
-    std::unique_ptr<_ThreadDownloadAggiornamento> lavoratore_;
+    std::unique_ptr<ThreadDownloadAggiornamento> lavoratore_;
 };
 
 } // namespace quillmere::account

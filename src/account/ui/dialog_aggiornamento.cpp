@@ -18,7 +18,7 @@ QString megabyte(qint64 byte) {
 
 } // namespace
 
-_DialogAggiornamento::_DialogAggiornamento(QWidget* parent)
+DialogAggiornamento::DialogAggiornamento(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setWindowTitle(QStringLiteral("Aggiornamento in corso"));
     setModal(true);
@@ -38,7 +38,7 @@ _DialogAggiornamento::_DialogAggiornamento(QWidget* parent)
     connect(annulla_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void _DialogAggiornamento::mostra_progresso(qint64 fatto, qint64 totale) {
+void DialogAggiornamento::mostra_progresso(qint64 fatto, qint64 totale) {
     if (totale <= 0) {
         barra_->setRange(0, 0);
         etichetta_->setText(
@@ -53,7 +53,7 @@ void _DialogAggiornamento::mostra_progresso(qint64 fatto, qint64 totale) {
                             .arg(megabyte(fatto), megabyte(totale)));
 }
 
-void _DialogAggiornamento::fase_installazione() {
+void DialogAggiornamento::fase_installazione() {
     annulla_->setEnabled(false);
     barra_->setRange(0, 0);
     etichetta_->setText(QStringLiteral("Download completato, riavvio in corso..."));

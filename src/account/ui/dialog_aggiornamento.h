@@ -10,11 +10,11 @@ namespace quillmere::account {
 
 // The progress of the automatic update: busy until a length is known, then bytes done of
 // the total; "Annulla" rejects the dialog, which cancels the download.
-class _DialogAggiornamento final : public QDialog {
+class DialogAggiornamento final : public QDialog {
     Q_OBJECT
 
 public:
-    explicit _DialogAggiornamento(QWidget* parent = nullptr);
+    explicit DialogAggiornamento(QWidget* parent = nullptr);
 
     void mostra_progresso(qint64 fatto, qint64 totale);
     // The package is verified: nothing left to cancel.

@@ -4,12 +4,11 @@
 
 namespace quillmere::account {
 
-_ThreadDownloadAggiornamento::_ThreadDownloadAggiornamento(std::string url,
-                                                           std::string sha256_atteso)
+ThreadDownloadAggiornamento::ThreadDownloadAggiornamento(std::string url, std::string sha256_atteso)
     : url_(std::move(url))
     , sha256_atteso_(std::move(sha256_atteso)) {}
 
-void _ThreadDownloadAggiornamento::esegui() {
+void ThreadDownloadAggiornamento::esegui() {
     try {
         const auto percorso = scarica_nuova_versione(
             url_, sha256_atteso_,

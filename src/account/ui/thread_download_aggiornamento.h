@@ -11,11 +11,11 @@ namespace quillmere::account {
 // The download of a new build, run on a QThread of its owner: `esegui` downloads and checks
 // the package, reporting through queued signals; `annulla` may be called from any thread
 // and takes effect between blocks.
-class _ThreadDownloadAggiornamento final : public QObject {
+class ThreadDownloadAggiornamento final : public QObject {
     Q_OBJECT
 
 public:
-    _ThreadDownloadAggiornamento(std::string url, std::string sha256_atteso);
+    ThreadDownloadAggiornamento(std::string url, std::string sha256_atteso);
 
     void annulla() { annullato_.store(true); }
 

@@ -2,7 +2,7 @@
 
 namespace quillmere::board {
 
-ColoriRighe colori_righe(const base::_ColoriTema& t) {
+ColoriRighe colori_righe(const base::ColoriTema& t) {
     ColoriRighe c;
     c.quota_salita = t.quota_salita;
     c.quota_scesa = t.quota_scesa;

@@ -22,7 +22,7 @@ struct ColoriRighe {
 };
 
 // The board's cell colours from a theme's colour table.
-ColoriRighe colori_righe(const base::_ColoriTema& colori);
+ColoriRighe colori_righe(const base::ColoriTema& colori);
 // "notte" is dark, anything else light.
 ColoriRighe colori_righe_tema(const std::string& tema);
 

@@ -92,7 +92,7 @@ TEST_F(AggiornamentoLoginTest, CancelDeletesThePartialFileAndAppendsTheReason) {
     auto f = finestra([](const fs::path&) { FAIL() << "installato dopo l'annullamento"; });
     f->_applica_esito(aggiornamento_richiesto(server));
     ASSERT_NE(f->aggiornamento(), nullptr);
-    _DialogAggiornamento* dialog = f->aggiornamento()->dialog();
+    DialogAggiornamento* dialog = f->aggiornamento()->dialog();
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Aggiornamento in corso"));
@@ -132,7 +132,7 @@ TEST_F(AggiornamentoLoginTest, AVerifiedPackageIsInstalledAndTheProgramEnds) {
     EXPECT_TRUE(leggi_file(pacchetto_) == corpo_);
     // The digest stays beside the package for a resume at the next start.
     EXPECT_EQ(leggi_file(percorso_digest(pacchetto_)), sha256_di(corpo_) + "\n");
-    _DialogAggiornamento* dialog = f->aggiornamento()->dialog();
+    DialogAggiornamento* dialog = f->aggiornamento()->dialog();
     EXPECT_EQ(dialog->etichetta()->text(),
               QStringLiteral("Download completato, riavvio in corso..."));
     EXPECT_FALSE(dialog->pulsante_annulla()->isEnabled());
