@@ -7,10 +7,10 @@ using namespace quillmere::portfolio;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     static const auto file = quillmere::fuzz::cartella_fuzz() / "portafoglio.json";
-    imposta_percorso_file(file);
     quillmere::fuzz::scrivi_file(file, quillmere::fuzz::come_testo(dati, n));
     try {
-        const Documento documento = carica_in_lettura();
+        Archivio archivio(file);
+        const Documento documento = archivio.carica_in_lettura();
         (void)testo_documento(documento);
     } catch (const ErroreFilePortafoglio&) {
     }

@@ -74,8 +74,9 @@ int avvia_sim(QProcess& sim, const QString& file) {
     return m.hasMatch() ? m.captured(1).toInt() : 0;
 }
 
-void prepara_portafoglio(const std::vector<Partita>& p, const std::string& inizio) {
-    pf::aggiornamento_bloccato([&](pf::Documento& d) {
+void prepara_portafoglio(pf::Archivio& archivio, const std::vector<Partita>& p,
+                         const std::string& inizio) {
+    archivio.aggiornamento_bloccato([&](pf::Documento& d) {
         for (const char* book : {"snai", "sisal", "eurobet"}) {
             pf::regola_disponibile(d, book, 1'000'000, "deposito", "deposito");
         }
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir cartella;
     qputenv("LOCALAPPDATA", cartella.path().toUtf8());
-    pf::imposta_percorso_per_account(std::nullopt);
+    const auto archivio = std::make_shared<pf::Archivio>(pf::file_per_account(std::nullopt));
 
     // Kick-off three hours ago; one match in twenty is known to Sofascore alone, so that its
     // sessions fall through Diretta, the slow Livescore and FotMob.
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
                                                   "risultati-sim non disponibile");
         return 1;
     }
-    prepara_portafoglio(p, iso);
+    prepara_portafoglio(*archivio, p, iso);
 
     quillmere::base::Config config = quillmere::base::valori_default();
     const std::string url = "http://127.0.0.1:" + std::to_string(porta);
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     }
     config["risultati_api_key"] = "bench";
 
-    st::LiquidazioneSilenziosa liquidazione(st::crea_accesso_http_fonti());
+    st::LiquidazioneSilenziosa liquidazione(archivio, st::crea_accesso_http_fonti());
     int liquidate = 0;
     QObject::connect(&liquidazione, &st::LiquidazioneSilenziosa::liquidate,
                      [&](int n) { liquidate = n; });

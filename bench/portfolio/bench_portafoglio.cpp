@@ -24,6 +24,8 @@ constexpr int SESSIONI = 20000;
 constexpr int MOVIMENTI = 100000;
 
 std::filesystem::path g_file;
+// The store of g_file, built in main.
+Archivio* g_archivio = nullptr;
 std::string g_originale; // as another device wrote it: some legs without id, stale states
 double g_migliore_migra = std::numeric_limits<double>::infinity();
 double g_migliore_carica_salva = std::numeric_limits<double>::infinity();
@@ -119,7 +121,7 @@ void BM_CaricaMigraERiscrive(benchmark::State& state) {
         scrivi(g_originale);
         state.ResumeTiming();
         const auto inizio = std::chrono::steady_clock::now();
-        Documento d = carica();
+        Documento d = g_archivio->carica();
         benchmark::DoNotOptimize(d);
         g_migliore_migra = std::min(g_migliore_migra, secondi_da(inizio));
         state.PauseTiming();
@@ -131,11 +133,11 @@ void BM_CaricaMigraERiscrive(benchmark::State& state) {
 // Load of an up-to-date file followed by an ordinary save.
 void BM_CaricaESalva(benchmark::State& state) {
     scrivi(g_originale);
-    carica();
+    g_archivio->carica();
     for (auto _ : state) {
         const auto inizio = std::chrono::steady_clock::now();
-        Documento d = carica();
-        salva_silenziosa(d);
+        Documento d = g_archivio->carica();
+        g_archivio->salva_silenziosa(d);
         g_migliore_carica_salva = std::min(g_migliore_carica_salva, secondi_da(inizio));
         state.PauseTiming();
         d = nullptr;
@@ -167,7 +169,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir cartella;
     g_file = std::filesystem::path(cartella.path().toStdString()) / "vornic_portafoglio_lab.json";
-    imposta_percorso_file(g_file);
+    Archivio archivio(g_file);
+    g_archivio = &archivio;
     g_originale = testo_documento(documento_grande());
     std::printf("File: %.1f MB, %d sessioni, %d movimenti\n", g_originale.size() / 1e6, SESSIONI,
                 MOVIMENTI);

@@ -129,11 +129,11 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir cartella;
-    imposta_percorso_file(cartella.filePath(QStringLiteral("portafoglio.json")).toStdString());
-    salva_silenziosa(documento_grande());
+    Archivio archivio(cartella.filePath(QStringLiteral("portafoglio.json")).toStdString());
+    archivio.salva_silenziosa(documento_grande());
 
     nlohmann::ordered_json config = {{"tema_ui", "notte"}};
-    PannelloRegistro registro(config);
+    PannelloRegistro registro(archivio, config);
     registro.resize(1200, 800);
     registro.show();
     registro.data_da()->setDate(QDate(2026, 3, 1));
@@ -145,22 +145,22 @@ int main(int argc, char** argv) {
     const auto dopo_salvataggio = tempi(
         volte, [&] { registro.ricarica(); },
         [&] {
-            aggiornamento_bloccato([&](Documento& d) {
+            archivio.aggiornamento_bloccato([&](Documento& d) {
                 regola_disponibile(d, "book0", 1.0 + deposito++, "", "deposito");
             });
         });
     // One locked update on the large file (a deposit), as every action of the pages makes.
     const auto aggiornamento = tempi(5, [&] {
-        aggiornamento_bloccato([&](Documento& d) {
+        archivio.aggiornamento_bloccato([&](Documento& d) {
             regola_disponibile(d, "book2", 1.0 + deposito++, "", "deposito");
         });
     });
     // After another process rewrote the file: its bytes are parsed again.
-    const std::filesystem::path file = percorso_file();
+    const std::filesystem::path file = archivio.percorso();
     const auto dopo_altro = tempi(
         5, [&] { registro.ricarica(); },
         [&] {
-            Documento d = carica();
+            Documento d = archivio.carica();
             regola_disponibile(d, "book1", 1.0 + deposito++, "", "deposito");
             std::ofstream(file, std::ios::binary | std::ios::trunc) << testo_documento(d);
         });
@@ -169,16 +169,16 @@ int main(int argc, char** argv) {
     const auto ordina = tempi(volte, [&] { registro._on_header_clicked(COL_PNL + colonna++ % 2); });
 
     Documento caricato;
-    const auto solo_carica = tempi(5, [&] { caricato = carica(); });
+    const auto solo_carica = tempi(5, [&] { caricato = archivio.carica(); });
     const CriteriRegistro criteri = registro.criteri();
     const auto solo_righe = tempi(5, [&] { (void)righe_registro(caricato, criteri); });
 
     // The accounts page on a portfolio of its own: 100 accounts, a few open bets.
-    imposta_percorso_file(cartella.filePath(QStringLiteral("conti.json")).toStdString());
+    Archivio archivio_conti(cartella.filePath(QStringLiteral("conti.json")).toStdString());
     Documento piccolo = documento_grande();
     piccolo["sessioni"].erase(piccolo["sessioni"].begin() + 300, piccolo["sessioni"].end());
-    salva_silenziosa(piccolo);
-    PannelloConti conti;
+    archivio_conti.salva_silenziosa(piccolo);
+    PannelloConti conti(archivio_conti);
     conti.resize(720, 420);
     conti.show();
     const auto ricarica_conti = tempi(volte, [&] { conti.ricarica(); });

@@ -122,8 +122,9 @@ std::string _etichetta_versione(std::int64_t versione) {
     return "\"" + std::to_string(versione) + "\"";
 }
 
-SyncPortafoglio::SyncPortafoglio(QObject* parent)
+SyncPortafoglio::SyncPortafoglio(portfolio::Archivio& archivio, QObject* parent)
     : QObject(parent)
+    , archivio_(archivio)
     , thread_(std::make_unique<QThread>()) {
     thread_->setObjectName(QStringLiteral("sync_portafoglio"));
     lavoratore_ = new LavoratoreSync(this);
@@ -153,12 +154,14 @@ void SyncPortafoglio::avvia(const SessioneAuth& sessione, const std::string& url
         token_ = sessione.token;
         ++generazione_;
     }
-    portfolio::registra_hook_salvataggio(
-        [this](const portfolio::Documento&) { _segnala_modifica_locale(); });
+    // Direct: runs on the thread that saved, which may be a worker of another object.
+    hook_ = connect(
+        &archivio_, &portfolio::Archivio::salvato, this,
+        [this](const portfolio::Documento&) { _segnala_modifica_locale(); }, Qt::DirectConnection);
 }
 
 void SyncPortafoglio::ferma() {
-    portfolio::registra_hook_salvataggio({});
+    disconnect(hook_);
     {
         const std::lock_guard blocco(mutex_);
         url_.clear();
@@ -238,7 +241,7 @@ void SyncPortafoglio::_push_ora() {
 void SyncPortafoglio::_push_una_volta(const Credenziali& credenziali) {
     try {
         json corpo = json::object();
-        corpo["dati"] = portfolio::carica();
+        corpo["dati"] = archivio_.carica();
         const RispostaServizio risposta = _richiesta_sync(
             "POST", credenziali.url + "/api/v1/portafoglio", credenziali.token, corpo);
         if (!_riuscita(risposta)) {
@@ -252,7 +255,7 @@ void SyncPortafoglio::_push_una_volta(const Credenziali& credenziali) {
                 return; // stopped or another account meanwhile: its file is not ours to mark
             }
         }
-        portfolio::aggiornamento_bloccato(
+        archivio_.aggiornamento_bloccato(
             [versione](portfolio::Documento& d) { d["_sync_versione"] = versione; },
             portfolio::ModoSalvataggio::silenzioso);
         _riuscito();
@@ -292,7 +295,7 @@ bool SyncPortafoglio::richiedi_pull() {
     }
     std::int64_t locale = 0;
     try {
-        locale = versione_locale(portfolio::carica());
+        locale = versione_locale(archivio_.carica());
     } catch (const std::exception& e) {
         log_riga(std::string("[vornic_portafoglio_sync] pull fallito: ") + e.what());
         const std::lock_guard blocco(mutex_);
@@ -318,7 +321,7 @@ bool SyncPortafoglio::pull_e_applica() {
         }
     }
     try {
-        const std::int64_t locale = versione_locale(portfolio::carica());
+        const std::int64_t locale = versione_locale(archivio_.carica());
         const RispostaServizio risposta =
             _richiesta_sync("GET", credenziali->url + "/api/v1/portafoglio", credenziali->token,
                             std::nullopt, {{"If-None-Match", _etichetta_versione(locale)}});
@@ -355,7 +358,7 @@ bool SyncPortafoglio::_applica_pull(const RispostaServizio& risposta, std::int64
         return false;
     }
     try {
-        return portfolio::aggiornamento_bloccato_se(
+        return archivio_.aggiornamento_bloccato_se(
             [this, &dati, remota](portfolio::Documento& documento) {
                 {
                     // A save since the request was sent is on its way to the service: the

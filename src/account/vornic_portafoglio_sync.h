@@ -14,6 +14,10 @@
 
 class QThread;
 
+namespace quillmere::portfolio {
+class Archivio;
+}
+
 namespace quillmere::account {
 
 class LavoratoreSync;
@@ -44,7 +48,8 @@ class SyncPortafoglio final : public QObject {
     Q_OBJECT
 
 public:
-    explicit SyncPortafoglio(QObject* parent = nullptr);
+    // Keeps the portfolio of `archivio`, which outlives it.
+    explicit SyncPortafoglio(portfolio::Archivio& archivio, QObject* parent = nullptr);
     ~SyncPortafoglio() override;
     SyncPortafoglio(const SyncPortafoglio&) = delete;
     SyncPortafoglio& operator=(const SyncPortafoglio&) = delete;
@@ -98,6 +103,8 @@ private:
     void _registra_esito(const RispostaServizio& risposta, const char* fallito);
     void _riuscito();
 
+    portfolio::Archivio& archivio_;
+    QMetaObject::Connection hook_;
     mutable std::mutex mutex_;
     std::string url_;
     std::string token_;

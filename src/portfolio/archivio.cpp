@@ -25,39 +25,6 @@ namespace {
 // Deeper nesting than any document of ours needs; copying or writing it would exhaust the stack.
 constexpr int ANNIDAMENTO_MASSIMO = 1000;
 
-// The bytes last read from or written to a file and the document a load of exactly those bytes
-// gives: parsing a large portfolio again for every reload would freeze the window. Any change of
-// the bytes, by whatever writer, makes the next load parse them again.
-struct UltimoContenuto {
-    std::filesystem::path percorso;
-    std::string proprietario;
-    std::string testo;
-    // Not const: a locked update may take it over when nobody else holds it.
-    std::shared_ptr<Documento> documento;
-};
-
-struct StatoArchivio {
-    std::recursive_mutex lock;
-    std::filesystem::path percorso;
-    FilePortafoglio file_lock;
-    std::mutex lock_hook;
-    HookSalvataggio hook;
-    // A file that could not be kept aside: no save may replace it.
-    std::filesystem::path da_non_sovrascrivere;
-    // The signed-in account (trimmed, lower-case), recorded in its file; empty for the default
-    // file.
-    std::string proprietario;
-    UltimoContenuto ultimo;
-};
-
-StatoArchivio& _stato() {
-    static StatoArchivio stato;
-    return stato;
-}
-
-thread_local int t_profondita = 0;
-thread_local std::optional<Documento> t_hook_in_sospeso;
-
 // A name beside the file that is never the file itself (a portfolio named "x.tmp" gets the
 // temporary file "x.tmp.tmp").
 std::filesystem::path _nome_accanto(const std::filesystem::path& p, const char* estensione) {
@@ -86,136 +53,6 @@ std::filesystem::path _destinazione(const std::filesystem::path& p) {
     return r.lexically_normal();
 }
 
-std::filesystem::path _percorso_lock() {
-    return _nome_accanto(_destinazione(percorso_file()), ".lock");
-}
-
-// Takes the lock file of the current path for the outermost holder of the store lock; false,
-// with the reason, when it cannot be taken.
-bool _blocca_file(std::string* motivo = nullptr) {
-    StatoArchivio& s = _stato();
-    if (s.file_lock.bloccato()) {
-        return true;
-    }
-    // The first save into a new folder creates it, lock file first.
-    const std::filesystem::path lock = _percorso_lock();
-    std::error_code err;
-    if (!lock.parent_path().empty()) {
-        std::filesystem::create_directories(lock.parent_path(), err);
-    }
-    return s.file_lock.blocca(lock, motivo);
-}
-
-// Writers never go on without the lock: another process could be writing the same file.
-void _richiedi_blocco() {
-    std::string motivo;
-    if (!_blocca_file(&motivo)) {
-        throw ErroreFilePortafoglio("portafoglio non modificato: " + motivo);
-    }
-}
-
-Documento _vuoto_dell_account() {
-    Documento d = documento_vuoto();
-    if (!_stato().proprietario.empty()) {
-        d[CHIAVE_PROPRIETARIO] = _stato().proprietario;
-    }
-    return d;
-}
-
-// The text that goes to disk: the signed-in account is recorded in its own file.
-std::string _testo_da_scrivere(const Documento& documento, bool* fedele) {
-    const std::string& proprietario = _stato().proprietario;
-    const auto it = documento.find(CHIAVE_PROPRIETARIO);
-    if (proprietario.empty() || (it != documento.end() && *it == proprietario)) {
-        return testo_json(documento, fedele);
-    }
-    Documento copia = documento;
-    copia[CHIAVE_PROPRIETARIO] = proprietario;
-    return testo_json(copia, fedele);
-}
-
-void _chiama_hook(const Documento& documento) {
-    HookSalvataggio hook;
-    {
-        const std::lock_guard g(_stato().lock_hook);
-        hook = _stato().hook;
-    }
-    if (!hook) {
-        return;
-    }
-    try {
-        hook(documento);
-    } catch (const std::exception& e) {
-        log_riga(std::string("[vornic_portafoglio] hook di salvataggio fallito: ") + e.what());
-    } catch (...) {
-        log_riga("[vornic_portafoglio] hook di salvataggio fallito.");
-    }
-}
-
-void _ricorda_scritto(const std::filesystem::path& percorso, std::string testo,
-                      const Documento& documento);
-
-void _scrivi(const Documento& documento) {
-    if (!documento.is_object()) {
-        throw ErroreFilePortafoglio("documento del portafoglio non valido: non salvato");
-    }
-    const std::filesystem::path percorso = percorso_file();
-    _richiedi_blocco();
-    std::error_code err;
-    if (percorso == _stato().da_non_sovrascrivere && std::filesystem::exists(percorso, err)) {
-        throw ErroreFilePortafoglio("salvataggio del portafoglio rifiutato: il file " +
-                                    percorso.string() +
-                                    " non si legge e non e' stato possibile conservarne una copia");
-    }
-    const std::filesystem::path destinazione = _destinazione(percorso);
-    if (!destinazione.parent_path().empty()) {
-        std::filesystem::create_directories(destinazione.parent_path(), err);
-    }
-    _stato().ultimo = {};
-    bool fedele = true;
-    std::string testo = _testo_da_scrivere(documento, &fedele);
-    try {
-        FilePortafoglio::scrivi_atomico(destinazione, _nome_accanto(destinazione, ".tmp"), testo);
-    } catch (const std::exception& e) {
-        throw ErroreFilePortafoglio(std::string("salvataggio del portafoglio non riuscito: ") +
-                                    e.what());
-    }
-    if (fedele) {
-        _ricorda_scritto(percorso, std::move(testo), documento);
-    }
-}
-
-// Moves (or copies) the file aside as "<name>.<motivo>-AAAAMMGG-HHMMSS.json" so that the next
-// save cannot destroy what it held. When that fails, saves to this file are refused instead.
-bool _conserva_file(const std::filesystem::path& percorso, const char* motivo, bool copia) {
-    const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const std::string base = percorso.stem().string() + "." + motivo + "-" + quando.toStdString();
-    std::filesystem::path destinazione;
-    std::error_code err;
-    for (int n = 1;; ++n) {
-        const std::string nome = n == 1 ? base : base + "-" + std::to_string(n);
-        destinazione = percorso.parent_path() / (nome + ".json");
-        if (!std::filesystem::exists(destinazione, err)) {
-            break;
-        }
-    }
-    if (!copia) {
-        std::filesystem::rename(percorso, destinazione, err);
-    }
-    if (copia || err) {
-        err.clear();
-        std::filesystem::copy_file(percorso, destinazione, err);
-    }
-    if (err) {
-        log_riga("[vornic_portafoglio] impossibile conservare il file precedente " +
-                 percorso.string() + ": " + err.message());
-        _stato().da_non_sovrascrivere = percorso;
-        return false;
-    }
-    log_riga("[vornic_portafoglio] file precedente conservato come " + destinazione.string());
-    return true;
-}
-
 // A stored value that is "nothing" in the eyes of every device: null, false, 0, "", [] or {}.
 bool _vuoto_o_nullo(const Documento& v) {
     return v.is_null() || (v.is_boolean() && !v.get<bool>()) ||
@@ -235,73 +72,6 @@ std::int64_t _intero_sync(const Documento& v) {
         return v.get<bool>() ? 1 : 0;
     }
     return 0;
-}
-
-// The five keys of a parsed object (and its owner), as a load keeps them. `scartato`: a list or
-// map of the wrong shape was left out; `adottato`: the file had no owner and gets the account.
-Documento _documento_letto(Documento letto, bool& scartato, bool& adottato) {
-    Documento documento = documento_vuoto();
-    auto prendi = [&](const char* chiave, bool oggetto) {
-        const auto it = letto.find(chiave);
-        if (it == letto.end()) {
-            return;
-        }
-        if (oggetto ? it->is_object() : it->is_array()) {
-            documento[chiave] = std::move(*it);
-        } else if (!_vuoto_o_nullo(*it)) {
-            scartato = true;
-        }
-    };
-    prendi("conti", true);
-    prendi("sessioni", false);
-    prendi("movimenti", false);
-    if (const auto it = letto.find("version"); it != letto.end()) {
-        documento["version"] = std::move(*it);
-    }
-    documento["_sync_versione"] = _intero_sync(letto["_sync_versione"]);
-    if (const auto it = letto.find(CHIAVE_PROPRIETARIO); it != letto.end() && it->is_string()) {
-        documento[CHIAVE_PROPRIETARIO] = std::move(*it);
-    } else if (!_stato().proprietario.empty()) {
-        documento[CHIAVE_PROPRIETARIO] = _stato().proprietario;
-        adottato = true;
-    }
-    return documento;
-}
-
-void _ricorda(const std::filesystem::path& percorso, std::string testo, Documento documento) {
-    _stato().ultimo = {percorso, _stato().proprietario, std::move(testo),
-                       std::make_shared<Documento>(std::move(documento))};
-}
-
-// After a save: what a load of the bytes just written would give, when no step of the load
-// would change it (otherwise the next load parses them and does that step).
-void _ricorda_scritto(const std::filesystem::path& percorso, std::string testo,
-                      const Documento& scritto) {
-    if (scritto.find("_sync_versione") == scritto.end()) {
-        return;
-    }
-    Documento letto = scritto;
-    if (!_stato().proprietario.empty()) {
-        letto[CHIAVE_PROPRIETARIO] = _stato().proprietario;
-    }
-    bool scartato = false;
-    bool adottato = false;
-    Documento documento = _documento_letto(std::move(letto), scartato, adottato);
-    if (scartato || adottato || _migra_documento(documento)) {
-        return;
-    }
-    _ricorda(percorso, std::move(testo), std::move(documento));
-}
-
-// The document of the last load or save when the file still holds exactly those bytes.
-std::shared_ptr<const Documento> _gia_letto(const std::filesystem::path& percorso,
-                                            const std::string& testo) {
-    const UltimoContenuto& u = _stato().ultimo;
-    if (u.documento && u.percorso == percorso && u.proprietario == _stato().proprietario &&
-        u.testo == testo) {
-        return u.documento;
-    }
-    return nullptr;
 }
 
 // Content that is damage: the text does not parse as one JSON document, or holds more after it.
@@ -339,34 +109,6 @@ std::optional<std::string> _leggi_file(const std::filesystem::path& percorso) {
     }
 }
 
-} // namespace
-
-std::string _slug_email(std::string_view email) {
-    std::string slug;
-    bool in_corsa = false;
-    for (const char c : minuscolo(rifila(email))) {
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-            slug.push_back(c);
-            in_corsa = false;
-        } else if (!in_corsa) {
-            slug.push_back('_');
-            in_corsa = true;
-        }
-    }
-    const auto inizio = slug.find_first_not_of('_');
-    if (inizio == std::string::npos) {
-        return "account";
-    }
-    const auto fine = slug.find_last_not_of('_');
-    return slug.substr(inizio, fine - inizio + 1);
-}
-
-std::string _account_proprietario(std::string_view email) {
-    return minuscolo(rifila(email));
-}
-
-namespace {
-
 // The owner recorded in a file, read without changing anything; nothing when the file is
 // missing, unreadable or records none.
 std::optional<std::string> _proprietario_registrato(const std::filesystem::path& percorso) {
@@ -393,14 +135,36 @@ std::string _digest_breve(const std::string& testo) {
 
 } // namespace
 
-std::filesystem::path imposta_percorso_per_account(std::optional<std::string_view> email) {
-    const BloccoArchivio blocco;
+std::string _slug_email(std::string_view email) {
+    std::string slug;
+    bool in_corsa = false;
+    for (const char c : minuscolo(rifila(email))) {
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+            slug.push_back(c);
+            in_corsa = false;
+        } else if (!in_corsa) {
+            slug.push_back('_');
+            in_corsa = true;
+        }
+    }
+    const auto inizio = slug.find_first_not_of('_');
+    if (inizio == std::string::npos) {
+        return "account";
+    }
+    const auto fine = slug.find_last_not_of('_');
+    return slug.substr(inizio, fine - inizio + 1);
+}
+
+std::string _account_proprietario(std::string_view email) {
+    return minuscolo(rifila(email));
+}
+
+FileAccount file_per_account(std::optional<std::string_view> email) {
     std::filesystem::path percorso = cartella_base();
     if (!email || rifila(*email).empty()) {
-        imposta_percorso_file(percorso / _NOME_FILE_DEFAULT);
-        return percorso_file();
+        return {percorso / _NOME_FILE_DEFAULT, {}};
     }
-    const std::string proprietario = _account_proprietario(*email);
+    std::string proprietario = _account_proprietario(*email);
     const std::string slug = _slug_email(*email);
     percorso /= "vornic_portafoglio_lab_" + slug + ".json";
     // Different addresses can share a slug: a file that records another account is not ours.
@@ -409,68 +173,261 @@ std::filesystem::path imposta_percorso_per_account(std::optional<std::string_vie
         percorso.replace_filename("vornic_portafoglio_lab_" + slug + "_" +
                                   _digest_breve(proprietario) + ".json");
     }
-    imposta_percorso_file(percorso);
-    _stato().proprietario = proprietario;
-    return percorso;
-}
-
-void imposta_percorso_file(const std::filesystem::path& percorso) {
-    const BloccoArchivio blocco;
-    StatoArchivio& s = _stato();
-    s.proprietario.clear();
-    if (percorso != s.percorso) {
-        // A holder on this thread keeps the old file's lock until it releases the store.
-        s.percorso = percorso;
-    }
-}
-
-std::filesystem::path percorso_file() {
-    const BloccoArchivio blocco;
-    StatoArchivio& s = _stato();
-    if (s.percorso.empty()) {
-        s.percorso = cartella_base() / _NOME_FILE_DEFAULT;
-    }
-    return s.percorso;
+    return {std::move(percorso), std::move(proprietario)};
 }
 
 std::string testo_documento(const Documento& documento) {
     return testo_json(documento);
 }
 
-namespace {
+Archivio::Archivio(std::filesystem::path percorso, std::string proprietario)
+    : percorso_(std::move(percorso))
+    , proprietario_(std::move(proprietario)) {}
+
+Archivio::Archivio(FileAccount file)
+    : Archivio(std::move(file.percorso), std::move(file.proprietario)) {}
+
+Archivio::~Archivio() = default;
+
+Archivio::Blocco::Blocco(Archivio& archivio)
+    : archivio_(archivio) {
+    archivio_.blocca();
+}
+
+Archivio::Blocco::~Blocco() {
+    archivio_.sblocca();
+}
+
+void Archivio::blocca() {
+    lock_.lock();
+    ++profondita_;
+}
+
+void Archivio::sblocca() {
+    if (profondita_ > 1) {
+        --profondita_;
+        lock_.unlock();
+        return;
+    }
+    file_lock_.sblocca();
+    std::optional<Documento> sospeso = std::move(salvato_in_sospeso_);
+    salvato_in_sospeso_.reset();
+    --profondita_;
+    lock_.unlock();
+    if (sospeso) {
+        emetti_salvato(*sospeso);
+    }
+}
+
+std::filesystem::path Archivio::percorso_lock() const {
+    return _nome_accanto(_destinazione(percorso_), ".lock");
+}
+
+// Takes the lock file for the outermost holder of the store lock; false, with the reason, when
+// it cannot be taken.
+bool Archivio::blocca_file(std::string* motivo) {
+    if (file_lock_.bloccato()) {
+        return true;
+    }
+    // The first save into a new folder creates it, lock file first.
+    const std::filesystem::path lock = percorso_lock();
+    std::error_code err;
+    if (!lock.parent_path().empty()) {
+        std::filesystem::create_directories(lock.parent_path(), err);
+    }
+    return file_lock_.blocca(lock, motivo);
+}
+
+// Writers never go on without the lock: another process could be writing the same file.
+void Archivio::richiedi_blocco_file() {
+    std::string motivo;
+    if (!blocca_file(&motivo)) {
+        throw ErroreFilePortafoglio("portafoglio non modificato: " + motivo);
+    }
+}
+
+Documento Archivio::vuoto_dell_account() const {
+    Documento d = documento_vuoto();
+    if (!proprietario_.empty()) {
+        d[CHIAVE_PROPRIETARIO] = proprietario_;
+    }
+    return d;
+}
+
+// The text that goes to disk: the signed-in account is recorded in its own file.
+std::string Archivio::testo_da_scrivere(const Documento& documento, bool* fedele) const {
+    const auto it = documento.find(CHIAVE_PROPRIETARIO);
+    if (proprietario_.empty() || (it != documento.end() && *it == proprietario_)) {
+        return testo_json(documento, fedele);
+    }
+    Documento copia = documento;
+    copia[CHIAVE_PROPRIETARIO] = proprietario_;
+    return testo_json(copia, fedele);
+}
+
+void Archivio::emetti_salvato(const Documento& documento) {
+    try {
+        emit salvato(documento);
+    } catch (const std::exception& e) {
+        log_riga(std::string("[vornic_portafoglio] hook di salvataggio fallito: ") + e.what());
+    } catch (...) {
+        log_riga("[vornic_portafoglio] hook di salvataggio fallito.");
+    }
+}
+
+void Archivio::scrivi(const Documento& documento) {
+    if (!documento.is_object()) {
+        throw ErroreFilePortafoglio("documento del portafoglio non valido: non salvato");
+    }
+    richiedi_blocco_file();
+    std::error_code err;
+    if (da_non_sovrascrivere_ && std::filesystem::exists(percorso_, err)) {
+        throw ErroreFilePortafoglio("salvataggio del portafoglio rifiutato: il file " +
+                                    percorso_.string() +
+                                    " non si legge e non e' stato possibile conservarne una copia");
+    }
+    const std::filesystem::path destinazione = _destinazione(percorso_);
+    if (!destinazione.parent_path().empty()) {
+        std::filesystem::create_directories(destinazione.parent_path(), err);
+    }
+    ultimo_ = {};
+    bool fedele = true;
+    std::string testo = testo_da_scrivere(documento, &fedele);
+    try {
+        FilePortafoglio::scrivi_atomico(destinazione, _nome_accanto(destinazione, ".tmp"), testo);
+    } catch (const std::exception& e) {
+        throw ErroreFilePortafoglio(std::string("salvataggio del portafoglio non riuscito: ") +
+                                    e.what());
+    }
+    if (fedele) {
+        ricorda_scritto(std::move(testo), documento);
+    }
+}
+
+// Moves (or copies) the file aside as "<name>.<motivo>-AAAAMMGG-HHMMSS.json" so that the next
+// save cannot destroy what it held. When that fails, saves to this file are refused instead.
+bool Archivio::conserva_file(const char* motivo, bool copia) {
+    const QString quando = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const std::string base = percorso_.stem().string() + "." + motivo + "-" + quando.toStdString();
+    std::filesystem::path destinazione;
+    std::error_code err;
+    for (int n = 1;; ++n) {
+        const std::string nome = n == 1 ? base : base + "-" + std::to_string(n);
+        destinazione = percorso_.parent_path() / (nome + ".json");
+        if (!std::filesystem::exists(destinazione, err)) {
+            break;
+        }
+    }
+    if (!copia) {
+        std::filesystem::rename(percorso_, destinazione, err);
+    }
+    if (copia || err) {
+        err.clear();
+        std::filesystem::copy_file(percorso_, destinazione, err);
+    }
+    if (err) {
+        log_riga("[vornic_portafoglio] impossibile conservare il file precedente " +
+                 percorso_.string() + ": " + err.message());
+        da_non_sovrascrivere_ = true;
+        return false;
+    }
+    log_riga("[vornic_portafoglio] file precedente conservato come " + destinazione.string());
+    return true;
+}
 
 // Damaged content found by a load that may not move files: saves to this file are refused
 // until a load keeps it aside.
-void _non_conservabile(const std::filesystem::path& percorso, bool tentato) {
+void Archivio::non_conservabile(bool tentato) {
     if (tentato) {
         log_riga("[vornic_portafoglio] impossibile conservare il file precedente " +
-                 percorso.string() + ": il file di lock non si puo' usare");
+                 percorso_.string() + ": il file di lock non si puo' usare");
     }
-    _stato().da_non_sovrascrivere = percorso;
+    da_non_sovrascrivere_ = true;
 }
 
-std::shared_ptr<const Documento> _carica(bool puo_scrivere) {
-    const BloccoArchivio blocco;
-    const std::filesystem::path percorso = percorso_file();
+// The five keys of a parsed object (and its owner), as a load keeps them. `scartato`: a list or
+// map of the wrong shape was left out; `adottato`: the file had no owner and gets the account.
+Documento Archivio::documento_letto(Documento letto, bool& scartato, bool& adottato) const {
+    Documento documento = documento_vuoto();
+    auto prendi = [&](const char* chiave, bool oggetto) {
+        const auto it = letto.find(chiave);
+        if (it == letto.end()) {
+            return;
+        }
+        if (oggetto ? it->is_object() : it->is_array()) {
+            documento[chiave] = std::move(*it);
+        } else if (!_vuoto_o_nullo(*it)) {
+            scartato = true;
+        }
+    };
+    prendi("conti", true);
+    prendi("sessioni", false);
+    prendi("movimenti", false);
+    if (const auto it = letto.find("version"); it != letto.end()) {
+        documento["version"] = std::move(*it);
+    }
+    documento["_sync_versione"] = _intero_sync(letto["_sync_versione"]);
+    if (const auto it = letto.find(CHIAVE_PROPRIETARIO); it != letto.end() && it->is_string()) {
+        documento[CHIAVE_PROPRIETARIO] = std::move(*it);
+    } else if (!proprietario_.empty()) {
+        documento[CHIAVE_PROPRIETARIO] = proprietario_;
+        adottato = true;
+    }
+    return documento;
+}
+
+void Archivio::ricorda(std::string testo, Documento documento) {
+    ultimo_ = {std::move(testo), std::make_shared<Documento>(std::move(documento))};
+}
+
+// After a save: what a load of the bytes just written would give, when no step of the load
+// would change it (otherwise the next load parses them and does that step).
+void Archivio::ricorda_scritto(std::string testo, const Documento& scritto) {
+    if (scritto.find("_sync_versione") == scritto.end()) {
+        return;
+    }
+    Documento letto = scritto;
+    if (!proprietario_.empty()) {
+        letto[CHIAVE_PROPRIETARIO] = proprietario_;
+    }
+    bool scartato = false;
+    bool adottato = false;
+    Documento documento = documento_letto(std::move(letto), scartato, adottato);
+    if (scartato || adottato || _migra_documento(documento)) {
+        return;
+    }
+    ricorda(std::move(testo), std::move(documento));
+}
+
+// The document of the last load or save when the file still holds exactly those bytes.
+std::shared_ptr<const Documento> Archivio::gia_letto(const std::string& testo) const {
+    if (ultimo_.documento && ultimo_.testo == testo) {
+        return ultimo_.documento;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const Documento> Archivio::carica_interna(bool puo_scrivere) {
+    const Blocco blocco(*this);
     std::error_code err;
-    if (std::filesystem::status(percorso, err).type() == std::filesystem::file_type::not_found) {
-        return std::make_shared<const Documento>(_vuoto_dell_account());
+    if (std::filesystem::status(percorso_, err).type() == std::filesystem::file_type::not_found) {
+        return std::make_shared<const Documento>(vuoto_dell_account());
     }
     // Without the lock nothing is moved or written back; saves refuse on their own.
-    const bool scrive = puo_scrivere && _blocca_file();
-    std::optional<std::string> testo = _leggi_file(percorso);
+    const bool scrive = puo_scrivere && blocca_file();
+    std::optional<std::string> testo = _leggi_file(percorso_);
     if (!testo) {
-        return std::make_shared<const Documento>(_vuoto_dell_account());
+        return std::make_shared<const Documento>(vuoto_dell_account());
     }
-    _stato().da_non_sovrascrivere.clear();
-    if (auto gia = _gia_letto(percorso, *testo)) {
+    da_non_sovrascrivere_ = false;
+    if (auto gia = gia_letto(*testo)) {
         return gia;
     }
     const auto conserva = [&](const char* motivo, bool copia) {
         if (scrive) {
-            return _conserva_file(percorso, motivo, copia);
+            return conserva_file(motivo, copia);
         }
-        _non_conservabile(percorso, puo_scrivere);
+        non_conservabile(puo_scrivere);
         return false;
     };
     Documento letto;
@@ -480,32 +437,32 @@ std::shared_ptr<const Documento> _carica(bool puo_scrivere) {
         log_riga(std::string("[vornic_portafoglio] file illeggibile (") + e.what() +
                  "), uso vuoto.");
         conserva("illeggibile", false);
-        return std::make_shared<const Documento>(_vuoto_dell_account());
+        return std::make_shared<const Documento>(vuoto_dell_account());
     }
     if (!letto.is_object()) {
         conserva("non-oggetto", false);
-        return std::make_shared<const Documento>(_vuoto_dell_account());
+        return std::make_shared<const Documento>(vuoto_dell_account());
     }
     if (letto.find("_sync_versione") == letto.end()) {
         log_riga("[vornic_portafoglio] dati pre-sync trovati, reset a vuoto.");
         conserva("pre-sync", false);
-        return std::make_shared<const Documento>(_vuoto_dell_account());
+        return std::make_shared<const Documento>(vuoto_dell_account());
     }
 
     bool scartato = false;
     bool adottato = false;
-    Documento documento = _documento_letto(std::move(letto), scartato, adottato);
+    Documento documento = documento_letto(std::move(letto), scartato, adottato);
     letto = nullptr;
 
     const bool conservato = !scartato || conserva("forme-scartate", true);
     const bool migrato = _migra_documento(documento);
     if (!migrato && !scartato && !adottato) {
-        _ricorda(percorso, std::move(*testo), std::move(documento));
-        return _stato().ultimo.documento;
+        ricorda(std::move(*testo), std::move(documento));
+        return ultimo_.documento;
     }
     if (conservato && scrive) {
         try {
-            _scrivi(documento);
+            scrivi(documento);
         } catch (const std::exception& e) {
             log_riga(std::string("[vornic_portafoglio] ") + e.what());
         }
@@ -513,34 +470,27 @@ std::shared_ptr<const Documento> _carica(bool puo_scrivere) {
     return std::make_shared<const Documento>(std::move(documento));
 }
 
-} // namespace
-
-Documento carica() {
-    return *_carica(true);
+Documento Archivio::carica() {
+    return *carica_interna(true);
 }
-
-namespace {
 
 // `carica` for a locked update: the document of the last load or save is taken over instead of
 // copied when nobody else holds it (new holders get it only under the store lock, held here).
-Documento _carica_da_modificare() {
-    std::shared_ptr<const Documento> letto = _carica(true);
-    UltimoContenuto& u = _stato().ultimo;
-    if (letto == u.documento && u.documento.use_count() == 2) {
-        Documento documento = std::move(*u.documento);
-        u = {};
+Documento Archivio::carica_da_modificare() {
+    std::shared_ptr<const Documento> letto = carica_interna(true);
+    if (letto == ultimo_.documento && ultimo_.documento.use_count() == 2) {
+        Documento documento = std::move(*ultimo_.documento);
+        ultimo_ = {};
         return documento;
     }
     return *letto;
 }
 
-} // namespace
-
-std::shared_ptr<const Documento> carica_condivisa() {
-    return _carica(true);
+std::shared_ptr<const Documento> Archivio::carica_condivisa() {
+    return carica_interna(true);
 }
 
-std::optional<Documento> carica_o_niente() {
+std::optional<Documento> Archivio::carica_o_niente() {
     try {
         return carica();
     } catch (const std::exception& e) {
@@ -549,84 +499,58 @@ std::optional<Documento> carica_o_niente() {
     }
 }
 
-Documento carica_in_lettura() {
-    return *_carica(false);
+Documento Archivio::carica_in_lettura() {
+    return *carica_interna(false);
 }
 
-void salva(const Documento& documento) {
+void Archivio::salva(const Documento& documento) {
     {
-        const BloccoArchivio blocco;
-        _scrivi(documento);
-        if (t_profondita > 1) {
-            t_hook_in_sospeso = documento;
+        const Blocco blocco(*this);
+        scrivi(documento);
+        if (profondita_ > 1) {
+            salvato_in_sospeso_ = documento;
             return;
         }
     }
-    _chiama_hook(documento);
+    emetti_salvato(documento);
 }
 
-void salva_silenziosa(const Documento& documento) {
-    const BloccoArchivio blocco;
-    _scrivi(documento);
+void Archivio::salva_silenziosa(const Documento& documento) {
+    const Blocco blocco(*this);
+    scrivi(documento);
 }
 
-void registra_hook_salvataggio(HookSalvataggio hook) {
-    const std::lock_guard g(_stato().lock_hook);
-    _stato().hook = std::move(hook);
-}
-
-bool aggiornamento_bloccato_se(const std::function<bool(Documento&)>& modifica,
-                               ModoSalvataggio modo) {
+bool Archivio::aggiornamento_bloccato_se(const std::function<bool(Documento&)>& modifica,
+                                         ModoSalvataggio modo) {
     Documento documento;
     {
-        const BloccoArchivio blocco;
-        _richiedi_blocco();
-        documento = _carica_da_modificare();
+        const Blocco blocco(*this);
+        richiedi_blocco_file();
+        documento = carica_da_modificare();
         if (!modifica(documento)) {
             return false;
         }
-        _scrivi(documento);
+        scrivi(documento);
         if (modo == ModoSalvataggio::silenzioso) {
             return true;
         }
-        if (t_profondita > 1) {
-            t_hook_in_sospeso = std::move(documento);
+        if (profondita_ > 1) {
+            salvato_in_sospeso_ = std::move(documento);
             return true;
         }
     }
-    _chiama_hook(documento);
+    emetti_salvato(documento);
     return true;
 }
 
-void aggiornamento_bloccato(const std::function<void(Documento&)>& modifica, ModoSalvataggio modo) {
+void Archivio::aggiornamento_bloccato(const std::function<void(Documento&)>& modifica,
+                                      ModoSalvataggio modo) {
     aggiornamento_bloccato_se(
         [&](Documento& d) {
             modifica(d);
             return true;
         },
         modo);
-}
-
-BloccoArchivio::BloccoArchivio() {
-    _stato().lock.lock();
-    ++t_profondita;
-}
-
-BloccoArchivio::~BloccoArchivio() {
-    StatoArchivio& s = _stato();
-    if (t_profondita > 1) {
-        --t_profondita;
-        s.lock.unlock();
-        return;
-    }
-    s.file_lock.sblocca();
-    std::optional<Documento> sospeso = std::move(t_hook_in_sospeso);
-    t_hook_in_sospeso.reset();
-    --t_profondita;
-    s.lock.unlock();
-    if (sospeso) {
-        _chiama_hook(*sospeso);
-    }
 }
 
 } // namespace quillmere::portfolio

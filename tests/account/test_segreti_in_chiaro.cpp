@@ -117,23 +117,22 @@ TEST(SegretiInChiaro, AccessoSyncEUscitaNonLascianoSegretiNeiFileENeiLog) {
         password_redis =
             QUrl(QString::fromStdString(ripristino.sessione->redis_url)).password().toStdString();
 
-        portfolio::imposta_percorso_per_account("mario@esempio.it");
+        portfolio::Archivio archivio(portfolio::file_per_account("mario@esempio.it"));
         {
-            SyncPortafoglio sync;
+            SyncPortafoglio sync(archivio);
             int push = 0;
             QObject contesto;
             QObject::connect(
                 &sync, &SyncPortafoglio::push_terminato, &contesto, [&push] { ++push; },
                 Qt::QueuedConnection);
             sync.avvia(*ripristino.sessione, servizio.url());
-            portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
+            archivio.aggiornamento_bloccato([](portfolio::Documento& d) {
                 portfolio::regola_disponibile(d, "sisal", 40.0, "", "deposito");
             });
             ASSERT_TRUE(attendi_con_eventi([&] { return push >= 1; }, 8000));
             EXPECT_FALSE(sync.ultimo_errore());
             sync.pull_e_applica();
         }
-        portfolio::registra_hook_salvataggio({});
         const std::vector<Segreto> segreti{
             {"token", token}, {"password Redis", password_redis}, {"chiave API", chiave_api}};
         for (const auto& t : trovati({cartella, fs::path(servizio.cartella().toStdString()),
@@ -143,7 +142,7 @@ TEST(SegretiInChiaro, AccessoSyncEUscitaNonLascianoSegretiNeiFileENeiLog) {
         }
         logout(servizio.url(), token);
         // A window still open on the revoked session: its failures are logged.
-        SyncPortafoglio tardivo;
+        SyncPortafoglio tardivo(archivio);
         tardivo.avvia(*ripristino.sessione, servizio.url());
         EXPECT_FALSE(tardivo.pull_e_applica());
         EXPECT_TRUE(tardivo.sessione_revocata());

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -69,22 +70,20 @@ protected:
         ASSERT_TRUE(dati_.isValid());
         qputenv("LOCALAPPDATA", dati_.path().toUtf8());
         file_ = fs::path(dati_.path().toStdString()) / "portafoglio.json";
-        portfolio::imposta_percorso_file(file_);
+        archivio_ = std::make_unique<portfolio::Archivio>(file_);
         imposta_timeout_richieste(std::chrono::seconds(3));
     }
-    void TearDown() override {
-        portfolio::registra_hook_salvataggio({});
-        imposta_timeout_richieste(std::chrono::seconds(TIMEOUT_S));
-    }
+    void TearDown() override { imposta_timeout_richieste(std::chrono::seconds(TIMEOUT_S)); }
 
-    static void deposita(double importo) {
-        portfolio::aggiornamento_bloccato([importo](portfolio::Documento& d) {
+    void deposita(double importo) {
+        archivio_->aggiornamento_bloccato([importo](portfolio::Documento& d) {
             portfolio::regola_disponibile(d, "snai", importo, "", "deposito");
         });
     }
 
     QTemporaryDir dati_;
     fs::path file_;
+    std::unique_ptr<portfolio::Archivio> archivio_;
 };
 
 // A scripted service: GET answers `get`, POST answers `post` (both may sleep first).
@@ -113,7 +112,7 @@ ServerFinto::Gestore gestore(Risposte& r) {
 TEST_F(SyncFinto, BurstOfSavesGivesOnePushAfterTheLastAndMarksTheVersionSilently) {
     Risposte r;
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url() + "/");
     ContaPush push(sync);
 
@@ -143,7 +142,7 @@ TEST_F(SyncFinto, SaveDuringAPushGivesExactlyOneMorePush) {
     Risposte r;
     r.ritardo_post_ms = 1500;
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url());
     ContaPush push(sync);
 
@@ -160,7 +159,7 @@ TEST_F(SyncFinto, SaveDuringAPushGivesExactlyOneMorePush) {
 TEST_F(SyncFinto, PullWhileAPushIsPendingSendsNothing) {
     Risposte r;
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url());
     deposita(1.0);
     EXPECT_FALSE(sync.richiedi_pull());
@@ -171,7 +170,7 @@ TEST_F(SyncFinto, PullWhileAPushIsPendingSendsNothing) {
 TEST_F(SyncFinto, InactiveWithoutTokenAndAfterStop) {
     Risposte r;
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(""), server.url());
     EXPECT_FALSE(sync.attivo());
     EXPECT_TRUE(sync.testo_stato().isEmpty());
@@ -216,14 +215,14 @@ TEST_F(SyncFinto, PullAnswersDecideWhatHappens) {
         SCOPED_TRACE(c.nome);
         portfolio::Documento locale = portfolio::documento_vuoto();
         locale["_sync_versione"] = 3;
-        portfolio::salva_silenziosa(locale);
+        archivio_->salva_silenziosa(locale);
         const std::string prima = leggi_file(file_);
 
         Risposte r;
         r.stato_get = c.stato;
         r.corpo_get = c.corpo;
         ServerFinto server(gestore(r));
-        SyncPortafoglio sync;
+        SyncPortafoglio sync(*archivio_);
         sync.avvia(sessione(), server.url());
         EXPECT_EQ(sync.pull_e_applica(), c.applicato);
         ASSERT_EQ(conta(server, "GET"), 1U);
@@ -249,13 +248,13 @@ TEST_F(SyncFinto, PullAnswersDecideWhatHappens) {
 TEST_F(SyncFinto, ANewerCopyKeepsTheFilesOwnKeys) {
     portfolio::Documento locale = portfolio::documento_vuoto();
     locale[portfolio::CHIAVE_PROPRIETARIO] = "mario.rossi@esempio.it";
-    portfolio::salva_silenziosa(locale);
+    archivio_->salva_silenziosa(locale);
     Risposte r;
     r.stato_get = 200;
     r.corpo_get =
         R"({"ok": true, "versione": 3, "dati": {"proprietario": "altro@esempio.it", "conti": {}}})";
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url());
     EXPECT_TRUE(sync.pull_e_applica());
     const json dopo = json::parse(leggi_file(file_));
@@ -266,7 +265,7 @@ TEST_F(SyncFinto, ANewerCopyKeepsTheFilesOwnKeys) {
 TEST_F(SyncFinto, NeverSyncedDocumentAsksWithVersionZero) {
     Risposte r;
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url());
     EXPECT_FALSE(sync.pull_e_applica());
     ASSERT_EQ(conta(server, "GET"), 1U);
@@ -292,7 +291,7 @@ TEST_F(SyncFinto, RefusedPushSetsTheFlagsTheWindowActsOn) {
         r.stato_post = c.stato;
         r.corpo_post = c.corpo;
         ServerFinto server(gestore(r));
-        SyncPortafoglio sync;
+        SyncPortafoglio sync(*archivio_);
         sync.avvia(sessione(), server.url());
         ContaPush push(sync);
         deposita(2.0);
@@ -305,7 +304,7 @@ TEST_F(SyncFinto, RefusedPushSetsTheFlagsTheWindowActsOn) {
 TEST_F(SyncFinto, UnreachableServiceIsAPlainFailure) {
     imposta_timeout_richieste(std::chrono::milliseconds(300));
     const quillmere::test::ServerMuto muto;
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), muto.url());
     EXPECT_FALSE(sync.pull_e_applica());
     EXPECT_EQ(sync.ultimo_errore(), "pull_fallito");
@@ -318,7 +317,7 @@ TEST_F(SyncFinto, ThePullsRequestNeverBlocksTheEventLoop) {
     r.corpo_get =
         R"({"ok": true, "versione": 2, "dati": {"conti": {"snai": {"disponibile": 9.0}}}})";
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url());
     QSignalSpy fine(&sync, &SyncPortafoglio::pull_terminato);
 
@@ -342,7 +341,7 @@ TEST_F(SyncFinto, ASaveWhileThePullIsOutWinsOverTheCopyReceived) {
         R"({"ok": true, "versione": 2, "dati": {"conti": {"snai": {"disponibile": 9.0}}}})";
     r.ritardo_post_ms = 0;
     ServerFinto server(gestore(r));
-    SyncPortafoglio sync;
+    SyncPortafoglio sync(*archivio_);
     sync.avvia(sessione(), server.url());
     QSignalSpy fine(&sync, &SyncPortafoglio::pull_terminato);
     ASSERT_TRUE(sync.richiedi_pull());
@@ -368,12 +367,12 @@ TEST(SyncServizioReale, AChangeOnOneDeviceReachesTheOther) {
     ASSERT_TRUE(a.ok && b.ok);
     const fs::path cartella(dati.path().toStdString());
 
-    portfolio::imposta_percorso_file(cartella / "a.json");
+    portfolio::Archivio archivio_a(cartella / "a.json");
     {
-        SyncPortafoglio sync;
+        SyncPortafoglio sync(archivio_a);
         sync.avvia(*a.sessione, servizio.url());
         ContaPush push(sync);
-        portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
+        archivio_a.aggiornamento_bloccato([](portfolio::Documento& d) {
             portfolio::regola_disponibile(d, "sisal", 75.0, "", "deposito");
         });
         ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
@@ -382,8 +381,8 @@ TEST(SyncServizioReale, AChangeOnOneDeviceReachesTheOther) {
     const std::int64_t versione_a = json::parse(leggi_file(cartella / "a.json"))["_sync_versione"];
     EXPECT_GT(versione_a, 0);
 
-    portfolio::imposta_percorso_file(cartella / "b.json");
-    SyncPortafoglio sync_b;
+    portfolio::Archivio archivio_b(cartella / "b.json");
+    SyncPortafoglio sync_b(archivio_b);
     sync_b.avvia(*b.sessione, servizio.url());
     EXPECT_TRUE(sync_b.pull_e_applica());
     const json doc_b = json::parse(leggi_file(cartella / "b.json"));
@@ -397,7 +396,6 @@ TEST(SyncServizioReale, AChangeOnOneDeviceReachesTheOther) {
     logout(servizio.url(), b.sessione->token);
     EXPECT_FALSE(sync_b.pull_e_applica());
     EXPECT_TRUE(sync_b.sessione_revocata());
-    portfolio::registra_hook_salvataggio({});
 }
 
 } // namespace

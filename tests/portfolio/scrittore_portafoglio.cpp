@@ -17,17 +17,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "uso: scrittore_portafoglio FILE [VOLTE BOOK]\n");
         return 2;
     }
-    imposta_percorso_file(argv[1]);
+    Archivio archivio(argv[1]);
     if (argc == 4) {
         const long volte = std::strtol(argv[2], nullptr, 10);
         for (long i = 0; i < volte; ++i) {
-            aggiornamento_bloccato(
+            archivio.aggiornamento_bloccato(
                 [&](Documento& d) { regola_disponibile(d, argv[3], 1.0, "", "deposito"); });
         }
         return 0;
     }
     for (long passo = 0;; ++passo) {
-        aggiornamento_bloccato([](Documento& d) {
+        archivio.aggiornamento_bloccato([](Documento& d) {
             const std::size_t n = d["movimenti"].size();
             const std::string book = "book" + std::to_string(n % 3);
             // Mostly deposits, with withdrawals and a mark now and then.

@@ -61,14 +61,14 @@ TEST_F(CliPortafoglioTest, MovimentiERifiuti) {
                      "saldo contabile 100.00 €\n");
     const auto file = cartella_ / "vornic_portafoglio_lab_mario_rossi_example_com.json";
     ASSERT_TRUE(std::filesystem::exists(file));
-    imposta_percorso_file(file);
-    Documento d = carica();
+    usa_file(file);
+    Documento d = archivio_->carica();
     EXPECT_EQ(d["conti"]["snai"]["disponibile"], 100.0);
     EXPECT_EQ(d["movimenti"][0]["note"], "bonifico, città");
 
     e = esegui({"--account", "mario.rossi@example.com", "movimento", "snai", "-40,5"});
     ASSERT_EQ(e.codice, 0) << e.err;
-    EXPECT_EQ(carica()["movimenti"][1]["tipo"], "prelievo");
+    EXPECT_EQ(archivio_->carica()["movimenti"][1]["tipo"], "prelievo");
 
     const std::string prima = leggi(file);
     e = esegui({"--file", QString::fromStdString(file.string()), "movimento", "snai", "-59.51"});
@@ -105,7 +105,7 @@ TEST_F(CliPortafoglioTest, RiepilogoEPnlDelPeriodo) {
     const Documento sb2 = {{"id", "sb2"}, {"gambe", Documento::array()}};
     segna_giocata(
         d, {.surebet = sb2, .esito = "X", .bookmaker = "snai", .quota_giocata = 3, .stake = 10});
-    salva(d);
+    archivio_->salva(d);
 
     Esito e = esegui({"riepilogo", "--json", "--da", "2026-08-01", "--a", "2026-08-31"});
     ASSERT_EQ(e.codice, 0) << e.err;
@@ -140,7 +140,7 @@ TEST_F(CliPortafoglioTest, RiepilogoEPnlDelPeriodo) {
 // The command prints the library's figures under the keys the JSON promises, to the cent.
 TEST_F(CliPortafoglioTest, StatisticheDelPeriodo) {
     const Documento d = quillmere::test::genera_portafoglio(5).documento;
-    salva(d);
+    archivio_->salva(d);
     Esito e = esegui({"statistiche", "--json", "--da", "2026-02-01", "--a", "2026-03-31"});
     ASSERT_EQ(e.codice, 0) << e.err;
     const Documento r = Documento::parse(e.out);
@@ -192,7 +192,7 @@ TEST_F(CliPortafoglioTest, EsportazioneCsv) {
     segna_giocata(
         d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 5});
     apri_o_aggiorna_sessione(d, {{"id", "vuota"}, {"match", "Senza gambe"}});
-    salva(d);
+    archivio_->salva(d);
 
     Esito e = esegui({"esporta-csv", "movimenti"});
     ASSERT_EQ(e.codice, 0) << e.err;
@@ -274,7 +274,7 @@ TEST_F(CliPortafoglioTest, EsportazioneCsvNeutralizzaLeFormule) {
                           {"gambe", {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}}}}};
     segna_giocata(
         d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.1, .stake = 5});
-    salva(d);
+    archivio_->salva(d);
     Esito e = esegui({"esporta-csv", "movimenti"});
     ASSERT_EQ(e.codice, 0) << e.err;
     auto r = righe(e.out);
@@ -327,7 +327,7 @@ TEST_F(CliPortafoglioTest, ProcessiConcorrentiEBloccoInutilizzabile) {
     for (const auto& e : lancia_tutti()) {
         EXPECT_EQ(e.codice, 0) << e.err;
     }
-    Documento d = carica();
+    Documento d = archivio_->carica();
     EXPECT_EQ(d["movimenti"].size(), static_cast<std::size_t>(PROCESSI));
     EXPECT_EQ(d["conti"]["snai"]["disponibile"], PROCESSI * (PROCESSI + 1) / 2.0);
 

@@ -79,7 +79,7 @@ std::string stdout_di(const std::function<void()>& f) {
 using ArchivioTest = CartellaPortafoglioTest;
 
 TEST_F(ArchivioTest, SenzaFileDocumentoVuotoENessunFileCreato) {
-    const Documento d = carica();
+    const Documento d = archivio_->carica();
     EXPECT_EQ(d, documento_vuoto());
     EXPECT_EQ(d.dump(),
               R"({"version":1,"conti":{},"sessioni":[],"movimenti":[],"_sync_versione":0})");
@@ -88,15 +88,15 @@ TEST_F(ArchivioTest, SenzaFileDocumentoVuotoENessunFileCreato) {
 
 TEST_F(ArchivioTest, IlFileDiUnAltroDispositivoRestaUgualeByteperByte) {
     scrivi(percorso_, FILE_DI_UN_ALTRO_DISPOSITIVO);
-    const Documento d = carica();
+    const Documento d = archivio_->carica();
     EXPECT_EQ(d["_sync_versione"], 7);
-    salva(d);
+    archivio_->salva(d);
     EXPECT_EQ(leggi(percorso_), FILE_DI_UN_ALTRO_DISPOSITIVO);
     EXPECT_FALSE(std::filesystem::exists(cartella_ / "vornic_portafoglio_lab.tmp"));
 }
 
 TEST_F(ArchivioTest, ImportiScrittiSempreComeNumeriConVirgola) {
-    aggiornamento_bloccato(
+    archivio_->aggiornamento_bloccato(
         [](Documento& d) { regola_disponibile(d, "snai", 100, "", "deposito"); });
     const std::string testo = leggi(percorso_);
     EXPECT_NE(testo.find("\"disponibile\": 100.0,"), std::string::npos) << testo;
@@ -135,7 +135,7 @@ TEST_F(ArchivioTest, FileGuastiDannoIlVuotoMaIlVecchioFileRestaConservato) {
         }
         scrivi(percorso_, c.contenuto);
         Documento d;
-        const std::string log = stdout_di([&] { d = carica(); });
+        const std::string log = stdout_di([&] { d = archivio_->carica(); });
         EXPECT_EQ(d, documento_vuoto());
         if (c.riga_log) {
             EXPECT_EQ(log.rfind(c.riga_log, 0), 0u) << log;
@@ -151,7 +151,7 @@ TEST_F(ArchivioTest, FileGuastiDannoIlVuotoMaIlVecchioFileRestaConservato) {
         EXPECT_EQ(leggi(copie[0]), c.contenuto);
         EXPECT_NE(log.find("conservato come " + copie[0].string()), std::string::npos) << log;
         // The next save cannot touch the kept copy.
-        salva(d);
+        archivio_->salva(d);
         EXPECT_EQ(leggi(copie[0]), c.contenuto);
     }
 }
@@ -162,7 +162,7 @@ TEST_F(ArchivioTest, FormeSbagliateDentroIlFile) {
     scrivi(percorso_, R"({"version": 3, "conti": null, "sessioni": [5, "x", {"id": "s1",
         "gambe": [null, {"id": "g1", "esito": "1", "stato": "piazzata", "stake": 2.0,
         "bookmaker": "snai"}], "stato": "parziale"}], "movimenti": null, "_sync_versione": null})");
-    Documento d = carica();
+    Documento d = archivio_->carica();
     EXPECT_EQ(d["version"], 3);
     EXPECT_EQ(d["conti"], Documento::object());
     EXPECT_EQ(d["movimenti"], Documento::array());
@@ -178,7 +178,7 @@ TEST_F(ArchivioTest, FormeSbagliateDentroIlFile) {
     const std::string sbagliato =
         R"({"conti": [{"snai": 5}], "sessioni": {"a": 1}, "movimenti": [], "_sync_versione": 2})";
     scrivi(percorso_, sbagliato);
-    const std::string log = stdout_di([&] { d = carica(); });
+    const std::string log = stdout_di([&] { d = archivio_->carica(); });
     EXPECT_EQ(d["conti"], Documento::object());
     EXPECT_EQ(d["sessioni"], Documento::array());
     EXPECT_EQ(d["_sync_versione"], 2);
@@ -188,7 +188,7 @@ TEST_F(ArchivioTest, FormeSbagliateDentroIlFile) {
     EXPECT_EQ(leggi(copie[0]), sbagliato);
     EXPECT_NE(log.find(copie[0].string()), std::string::npos);
     // Written back at once, so the copy is made only once.
-    carica();
+    archivio_->carica();
     EXPECT_EQ(altri_file().size(), 1u);
 }
 
@@ -200,7 +200,7 @@ TEST_F(ArchivioTest, MigrazioneAlCaricamento) {
       {"id": "s2", "stato": "liquidata", "gambe": [{"id": "g", "esito": "1", "stato": "in_attesa"}]},
       {"id": "s3", "stato": "completa"}],
       "altro": 1, "_sync_versione": 4})");
-    Documento d = carica();
+    Documento d = archivio_->carica();
     const auto& gambe = d["sessioni"][0]["gambe"];
     for (const auto& g : gambe) {
         EXPECT_TRUE(std::regex_match(g["id"].get<std::string>(), std::regex("[0-9a-f]{12}")));
@@ -214,7 +214,7 @@ TEST_F(ArchivioTest, MigrazioneAlCaricamento) {
     EXPECT_EQ(scritto, testo_documento(d));
     const auto quando = std::filesystem::last_write_time(percorso_);
     std::filesystem::last_write_time(percorso_, quando - std::chrono::hours(1));
-    EXPECT_EQ(carica(), d);
+    EXPECT_EQ(archivio_->carica(), d);
     EXPECT_EQ(std::filesystem::last_write_time(percorso_), quando - std::chrono::hours(1));
 }
 
@@ -267,10 +267,11 @@ TEST_F(ArchivioTest, DopoUnSalvataggioSiCaricaCioCheDiconoIByte) {
         SCOPED_TRACE(caso.nome);
         Documento d = documento_vuoto();
         caso.prepara(d);
-        salva(d);
-        const Documento caricato = carica();
+        archivio_->salva(d);
+        const Documento caricato = archivio_->carica();
         caso.verifica(caricato);
-        EXPECT_EQ(carica(), caricato) << "un secondo caricamento da' lo stesso documento";
+        EXPECT_EQ(archivio_->carica(), caricato)
+            << "un secondo caricamento da' lo stesso documento";
     }
 }
 
@@ -288,36 +289,36 @@ TEST_F(ArchivioTest, FileDellAccount) {
         {"Zoë@x.it", "zo_x_it"},
     };
     for (const auto& c : casi) {
-        const auto p = imposta_percorso_per_account(std::string_view(c.email));
+        const auto p = usa_account(std::string_view(c.email));
         EXPECT_EQ(p, cartella_ / (std::string("vornic_portafoglio_lab_") + c.slug + ".json"))
             << c.email;
-        EXPECT_EQ(percorso_file(), p);
+        EXPECT_EQ(archivio_->percorso(), p);
     }
-    EXPECT_EQ(imposta_percorso_per_account(std::string_view("   ")),
-              cartella_ / "vornic_portafoglio_lab.json");
-    EXPECT_EQ(imposta_percorso_per_account(std::nullopt),
-              cartella_ / "vornic_portafoglio_lab.json");
+    EXPECT_EQ(usa_account(std::string_view("   ")), cartella_ / "vornic_portafoglio_lab.json");
+    EXPECT_EQ(usa_account(std::nullopt), cartella_ / "vornic_portafoglio_lab.json");
 }
 
 TEST_F(ArchivioTest, HookDiSalvataggio) {
     std::vector<Documento> visti;
-    registra_hook_salvataggio([&](const Documento& d) { visti.push_back(d); });
+    const auto primo = QObject::connect(archivio_.get(), &Archivio::salvato,
+                                        [&](const Documento& d) { visti.push_back(d); });
     Documento d = documento_vuoto();
     d["version"] = 2;
-    salva(d);
+    archivio_->salva(d);
     ASSERT_EQ(visti.size(), 1u);
     EXPECT_EQ(visti[0], d);
-    salva_silenziosa(d);
-    aggiornamento_bloccato([](Documento& x) { x["_sync_versione"] = 9; },
-                           ModoSalvataggio::silenzioso);
+    archivio_->salva_silenziosa(d);
+    archivio_->aggiornamento_bloccato([](Documento& x) { x["_sync_versione"] = 9; },
+                                      ModoSalvataggio::silenzioso);
     EXPECT_EQ(visti.size(), 1u);
 
     // Saves inside a held lock call the hook once, after the outermost release, outside the
     // lock: another thread can load from inside the hook.
     bool altro_thread_ha_caricato = false;
-    registra_hook_salvataggio([&](const Documento& x) {
+    QObject::disconnect(primo);
+    QObject::connect(archivio_.get(), &Archivio::salvato, [&](const Documento& x) {
         visti.push_back(x);
-        auto f = std::async(std::launch::async, [] { return carica(); });
+        auto f = std::async(std::launch::async, [this] { return archivio_->carica(); });
         altro_thread_ha_caricato =
             f.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
         if (altro_thread_ha_caricato) {
@@ -325,26 +326,27 @@ TEST_F(ArchivioTest, HookDiSalvataggio) {
         }
     });
     {
-        const BloccoArchivio blocco;
-        aggiornamento_bloccato([](Documento& x) { x["version"] = 3; });
-        aggiornamento_bloccato([](Documento& x) { x["version"] = 4; });
+        const Archivio::Blocco blocco(*archivio_);
+        archivio_->aggiornamento_bloccato([](Documento& x) { x["version"] = 3; });
+        archivio_->aggiornamento_bloccato([](Documento& x) { x["version"] = 4; });
         EXPECT_EQ(visti.size(), 1u);
     }
     ASSERT_EQ(visti.size(), 2u);
     EXPECT_EQ(visti[1]["version"], 4);
     EXPECT_TRUE(altro_thread_ha_caricato);
 
-    registra_hook_salvataggio({});
-    salva(d);
+    QObject::disconnect(archivio_.get(), &Archivio::salvato, nullptr, nullptr);
+    archivio_->salva(d);
     EXPECT_EQ(visti.size(), 2u);
 }
 
 TEST_F(ArchivioTest, RifiutoOScritturaFallitaLascianoIlFileComEra) {
     int chiamate = 0;
-    registra_hook_salvataggio([&](const Documento&) { ++chiamate; });
-    aggiornamento_bloccato([](Documento& d) { regola_disponibile(d, "snai", 10, "", "deposito"); });
+    QObject::connect(archivio_.get(), &Archivio::salvato, [&](const Documento&) { ++chiamate; });
+    archivio_->aggiornamento_bloccato(
+        [](Documento& d) { regola_disponibile(d, "snai", 10, "", "deposito"); });
     const std::string prima = leggi(percorso_);
-    EXPECT_THROW(aggiornamento_bloccato(
+    EXPECT_THROW(archivio_->aggiornamento_bloccato(
                      [](Documento& d) { regola_disponibile(d, "snai", -10.01, "", "prelievo"); }),
                  ErrorePortafoglio);
     EXPECT_EQ(leggi(percorso_), prima);
@@ -352,10 +354,10 @@ TEST_F(ArchivioTest, RifiutoOScritturaFallitaLascianoIlFileComEra) {
 
     // A folder where the temporary file should go makes every write fail.
     std::filesystem::create_directory(cartella_ / "vornic_portafoglio_lab.tmp");
-    Documento d = carica();
+    Documento d = archivio_->carica();
     regola_disponibile(d, "snai", 5, "", "deposito");
-    EXPECT_THROW(salva(d), ErroreFilePortafoglio);
-    EXPECT_THROW(aggiornamento_bloccato(
+    EXPECT_THROW(archivio_->salva(d), ErroreFilePortafoglio);
+    EXPECT_THROW(archivio_->aggiornamento_bloccato(
                      [](Documento& x) { regola_disponibile(x, "snai", 5, "", "deposito"); }),
                  ErroreFilePortafoglio);
     EXPECT_EQ(leggi(percorso_), prima);
@@ -382,7 +384,7 @@ TEST_F(ArchivioTest, FileIlleggibileCheNonSiPuoConservareNonVieneSovrascritto) {
         }
     }
     testing::internal::CaptureStdout();
-    const Documento d = carica();
+    const Documento d = archivio_->carica();
     const std::string log = testing::internal::GetCapturedStdout();
     if (immutabile) {
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cartella});
@@ -392,13 +394,13 @@ TEST_F(ArchivioTest, FileIlleggibileCheNonSiPuoConservareNonVieneSovrascritto) {
     EXPECT_NE(log.find("impossibile conservare il file precedente"), std::string::npos) << log;
 
     // Once the folder is writable again, saves still refuse to replace the unread file.
-    EXPECT_THROW(salva(d), ErroreFilePortafoglio);
+    EXPECT_THROW(archivio_->salva(d), ErroreFilePortafoglio);
     EXPECT_EQ(leggi(percorso_), "{ guasto");
     // A load that keeps it aside lifts the refusal.
     testing::internal::CaptureStdout();
-    carica();
+    archivio_->carica();
     testing::internal::GetCapturedStdout();
-    EXPECT_NO_THROW(salva(d));
+    EXPECT_NO_THROW(archivio_->salva(d));
     ASSERT_EQ(altri_file().size(), 1u);
     EXPECT_EQ(leggi(altri_file()[0]), "{ guasto");
 }

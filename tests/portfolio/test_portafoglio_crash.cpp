@@ -22,7 +22,7 @@ TEST_F(CrashTest, UccisoAMetaSalvataggioIlFileRestaCoerente) {
         regola_disponibile(d, "book" + std::to_string(i % 3), 1.25, "n" + std::to_string(i),
                            "deposito");
     }
-    salva(d);
+    archivio_->salva(d);
 
     std::mt19937 caso(12345);
     std::size_t movimenti_visti = d["movimenti"].size();
@@ -47,7 +47,7 @@ TEST_F(CrashTest, UccisoAMetaSalvataggioIlFileRestaCoerente) {
         const Documento su_disco = Documento::parse(testo, nullptr, false);
         file_corrotti += su_disco.is_discarded() ? 1 : 0;
         ASSERT_FALSE(su_disco.is_discarded()) << "file non valido dopo l'uccisione";
-        const Documento caricato = carica();
+        const Documento caricato = archivio_->carica();
         ASSERT_EQ(caricato, su_disco);
         for (const auto& f : altri_file()) {
             ASSERT_EQ(f.extension(), ".tmp") << f; // no copy of an unreadable file

@@ -29,7 +29,7 @@ constexpr auto SOLO_UTENTE =
 class DiscoTest : public CartellaPortafoglioTest {
 protected:
     void deposito(double importo) {
-        aggiornamento_bloccato(
+        archivio_->aggiornamento_bloccato(
             [&](Documento& d) { regola_disponibile(d, "snai", importo, "", "deposito"); });
     }
 
@@ -51,10 +51,10 @@ TEST_F(DiscoTest, NomiTemporaneoEBloccoMaiUgualiAlFile) {
         std::filesystem::remove_all(cartella_);
         std::filesystem::create_directories(cartella_);
         const auto file = cartella_ / nome;
-        imposta_percorso_file(file);
+        usa_file(file);
         deposito(10);
         deposito(5);
-        EXPECT_EQ(carica()["conti"]["snai"]["disponibile"], 15.0);
+        EXPECT_EQ(archivio_->carica()["conti"]["snai"]["disponibile"], 15.0);
         const Documento d = Documento::parse(leggi(file));
         EXPECT_EQ(d["movimenti"].size(), 2u);
         for (const auto& n : nomi_nella_cartella()) {
@@ -66,7 +66,7 @@ TEST_F(DiscoTest, NomiTemporaneoEBloccoMaiUgualiAlFile) {
 // The first save into a folder not yet there creates it.
 TEST_F(DiscoTest, PrimoSalvataggioInUnaCartellaNuova) {
     const auto file = cartella_ / "nuova" / "sotto" / "conti.json";
-    imposta_percorso_file(file);
+    usa_file(file);
     deposito(3);
     EXPECT_EQ(Documento::parse(leggi(file))["conti"]["snai"]["disponibile"], 3.0);
 }
@@ -74,10 +74,10 @@ TEST_F(DiscoTest, PrimoSalvataggioInUnaCartellaNuova) {
 // A write that fails half-way leaves the file as it was, also when its name ends in ".tmp".
 TEST_F(DiscoTest, ScritturaInterrottaNonToccaIlFile) {
     const auto file = cartella_ / "conti.tmp";
-    imposta_percorso_file(file);
+    usa_file(file);
     deposito(10);
     const std::string prima = leggi(file);
-    Documento grande = carica();
+    Documento grande = archivio_->carica();
     for (int i = 0; i < 200; ++i) {
         regola_disponibile(grande, "snai", 1, std::string(50, 'x'), "deposito");
     }
@@ -87,7 +87,7 @@ TEST_F(DiscoTest, ScritturaInterrottaNonToccaIlFile) {
     struct rlimit piccolo = limite;
     piccolo.rlim_cur = 1024;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &piccolo), 0);
-    EXPECT_THROW(salva(grande), ErroreFilePortafoglio);
+    EXPECT_THROW(archivio_->salva(grande), ErroreFilePortafoglio);
     ::setrlimit(RLIMIT_FSIZE, &limite);
     std::signal(SIGXFSZ, segnale);
     EXPECT_EQ(leggi(file), prima);
@@ -100,9 +100,9 @@ TEST_F(DiscoTest, ErroreDiLetturaNonEDanno) {
     std::filesystem::path dentro = percorso_ / "non toccare";
     scrivi(dentro, "x");
     const auto prima = nomi_nella_cartella();
-    EXPECT_THROW(carica(), ErroreFilePortafoglio);
-    EXPECT_THROW(carica_in_lettura(), ErroreFilePortafoglio);
-    EXPECT_FALSE(carica_o_niente());
+    EXPECT_THROW(archivio_->carica(), ErroreFilePortafoglio);
+    EXPECT_THROW(archivio_->carica_in_lettura(), ErroreFilePortafoglio);
+    EXPECT_FALSE(archivio_->carica_o_niente());
     EXPECT_THROW(deposito(10), ErroreFilePortafoglio);
     EXPECT_EQ(nomi_nella_cartella().size(), prima.size() + 1) << "solo il file di lock";
     EXPECT_TRUE(std::filesystem::is_directory(percorso_));
@@ -120,7 +120,7 @@ TEST_F(DiscoTest, ByteDopoIlDocumentoSonoDanno) {
             std::filesystem::remove(f);
         }
         scrivi(percorso_, contenuto);
-        const std::string log = cattura_stdout([] { carica(); });
+        const std::string log = cattura_stdout([this] { archivio_->carica(); });
         EXPECT_NE(log.find("file illeggibile"), std::string::npos) << log;
         const auto copie = altri_file();
         ASSERT_EQ(copie.size(), 1u);
@@ -168,42 +168,42 @@ TEST_F(DiscoTest, PermessiDelFile) {
 // Addresses that share a slug never share a file: the owner is recorded in the document, a
 // file that records another account is left to it, and a file without one is adopted.
 TEST_F(DiscoTest, IndirizziConLoStessoSlug) {
-    const auto file_mario = imposta_percorso_per_account("Mario.Rossi@x.it");
+    const auto file_mario = usa_account("Mario.Rossi@x.it");
     EXPECT_EQ(file_mario.filename(), "vornic_portafoglio_lab_mario_rossi_x_it.json");
     deposito(100);
-    EXPECT_EQ(carica()[CHIAVE_PROPRIETARIO], "mario.rossi@x.it");
+    EXPECT_EQ(archivio_->carica()[CHIAVE_PROPRIETARIO], "mario.rossi@x.it");
 
-    const auto file_altro = imposta_percorso_per_account("mario-rossi@x.it");
+    const auto file_altro = usa_account("mario-rossi@x.it");
     EXPECT_NE(file_altro, file_mario);
     EXPECT_EQ(file_altro.parent_path(), file_mario.parent_path());
     EXPECT_TRUE(std::regex_match(file_altro.filename().string(),
                                  std::regex("vornic_portafoglio_lab_mario_rossi_x_it_[0-9a-f]{8}"
                                             "\\.json")))
         << file_altro;
-    EXPECT_EQ(carica()["conti"].size(), 0u);
+    EXPECT_EQ(archivio_->carica()["conti"].size(), 0u);
     deposito(1);
-    EXPECT_EQ(imposta_percorso_per_account("mario-rossi@x.it"), file_altro);
-    EXPECT_EQ(carica()[CHIAVE_PROPRIETARIO], "mario-rossi@x.it");
-    EXPECT_NE(imposta_percorso_per_account("mario_rossi@x.it"), file_altro);
+    EXPECT_EQ(usa_account("mario-rossi@x.it"), file_altro);
+    EXPECT_EQ(archivio_->carica()[CHIAVE_PROPRIETARIO], "mario-rossi@x.it");
+    EXPECT_NE(usa_account("mario_rossi@x.it"), file_altro);
 
     // The owner's other spelling finds its own file, with its money.
-    EXPECT_EQ(imposta_percorso_per_account(" MARIO.ROSSI@X.IT "), file_mario);
-    EXPECT_EQ(carica()["conti"]["snai"]["disponibile"], 100.0);
-    const auto file_jos = imposta_percorso_per_account("jos@x.it");
+    EXPECT_EQ(usa_account(" MARIO.ROSSI@X.IT "), file_mario);
+    EXPECT_EQ(archivio_->carica()["conti"]["snai"]["disponibile"], 100.0);
+    const auto file_jos = usa_account("jos@x.it");
     deposito(1);
-    const auto file_jose = imposta_percorso_per_account("josé@x.it");
+    const auto file_jose = usa_account("josé@x.it");
     EXPECT_NE(file_jose, file_jos);
-    EXPECT_EQ(carica()["conti"].size(), 0u);
+    EXPECT_EQ(archivio_->carica()["conti"].size(), 0u);
 
     // A file from before owners were recorded goes to the first account that loads it.
     Documento vecchio = documento_vuoto();
     regola_disponibile(vecchio, "eurobet", 20, "", "deposito");
     const auto file_anna = cartella_ / "vornic_portafoglio_lab_anna_x_it.json";
     scrivi(file_anna, testo_documento(vecchio));
-    EXPECT_EQ(imposta_percorso_per_account("anna@x.it"), file_anna);
-    EXPECT_EQ(carica()["conti"]["eurobet"]["disponibile"], 20.0);
+    EXPECT_EQ(usa_account("anna@x.it"), file_anna);
+    EXPECT_EQ(archivio_->carica()["conti"]["eurobet"]["disponibile"], 20.0);
     EXPECT_EQ(Documento::parse(leggi(file_anna))[CHIAVE_PROPRIETARIO], "anna@x.it");
-    EXPECT_NE(imposta_percorso_per_account("anna-@x.it"), file_anna);
+    EXPECT_NE(usa_account("anna-@x.it"), file_anna);
 }
 
 // Read-only loads move nothing and write nothing, even on damage.
@@ -216,7 +216,7 @@ TEST_F(DiscoTest, CaricaInLetturaNonToccaNiente) {
                                          std::string("{\"conti\": {}}"), da_migrare}) {
         scrivi(percorso_, contenuto);
         const auto prima = nomi_nella_cartella();
-        cattura_stdout([] { carica_in_lettura(); });
+        cattura_stdout([this] { archivio_->carica_in_lettura(); });
         EXPECT_EQ(nomi_nella_cartella(), prima);
         EXPECT_EQ(leggi(percorso_), contenuto);
     }

@@ -71,7 +71,7 @@ protected:
         }
         scrivi(percorso_, contenuto);
         testing::internal::CaptureStdout();
-        const Documento caricato = carica();
+        const Documento caricato = archivio_->carica();
         testing::internal::GetCapturedStdout();
         bool conservato = false;
         for (const auto& f : altri_file()) {
@@ -91,7 +91,7 @@ protected:
         sessioni_da_liquidare(d);
         csv_sessioni(d);
         csv_movimenti(d);
-        salva(d);
+        archivio_->salva(d);
     }
 };
 
@@ -128,7 +128,7 @@ TEST_F(FileGuastiTest, RecordDiFormaSbagliata) {
                     {"sessione_id": "b", "bookmaker": 3, "importo": -4}],
       "_sync_versione": "12"})";
     prova(contenuto);
-    Documento d = carica();
+    Documento d = archivio_->carica();
     EXPECT_EQ(d["_sync_versione"], 12);
     EXPECT_EQ(d["sessioni"].size(), 8u);
     EXPECT_EQ(impegnato_per_book(d, "snai"), 4.0);
@@ -148,10 +148,10 @@ TEST_F(FileGuastiTest, RecordDiFormaSbagliata) {
     EXPECT_THROW(modifica_gamba(d, "a", "x", {}), ErrorePortafoglio);
     EXPECT_EQ(annulla_liquidazione(d, "c")["stato"], "aperta");
     elimina_sessione(d, "b");
-    salva(d);
+    archivio_->salva(d);
 
     // Records that are not objects stay where they were.
-    const Documento riletto = carica();
+    const Documento riletto = archivio_->carica();
     EXPECT_EQ(riletto["sessioni"][0], nullptr);
     EXPECT_EQ(riletto["sessioni"][1], 3);
     EXPECT_EQ(riletto["sessioni"][2], "s");

@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         CartellaPortafoglioTest::SetUp();
         inizio_ = test::ore_fa(3);
-        portfolio::aggiornamento_bloccato([&](Documento& d) {
+        archivio_->aggiornamento_bloccato([&](Documento& d) {
             for (const auto* book : {"snai", "sisal"}) {
                 portfolio::regola_disponibile(d, book, 100, "deposito", "deposito");
             }
@@ -97,7 +97,7 @@ protected:
     }
 
     std::string id_sessione(const std::string& surebet_id) {
-        const Documento doc = portfolio::carica();
+        const Documento doc = archivio_->carica();
         for (const auto& s : doc["sessioni"]) {
             if (s["surebet_id"] == surebet_id) {
                 return s["id"].get<std::string>();
@@ -147,7 +147,7 @@ TEST_F(CliLiquida, UnaRigaPerCandidataPoiIlRiepilogo) {
     }
     EXPECT_EQ(u.righe[3],
               json({{"candidate", 3}, {"liquidate", 1}, {"non_decise", 1}, {"non_trovate", 1}}));
-    const Documento doc = portfolio::carica();
+    const Documento doc = archivio_->carica();
     for (const auto& s : doc["sessioni"]) {
         EXPECT_EQ(s["stato"] == "liquidata", s["surebet_id"] == "s1") << s.dump();
     }
@@ -180,7 +180,7 @@ TEST_F(CliLiquida, UnaPartitaDiLegaMinoreDelDemoSiLiquidaDallePagine) {
     const qint64 fa = inizio.secsTo(QDateTime::currentDateTimeUtc());
     EXPECT_GE(fa, 2 * 3600) << sb["commence_time"];
     EXPECT_LE(fa, 3 * 3600 + 900) << sb["commence_time"];
-    portfolio::aggiornamento_bloccato([&](Documento& d) {
+    archivio_->aggiornamento_bloccato([&](Documento& d) {
         for (const auto& g : sb["gambe"]) {
             const std::string book = g["bookmaker"].get<std::string>();
             portfolio::regola_disponibile(d, book, 100, "deposito", "deposito");

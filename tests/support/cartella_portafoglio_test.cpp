@@ -6,13 +6,20 @@
 void CartellaPortafoglioTest::SetUp() {
     ASSERT_TRUE(temporanea_.isValid());
     qputenv("LOCALAPPDATA", temporanea_.path().toUtf8());
-    quillmere::portfolio::registra_hook_salvataggio({});
-    percorso_ = quillmere::portfolio::imposta_percorso_per_account(std::nullopt);
+    percorso_ = usa_account(std::nullopt);
     cartella_ = percorso_.parent_path();
 }
 
-void CartellaPortafoglioTest::TearDown() {
-    quillmere::portfolio::registra_hook_salvataggio({});
+std::filesystem::path CartellaPortafoglioTest::usa_account(std::optional<std::string_view> email) {
+    archivio_.reset();
+    archivio_ = std::make_shared<quillmere::portfolio::Archivio>(
+        quillmere::portfolio::file_per_account(email));
+    return archivio_->percorso();
+}
+
+void CartellaPortafoglioTest::usa_file(const std::filesystem::path& file) {
+    archivio_.reset();
+    archivio_ = std::make_shared<quillmere::portfolio::Archivio>(file);
 }
 
 std::string CartellaPortafoglioTest::leggi(const std::filesystem::path& p) {

@@ -38,8 +38,8 @@ json surebet(const std::string& id, const std::string& match, const std::string&
                                {{"esito", esito_b}, {"bookmaker", "sisal"}, {"quota", 2.05}}})}};
 }
 
-void portafoglio_di_esempio() {
-    aggiornamento_bloccato([](Documento& d) {
+void portafoglio_di_esempio(Archivio& archivio) {
+    archivio.aggiornamento_bloccato([](Documento& d) {
         regola_disponibile(d, "snai", 250.0, "", "deposito");
         regola_disponibile(d, "sisal", 180.0, "", "deposito");
         regola_disponibile(d, "bet365", 40.0, "", "deposito");
@@ -86,15 +86,15 @@ int main(int argc, char** argv) {
     applicazione.setStyleSheet(app::stile_app(tema));
 
     QTemporaryDir cartella;
-    imposta_percorso_file(cartella.filePath(QStringLiteral("portafoglio.json")).toStdString());
-    portafoglio_di_esempio();
+    Archivio archivio(cartella.filePath(QStringLiteral("portafoglio.json")).toStdString());
+    portafoglio_di_esempio(archivio);
     json config = {{"tema_ui", nome_tema}};
     std::unique_ptr<QWidget> finestra;
     if (pagina == "conti") {
-        finestra = std::make_unique<PannelloConti>();
+        finestra = std::make_unique<PannelloConti>(archivio);
         finestra->resize(720, 420);
     } else {
-        finestra = std::make_unique<PannelloRegistro>(config);
+        finestra = std::make_unique<PannelloRegistro>(archivio, config);
         finestra->resize(1000, 720);
     }
     finestra->show();

@@ -123,18 +123,16 @@ int comando_liquida(int argc, char** argv) {
     try {
         const base::Config config =
             percorso_config ? config_da_file(*percorso_config) : base::carica();
-        if (file) {
-            portfolio::imposta_percorso_file(std::filesystem::absolute(*file));
-        } else {
-            portfolio::imposta_percorso_per_account(account);
-        }
+        portfolio::Archivio archivio(
+            file ? portfolio::FileAccount{std::filesystem::absolute(*file), {}}
+                 : portfolio::file_per_account(account));
         st::ParametriLiquidazione parametri;
         parametri.api_key = base::chiave_api_risultati(config);
         parametri.provider = base::provider_risultati(config);
         parametri.soglia = base::leggi_numero(config, "risultati_soglia_match");
         const auto fonti = st::crea_registro_fonti_http(st::ImpostazioniFonti::da_config(config),
                                                         st::crea_accesso_http_fonti());
-        const auto esito = st::esegui_liquidazione_portafoglio(parametri, *fonti);
+        const auto esito = st::esegui_liquidazione_portafoglio(archivio, parametri, *fonti);
         for (const auto& c : esito.candidati) {
             uscita.riga(c.in_json());
         }

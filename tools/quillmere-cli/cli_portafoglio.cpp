@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,10 +156,10 @@ std::string _allinea(const std::string& testo, std::size_t larghezza, bool a_des
 }
 
 // Read-only commands change nothing on disk; a file that cannot be read stops them.
-std::optional<pf::Documento> _carica_in_lettura() {
+std::optional<pf::Documento> _carica_in_lettura(pf::Archivio& archivio) {
     try {
         const LogSuStderr log;
-        return pf::carica_in_lettura();
+        return archivio.carica_in_lettura();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return std::nullopt;
@@ -224,13 +225,13 @@ void _stampa_gruppo(const char* titolo, const pf::Documento& gruppo) {
     }
 }
 
-int _statistiche(const Opzioni& o) {
+int _statistiche(pf::Archivio& archivio, const Opzioni& o) {
     std::optional<pf::Istante> inizio;
     std::optional<pf::Istante> fine;
     if (const auto errore = _periodo(o, inizio, fine)) {
         return *errore;
     }
-    const auto documento = _carica_in_lettura();
+    const auto documento = _carica_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -238,14 +239,14 @@ int _statistiche(const Opzioni& o) {
         pf::json_statistiche(pf::statistiche_periodo(*documento, inizio, fine), *documento);
     if (o.json) {
         pf::Documento uscita = pf::Documento::object();
-        uscita["file"] = pf::percorso_file().string();
+        uscita["file"] = archivio.percorso().string();
         uscita["da"] = o.da ? pf::Documento(*o.da) : pf::Documento();
         uscita["a"] = o.a ? pf::Documento(*o.a) : pf::Documento();
         uscita.update(s);
         std::printf("%s\n", pf::testo_documento(uscita).c_str());
         return 0;
     }
-    std::printf("Portafoglio: %s\n%s\n\n", pf::percorso_file().string().c_str(),
+    std::printf("Portafoglio: %s\n%s\n\n", archivio.percorso().string().c_str(),
                 _titolo_periodo(o, "Statistiche per giorno di liquidazione").c_str());
     std::printf("Sessioni liquidate: %d  Volume: %s €  P&L: %s €  Yield: %s\n",
                 s["sessioni_liquidate"].get<int>(),
@@ -269,13 +270,13 @@ int _statistiche(const Opzioni& o) {
     return 0;
 }
 
-int _riepilogo(const Opzioni& o) {
+int _riepilogo(pf::Archivio& archivio, const Opzioni& o) {
     std::optional<pf::Istante> inizio;
     std::optional<pf::Istante> fine;
     if (const auto errore = _periodo(o, inizio, fine)) {
         return *errore;
     }
-    const auto documento = _carica_in_lettura();
+    const auto documento = _carica_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -285,7 +286,7 @@ int _riepilogo(const Opzioni& o) {
 
     if (o.json) {
         pf::Documento uscita = pf::Documento::object();
-        uscita["file"] = pf::percorso_file().string();
+        uscita["file"] = archivio.percorso().string();
         uscita["conti"] = pf::Documento::array();
         for (const auto& c : conti) {
             uscita["conti"].push_back(c);
@@ -311,7 +312,7 @@ int _riepilogo(const Opzioni& o) {
                     _allinea(d, 12, true).c_str(), _allinea(i, 12, true).c_str(),
                     _allinea(s, 16, true).c_str());
     };
-    std::printf("Portafoglio: %s\n\n", pf::percorso_file().string().c_str());
+    std::printf("Portafoglio: %s\n\n", archivio.percorso().string().c_str());
     riga("Conto", "Disponibile", "Impegnato", "Saldo contabile");
     for (const auto& c : conti) {
         riga(c["bookmaker"].get<std::string>(), testo_fisso(c["disponibile"].get<double>(), 2),
@@ -330,7 +331,7 @@ int _riepilogo(const Opzioni& o) {
     return 0;
 }
 
-int _movimento(const Opzioni& o) {
+int _movimento(pf::Archivio& archivio, const Opzioni& o) {
     if (o.posizionali.size() != 3) {
         return _errore_uso("movimento vuole BOOK e IMPORTO");
     }
@@ -347,7 +348,7 @@ int _movimento(const Opzioni& o) {
     pf::Documento snapshot;
     try {
         const LogSuStderr log;
-        pf::aggiornamento_bloccato([&](pf::Documento& d) {
+        archivio.aggiornamento_bloccato([&](pf::Documento& d) {
             snapshot = pf::regola_disponibile(d, book, *importo, o.nota.value_or(""), tipo);
         });
     } catch (const std::exception& e) {
@@ -367,12 +368,12 @@ std::string _nome_book(std::string_view chiave) {
     return pf::_etichetta_book(chiave);
 }
 
-int _esporta_csv(const Opzioni& o) {
+int _esporta_csv(pf::Archivio& archivio, const Opzioni& o) {
     const std::string tipo = o.posizionali.size() == 2 ? o.posizionali[1] : "";
     if (tipo != "sessioni" && tipo != "gambe" && tipo != "movimenti") {
         return _errore_uso("esporta-csv vuole sessioni, gambe oppure movimenti");
     }
-    const auto documento = _carica_in_lettura();
+    const auto documento = _carica_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -387,7 +388,7 @@ int _esporta_csv(const Opzioni& o) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int _esporta_xlsx(const Opzioni& o) {
+int _esporta_xlsx(pf::Archivio& archivio, const Opzioni& o) {
     if (o.posizionali.size() != 2) {
         return _errore_uso("esporta-xlsx vuole il FILE da scrivere");
     }
@@ -396,7 +397,7 @@ int _esporta_xlsx(const Opzioni& o) {
     if (const auto errore = _periodo(o, inizio, fine)) {
         return *errore;
     }
-    const auto documento = _carica_in_lettura();
+    const auto documento = _carica_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -423,13 +424,11 @@ int comando_portafoglio(int argc, char** argv) {
     if (o.file && o.account) {
         return _errore_uso("--file e --account non vanno insieme");
     }
+    std::unique_ptr<pf::Archivio> archivio;
     {
         const LogSuStderr log;
-        if (o.file) {
-            pf::imposta_percorso_file(std::filesystem::absolute(*o.file));
-        } else {
-            pf::imposta_percorso_per_account(o.account);
-        }
+        archivio = o.file ? std::make_unique<pf::Archivio>(std::filesystem::absolute(*o.file))
+                          : std::make_unique<pf::Archivio>(pf::file_per_account(o.account));
     }
     const std::string& comando = o.posizionali[0];
     const bool ammette_periodo =
@@ -450,22 +449,22 @@ int comando_portafoglio(int argc, char** argv) {
         if (o.posizionali.size() != 1) {
             return _errore_uso("riepilogo non vuole altri argomenti");
         }
-        return _riepilogo(o);
+        return _riepilogo(*archivio, o);
     }
     if (comando == "statistiche") {
         if (o.posizionali.size() != 1) {
             return _errore_uso("statistiche non vuole altri argomenti");
         }
-        return _statistiche(o);
+        return _statistiche(*archivio, o);
     }
     if (comando == "movimento") {
-        return _movimento(o);
+        return _movimento(*archivio, o);
     }
     if (comando == "esporta-csv") {
-        return _esporta_csv(o);
+        return _esporta_csv(*archivio, o);
     }
     if (comando == "esporta-xlsx") {
-        return _esporta_xlsx(o);
+        return _esporta_xlsx(*archivio, o);
     }
     return _errore_uso("comando sconosciuto: " + comando);
 }

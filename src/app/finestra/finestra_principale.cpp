@@ -102,6 +102,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                        feed::RedisSubscriber* subscriber, QWidget* parent)
     : QMainWindow(parent)
     , _sessione_auth(std::move(sessione))
+    , archivio_(std::make_shared<portfolio::Archivio>(portfolio::file_per_account(
+          _sessione_auth ? std::optional<std::string_view>(_sessione_auth->email) : std::nullopt)))
     , subscriber_(subscriber) {
     setWindowTitle(QStringLiteral("Quillmere"));
     if (const QIcon icona = _icona_app(); !icona.isNull()) {
@@ -136,13 +138,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                   "Redis verrà interrotto su questo PC."),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
-    if (_sessione_auth && !_sessione_auth->email.empty()) {
-        portfolio::imposta_percorso_per_account(_sessione_auth->email);
-    } else {
-        portfolio::imposta_percorso_per_account(std::nullopt);
-    }
     ponte_ = std::make_unique<PontePortafoglio>(
-        [] { return portfolio::carica_o_niente(); },
+        [this] { return archivio_->carica_o_niente(); },
         [](const quillmere::json& doc) -> std::optional<quillmere::json> {
             try {
                 return portfolio::riepilogo_conti(doc);
@@ -155,7 +152,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     costruisci_area_centrale();
     costruisci_barra_stato();
     ponte_segna_ = std::make_unique<board::PonteSegnaGiocata>(
-        this, tabellone_, dettaglio_, &_config,
+        *archivio_, this, tabellone_, dettaglio_, &_config,
         [this]() -> const board::MappaSaldi& { return ponte_->_mappa_disponibili_conti(); },
         [this] { ponte_->_invalida_cache_portafoglio(); }, [this] { aggiorna_dettaglio(); });
     azioni_riga_ = new AzioniRiga({tabellone_,
@@ -187,8 +184,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     timer_tempo_->setInterval(REFRESH_TEMPO_TRASCORSO_MS);
     connect(timer_tempo_, &QTimer::timeout, this, [this] { _aggiorna_colonna_tempo(); });
     timer_tempo_->start();
-    liquidazione_ =
-        new settlement::LiquidazioneSilenziosa(settlement::crea_accesso_http_fonti(), this);
+    liquidazione_ = new settlement::LiquidazioneSilenziosa(
+        archivio_, settlement::crea_accesso_http_fonti(), this);
     connect(liquidazione_, &settlement::LiquidazioneSilenziosa::liquidate, this,
             &FinestraPrincipale::_on_liquidazione_portafoglio_completata);
     timer_liquidazione_ = new QTimer(this);
@@ -199,7 +196,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         _prova_liquidazione_portafoglio_silenziosa();
         timer_liquidazione_->start();
     });
-    sync_ = new SyncFinestra({[this] { _ricarica_pannelli_portafoglio(); },
+    sync_ = new SyncFinestra(*archivio_,
+                             {[this] { _ricarica_pannelli_portafoglio(); },
                               [this] { _chiudi_per_aggiornamento_obbligatorio(); },
                               [this] { _logout_forzato_sessione_revocata(); },
                               [this](const QString& testo) {
@@ -227,6 +225,10 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
 
 FinestraPrincipale::~FinestraPrincipale() {
     _ferma_ascolto_redis();
+    // The sync pushes from its thread until it is gone; the store goes with the members,
+    // before the children.
+    delete sync_;
+    sync_ = nullptr;
 }
 
 void FinestraPrincipale::costruisci_area_centrale() {
@@ -311,7 +313,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     // Accounts and register join with the portfolio panels; their positions are kept.
     pagine_->riserva(QStringLiteral("conti"));
     pagine_->riserva(QStringLiteral("registro"));
-    pannello_conti_ = new portfolio::PannelloConti;
+    pannello_conti_ = new portfolio::PannelloConti(*archivio_);
     connect(pannello_conti_, &portfolio::PannelloConti::dati_cambiati, this,
             [this] { _dopo_modifica_portafoglio(); });
     pagine_->registra(QStringLiteral("conti"), QStringLiteral("Conti"),
@@ -319,7 +321,8 @@ void FinestraPrincipale::costruisci_area_centrale() {
                       {});
     // The register asks the same HTTP sources as the automatic settlement, over its tables.
     pannello_registro_ = new portfolio::PannelloRegistro(
-        _config, [this](const base::Config& config) -> std::unique_ptr<settlement::FontiRisultati> {
+        *archivio_, _config,
+        [this](const base::Config& config) -> std::unique_ptr<settlement::FontiRisultati> {
             if (liquidazione_ == nullptr) {
                 return nullptr;
             }
@@ -701,7 +704,6 @@ void FinestraPrincipale::_esegui_logout() {
     if (subscriber_ != nullptr) {
         subscriber_->configura_redis_url(std::nullopt);
     }
-    portfolio::imposta_percorso_per_account(std::nullopt);
     riapri_ = true;
     statusBar()->showMessage(QStringLiteral("Disconnesso."));
     close();
@@ -729,7 +731,6 @@ void FinestraPrincipale::_chiudi_per_aggiornamento_obbligatorio() {
         subscriber_->configura_redis_url(std::nullopt);
     }
     _sessione_auth.reset();
-    portfolio::imposta_percorso_per_account(std::nullopt);
     riapri_ = true;
     close();
 }

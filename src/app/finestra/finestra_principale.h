@@ -33,6 +33,7 @@ class TabelloneSurebet;
 } // namespace quillmere::board
 
 namespace quillmere::portfolio {
+class Archivio;
 class PannelloConti;
 class PannelloImpostazioniLab;
 class PannelloRegistro;
@@ -108,6 +109,7 @@ public:
     // The right-hand pages by header key; a new page is one `registra` call.
     PagineFinestra& pagine() { return *pagine_; }
     SyncFinestra& sync() { return *sync_; }
+    portfolio::Archivio& archivio() { return *archivio_; }
 
     // Slots the feed listener thread is connected to.
     void _on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry, bool catch_up);
@@ -161,6 +163,9 @@ private:
 
     quillmere::json _config;
     std::optional<account::SessioneAuth> _sessione_auth;
+    // The signed-in account's portfolio (the default file without one). Shared only with a
+    // settlement run that may end after the window.
+    std::shared_ptr<portfolio::Archivio> archivio_;
     feed::RedisSubscriber* subscriber_;
     bool riapri_ = false;
     QString motivo_ritorno_;

@@ -4,9 +4,10 @@
 
 namespace quillmere::app {
 
-SyncFinestra::SyncFinestra(Azioni azioni, QObject* parent)
+SyncFinestra::SyncFinestra(portfolio::Archivio& archivio, Azioni azioni, QObject* parent)
     : QObject(parent)
     , azioni_(std::move(azioni))
+    , sync_(archivio)
     , timer_(new QTimer(this)) {
     timer_->setInterval(account::INTERVALLO_SYNC_PORTAFOGLIO_MS);
     connect(timer_, &QTimer::timeout, this, &SyncFinestra::_tick_sync_portafoglio);

@@ -28,7 +28,7 @@ public:
         std::function<void(const QString&)> stato_sync;
     };
 
-    SyncFinestra(Azioni azioni, QObject* parent = nullptr);
+    SyncFinestra(portfolio::Archivio& archivio, Azioni azioni, QObject* parent = nullptr);
 
     // Starts the sync and its timer; nothing is exchanged without a token.
     void avvia(const account::SessioneAuth& sessione, const std::string& url_base);

@@ -41,9 +41,10 @@ QString stile_colore(const QColor& colore) {
     return QStringLiteral("color: %1;").arg(colore.name());
 }
 
-std::optional<CoperturaSegnata> segna_con_dialogo(QWidget* parent, const SegnaCopertura& s) {
-    portfolio::FinestraSegnaGiocata dialogo(s.surebet, s.esito, s.bookmaker, s.quota, s.stake,
-                                            parent);
+std::optional<CoperturaSegnata> segna_con_dialogo(portfolio::Archivio& archivio, QWidget* parent,
+                                                  const SegnaCopertura& s) {
+    portfolio::FinestraSegnaGiocata dialogo(archivio, s.surebet, s.esito, s.bookmaker, s.quota,
+                                            s.stake, parent);
     if (dialogo.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -52,9 +53,11 @@ std::optional<CoperturaSegnata> segna_con_dialogo(QWidget* parent, const SegnaCo
 
 } // namespace
 
-FinestraCoperturaEmergenza::FinestraCoperturaEmergenza(DatiCopertura dati, QWidget* parent,
+FinestraCoperturaEmergenza::FinestraCoperturaEmergenza(portfolio::Archivio& archivio,
+                                                       DatiCopertura dati, QWidget* parent,
                                                        AzioniCopertura azioni)
     : QDialog(parent)
+    , archivio_(archivio)
     , dati_(std::move(dati))
     , azioni_(std::move(azioni))
     , lbl_titolo_(new QLabel)
@@ -262,7 +265,8 @@ void FinestraCoperturaEmergenza::_segna_riga(int riga) {
     s.bookmaker = testo_campo(*o, "bookmaker");
     s.quota = *quota;
     s.stake = stake_da_segnare(spin_stake_->value(), spin_quota_->value(), *quota);
-    const auto segnata = azioni_.segna ? azioni_.segna(this, s) : segna_con_dialogo(this, s);
+    const auto segnata =
+        azioni_.segna ? azioni_.segna(this, s) : segna_con_dialogo(archivio_, this, s);
     if (!segnata) {
         return;
     }
@@ -283,10 +287,11 @@ void FinestraCoperturaEmergenza::_segna_riga(int riga) {
     _ricalcola();
 }
 
-bool apri_finestra_copertura(QWidget* parent, const RichiestaCopertura& richiesta,
+bool apri_finestra_copertura(portfolio::Archivio& archivio, QWidget* parent,
+                             const RichiestaCopertura& richiesta,
                              const std::function<void()>& registrata, AzioniCopertura azioni) {
     const AperturaCopertura apertura = prepara_copertura(
-        richiesta, richiesta.su_scoperta ? portfolio::carica_o_niente().value_or(json::object())
+        richiesta, richiesta.su_scoperta ? archivio.carica_o_niente().value_or(json::object())
                                          : json::object());
     if (!apertura.dati) {
         if (!apertura.messaggio.empty()) {
@@ -301,7 +306,7 @@ bool apri_finestra_copertura(QWidget* parent, const RichiestaCopertura& richiest
         return false;
     }
     auto esegui = azioni.esegui;
-    FinestraCoperturaEmergenza finestra(*apertura.dati, parent, std::move(azioni));
+    FinestraCoperturaEmergenza finestra(archivio, *apertura.dati, parent, std::move(azioni));
     if (registrata) {
         QObject::connect(&finestra, &FinestraCoperturaEmergenza::copertura_registrata, &finestra,
                          registrata);

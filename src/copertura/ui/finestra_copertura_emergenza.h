@@ -15,6 +15,10 @@ class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
 
+namespace quillmere::portfolio {
+class Archivio;
+}
+
 namespace quillmere::board {
 
 class FinestraCoperturaEmergenza;
@@ -50,8 +54,9 @@ struct AzioniCopertura {
 class FinestraCoperturaEmergenza final : public QDialog {
     Q_OBJECT
 public:
-    FinestraCoperturaEmergenza(DatiCopertura dati, QWidget* parent = nullptr,
-                               AzioniCopertura azioni = {});
+    // Covers are recorded in `archivio` unless `azioni.segna` records them.
+    FinestraCoperturaEmergenza(portfolio::Archivio& archivio, DatiCopertura dati,
+                               QWidget* parent = nullptr, AzioniCopertura azioni = {});
 
     QLabel* lbl_titolo() const { return lbl_titolo_; }
     QDoubleSpinBox* spin_stake() const { return spin_stake_; }
@@ -89,6 +94,7 @@ private:
     void riempi_combo(QComboBox* combo, const json& opzioni);
     void mostra_messaggio(const QString& testo, bool avviso);
 
+    portfolio::Archivio& archivio_;
     DatiCopertura dati_;
     AzioniCopertura azioni_;
     QLabel* lbl_titolo_;
@@ -102,7 +108,8 @@ private:
 // Opens the window for a clicked leg (showing the refusal instead when there is one), with
 // the portfolio read once now. `registrata` runs at every cover recorded. True when the
 // window was shown.
-bool apri_finestra_copertura(QWidget* parent, const RichiestaCopertura& richiesta,
+bool apri_finestra_copertura(portfolio::Archivio& archivio, QWidget* parent,
+                             const RichiestaCopertura& richiesta,
                              const std::function<void()>& registrata, AzioniCopertura azioni = {});
 
 } // namespace quillmere::board

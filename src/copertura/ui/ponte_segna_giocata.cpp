@@ -65,8 +65,10 @@ std::optional<int> indice_gamba(const QTreeWidgetItem* item) {
 
 } // namespace
 
-PonteSegnaGiocata::PonteSegnaGiocata(Dipendenze dipendenze, QObject* parent)
+PonteSegnaGiocata::PonteSegnaGiocata(portfolio::Archivio& archivio, Dipendenze dipendenze,
+                                     QObject* parent)
     : QObject(parent)
+    , archivio_(archivio)
     , dip_(std::move(dipendenze)) {
     if (dip_.dettaglio != nullptr) {
         connect(dip_.dettaglio, &PannelloDettaglio::segna_giocata, this,
@@ -99,14 +101,14 @@ PonteSegnaGiocata::Dipendenze dipendenze_finestra(QWidget* finestra, TabelloneSu
 
 } // namespace
 
-PonteSegnaGiocata::PonteSegnaGiocata(QWidget* finestra, TabelloneSurebet* tabellone,
-                                     PannelloDettaglio* dettaglio, const json* config,
-                                     std::function<const MappaSaldi&()> saldi,
+PonteSegnaGiocata::PonteSegnaGiocata(portfolio::Archivio& archivio, QWidget* finestra,
+                                     TabelloneSurebet* tabellone, PannelloDettaglio* dettaglio,
+                                     const json* config, std::function<const MappaSaldi&()> saldi,
                                      std::function<void()> invalida_cache,
                                      std::function<void()> aggiorna_dettaglio)
-    : PonteSegnaGiocata(dipendenze_finestra(finestra, tabellone, dettaglio, config,
-                                            std::move(saldi), std::move(invalida_cache),
-                                            std::move(aggiorna_dettaglio))) {}
+    : PonteSegnaGiocata(archivio, dipendenze_finestra(finestra, tabellone, dettaglio, config,
+                                                      std::move(saldi), std::move(invalida_cache),
+                                                      std::move(aggiorna_dettaglio))) {}
 
 bool PonteSegnaGiocata::eventFilter(QObject* oggetto, QEvent* evento) {
     if (oggetto == dip_.finestra && evento->type() == QEvent::ActivationChange &&
@@ -151,7 +153,7 @@ bool PonteSegnaGiocata::_apri_segna_giocata_da_item(QTreeWidgetItem* item) {
     }
     // The dialog runs an event loop: the row may change or go while it is open, so nothing
     // of it is used afterwards.
-    portfolio::FinestraSegnaGiocata dialogo(record->surebet, esito, bookmaker, quota,
+    portfolio::FinestraSegnaGiocata dialogo(archivio_, record->surebet, esito, bookmaker, quota,
                                             numero_campo(gamba, "stake"), dip_.finestra,
                                             dip_.risposte_segna);
     const bool salvata =
@@ -170,7 +172,7 @@ void PonteSegnaGiocata::dopo_segna(const std::string& bookmaker) {
     if (dip_.tabellone != nullptr) {
         dip_.tabellone->_ricalcola_e_rifiltra_tutto();
     }
-    auto documento = portfolio::carica_o_niente();
+    auto documento = archivio_.carica_o_niente();
     if (!documento) {
         return;
     }
@@ -245,7 +247,7 @@ void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int
     r.stake_reale = stake_reale;
     r.quota_reale = quota_reale;
     const bool aperta = apri_finestra_copertura(
-        dip_.finestra, r,
+        archivio_, dip_.finestra, r,
         [this] {
             if (dip_.invalida_cache) {
                 dip_.invalida_cache();
@@ -267,7 +269,7 @@ PonteSegnaGiocata::esiti_da_coprire_per_riga(const std::string& chiave) const {
         return {};
     }
     return esiti_da_coprire_riga(record->surebet, chiave,
-                                 portfolio::carica_o_niente().value_or(json::object()));
+                                 archivio_.carica_o_niente().value_or(json::object()));
 }
 
 std::optional<PonteSegnaGiocata::PosizioneItem>

@@ -44,10 +44,13 @@ public:
         int ritardo_proposta_ms = 200;
     };
 
-    explicit PonteSegnaGiocata(Dipendenze dipendenze, QObject* parent = nullptr);
+    // Marks go to `archivio`, which outlives the bridge.
+    PonteSegnaGiocata(portfolio::Archivio& archivio, Dipendenze dipendenze,
+                      QObject* parent = nullptr);
     // The main window's wiring: real dialogs, boxes and status bar.
-    PonteSegnaGiocata(QWidget* finestra, TabelloneSurebet* tabellone, PannelloDettaglio* dettaglio,
-                      const json* config, std::function<const MappaSaldi&()> saldi,
+    PonteSegnaGiocata(portfolio::Archivio& archivio, QWidget* finestra, TabelloneSurebet* tabellone,
+                      PannelloDettaglio* dettaglio, const json* config,
+                      std::function<const MappaSaldi&()> saldi,
                       std::function<void()> invalida_cache,
                       std::function<void()> aggiorna_dettaglio);
 
@@ -89,6 +92,7 @@ private:
     QTreeWidgetItem* ritrova(const PosizioneItem& p) const;
     void dopo_segna(const std::string& bookmaker);
 
+    portfolio::Archivio& archivio_;
     Dipendenze dip_;
     std::optional<PosizioneItem> pending_;
 };

@@ -54,11 +54,12 @@ nlohmann::ordered_json EsitoCandidato::in_json() const {
     return r;
 }
 
-EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(const ParametriLiquidazione& p,
+EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(portfolio::Archivio& archivio,
+                                                             const ParametriLiquidazione& p,
                                                              FontiRisultati& fonti,
                                                              const std::atomic<bool>* interrompi) {
     EsitoLiquidazionePortafoglio esito;
-    const auto candidati = portfolio::sessioni_da_liquidare(portfolio::carica());
+    const auto candidati = portfolio::sessioni_da_liquidare(archivio.carica());
     std::map<std::string, Decisione> decise;
     FontiConMemoria fonti_della_run(fonti);
     MemoriaNomi nomi_della_run;
@@ -94,7 +95,7 @@ EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(const ParametriLiqu
     if (decise.empty() || interrotta(interrompi)) {
         return interrotta(interrompi) ? EsitoLiquidazionePortafoglio{} : esito;
     }
-    portfolio::aggiornamento_bloccato_se([&](portfolio::Documento& doc) {
+    archivio.aggiornamento_bloccato_se([&](portfolio::Documento& doc) {
         for (const auto& [id, d] : decise) {
             const auto* sessione = sessione_per_id(doc, id);
             // Settled by hand or removed while the sources were asked: left as it is.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "portfolio/archivio.h"
 #include "settlement/abbina_fixture.h"
 #include "settlement/fonti_risultati.h"
 
@@ -34,13 +35,14 @@ struct EsitoLiquidazionePortafoglio {
     std::vector<EsitoCandidato> candidati;
 };
 
-// One automatic settlement run over the portfolio the store points at: the due sessions
+// One automatic settlement run over the portfolio of `archivio`: the due sessions
 // are looked up in the cascade one after the other, then every decided one that is still
 // open is settled in one locked update saved with the hook (nothing saved when none).
 // Changes made meanwhile by anyone else are kept. `interrompi`, when set during the
 // lookups, ends the run without saving anything. Errors (of the store) propagate.
 EsitoLiquidazionePortafoglio
-esegui_liquidazione_portafoglio(const ParametriLiquidazione& parametri, FontiRisultati& fonti,
+esegui_liquidazione_portafoglio(portfolio::Archivio& archivio,
+                                const ParametriLiquidazione& parametri, FontiRisultati& fonti,
                                 const std::atomic<bool>* interrompi = nullptr);
 
 } // namespace quillmere::settlement

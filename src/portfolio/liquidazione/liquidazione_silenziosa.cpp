@@ -8,17 +8,21 @@
 
 namespace quillmere::settlement {
 
-LiquidazioneSilenziosa::LiquidazioneSilenziosa(std::shared_ptr<AccessoHttpFonti> http,
+LiquidazioneSilenziosa::LiquidazioneSilenziosa(std::shared_ptr<portfolio::Archivio> archivio,
+                                               std::shared_ptr<AccessoHttpFonti> http,
                                                QObject* genitore)
     : QObject(genitore)
+    , archivio_(std::move(archivio))
     , http_(std::move(http)) {
     fabbrica_ = [h = http_](const base::Config& config) -> std::unique_ptr<FontiRisultati> {
         return crea_registro_fonti_http(ImpostazioniFonti::da_config(config), h);
     };
 }
 
-LiquidazioneSilenziosa::LiquidazioneSilenziosa(FabbricaDaConfig fabbrica, QObject* genitore)
+LiquidazioneSilenziosa::LiquidazioneSilenziosa(std::shared_ptr<portfolio::Archivio> archivio,
+                                               FabbricaDaConfig fabbrica, QObject* genitore)
     : QObject(genitore)
+    , archivio_(std::move(archivio))
     , fabbrica_(std::move(fabbrica)) {}
 
 LiquidazioneSilenziosa::~LiquidazioneSilenziosa() {
@@ -45,8 +49,8 @@ void LiquidazioneSilenziosa::_prova_liquidazione_portafoglio_silenziosa(
     auto fabbrica = [f = fabbrica_, config]() {
         return f(config);
     };
-    auto worker =
-        std::make_unique<ThreadLiquidazionePortafoglio>(std::move(p), std::move(fabbrica));
+    auto worker = std::make_unique<ThreadLiquidazionePortafoglio>(archivio_, std::move(p),
+                                                                  std::move(fabbrica));
     auto* w = worker.get();
     connect(w, &ThreadLiquidazionePortafoglio::completato, this,
             &LiquidazioneSilenziosa::_on_liquidazione_portafoglio_completata);

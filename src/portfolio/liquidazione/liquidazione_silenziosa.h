@@ -23,9 +23,11 @@ public:
     using FabbricaDaConfig = std::function<std::unique_ptr<FontiRisultati>(const base::Config&)>;
 
     // The HTTP sources of the settings over `http`, whose tables every caller shares.
-    explicit LiquidazioneSilenziosa(std::shared_ptr<AccessoHttpFonti> http,
-                                    QObject* genitore = nullptr);
-    LiquidazioneSilenziosa(FabbricaDaConfig fabbrica, QObject* genitore = nullptr);
+    // Each run works on `archivio` and keeps it alive until it ends.
+    LiquidazioneSilenziosa(std::shared_ptr<portfolio::Archivio> archivio,
+                           std::shared_ptr<AccessoHttpFonti> http, QObject* genitore = nullptr);
+    LiquidazioneSilenziosa(std::shared_ptr<portfolio::Archivio> archivio, FabbricaDaConfig fabbrica,
+                           QObject* genitore = nullptr);
     ~LiquidazioneSilenziosa() override;
 
     // The tick: reads the key, the provider and the threshold and starts a run.
@@ -45,6 +47,7 @@ private:
     void _on_liquidazione_portafoglio_fallita(const QString& errore);
     void _on_liquidazione_thread_finito(ThreadLiquidazionePortafoglio* finito);
 
+    std::shared_ptr<portfolio::Archivio> archivio_;
     std::shared_ptr<AccessoHttpFonti> http_;
     FabbricaDaConfig fabbrica_;
     std::unique_ptr<ThreadLiquidazionePortafoglio> corrente_;

@@ -13,9 +13,10 @@ class ThreadLiquidazionePortafoglio::Lavoratore final : public QObject {
     Q_OBJECT
 
 public:
-    Lavoratore(ParametriLiquidazione parametri, FabbricaFonti fabbrica,
-               std::shared_ptr<std::atomic<bool>> interrompi)
-        : parametri_(std::move(parametri))
+    Lavoratore(std::shared_ptr<portfolio::Archivio> archivio, ParametriLiquidazione parametri,
+               FabbricaFonti fabbrica, std::shared_ptr<std::atomic<bool>> interrompi)
+        : archivio_(std::move(archivio))
+        , parametri_(std::move(parametri))
         , fabbrica_(std::move(fabbrica))
         , interrompi_(std::move(interrompi)) {}
 
@@ -25,7 +26,7 @@ public:
         try {
             auto fonti = fabbrica_();
             const auto esito =
-                esegui_liquidazione_portafoglio(parametri_, *fonti, interrompi_.get());
+                esegui_liquidazione_portafoglio(*archivio_, parametri_, *fonti, interrompi_.get());
             emit completato(esito.liquidate);
         } catch (const std::exception& e) {
             emit fallito(QString::fromUtf8(e.what()));
@@ -41,14 +42,17 @@ signals:
     void terminato();
 
 private:
+    std::shared_ptr<portfolio::Archivio> archivio_;
     ParametriLiquidazione parametri_;
     FabbricaFonti fabbrica_;
     std::shared_ptr<std::atomic<bool>> interrompi_;
 };
 
-ThreadLiquidazionePortafoglio::ThreadLiquidazionePortafoglio(ParametriLiquidazione parametri,
-                                                             FabbricaFonti fabbrica)
-    : parametri_(std::move(parametri))
+ThreadLiquidazionePortafoglio::ThreadLiquidazionePortafoglio(
+    std::shared_ptr<portfolio::Archivio> archivio, ParametriLiquidazione parametri,
+    FabbricaFonti fabbrica)
+    : archivio_(std::move(archivio))
+    , parametri_(std::move(parametri))
     , fabbrica_(std::move(fabbrica))
     , interrompi_(std::make_shared<std::atomic<bool>>(false)) {}
 
@@ -66,7 +70,7 @@ void ThreadLiquidazionePortafoglio::avvia() {
     }
     thread_ = std::make_unique<QThread>();
     thread_->setObjectName(QStringLiteral("liquidazione_portafoglio"));
-    lavoratore_ = std::make_unique<Lavoratore>(parametri_, fabbrica_, interrompi_);
+    lavoratore_ = std::make_unique<Lavoratore>(archivio_, parametri_, fabbrica_, interrompi_);
     lavoratore_->moveToThread(thread_.get());
     connect(thread_.get(), &QThread::started, lavoratore_.get(), &Lavoratore::esegui);
     connect(lavoratore_.get(), &Lavoratore::completato, this,

@@ -24,7 +24,9 @@ class ThreadLiquidazionePortafoglio final : public QObject {
     Q_OBJECT
 
 public:
-    ThreadLiquidazionePortafoglio(ParametriLiquidazione parametri, FabbricaFonti fabbrica);
+    // The run keeps the store alive: a run let go on close may end after its window.
+    ThreadLiquidazionePortafoglio(std::shared_ptr<portfolio::Archivio> archivio,
+                                  ParametriLiquidazione parametri, FabbricaFonti fabbrica);
     // Asks the run to stop and waits for its thread.
     ~ThreadLiquidazionePortafoglio() override;
 
@@ -43,6 +45,7 @@ signals:
 private:
     class Lavoratore;
 
+    std::shared_ptr<portfolio::Archivio> archivio_;
     ParametriLiquidazione parametri_;
     FabbricaFonti fabbrica_;
     std::shared_ptr<std::atomic<bool>> interrompi_;

@@ -114,9 +114,9 @@ cerca_risultati(const std::vector<Documento>& sessioni, const ConfigRicerca& ric
     return trovati;
 }
 
-int applica_note(const std::vector<NotaLiquidazione>& note) {
+int applica_note(Archivio& archivio, const std::vector<NotaLiquidazione>& note) {
     int liquidate = 0;
-    aggiornamento_bloccato([&](Documento& documento) {
+    archivio.aggiornamento_bloccato([&](Documento& documento) {
         for (const NotaLiquidazione& nota : note) {
             const Documento* s = _trova_sessione(std::as_const(documento), nota.sessione_id);
             if (s == nullptr || !_stato_aperto(testo_campo(*s, "stato", ""))) {
@@ -130,9 +130,10 @@ int applica_note(const std::vector<NotaLiquidazione>& note) {
     return liquidate;
 }
 
-Documento riliquida(const std::string& sessione_id, const std::optional<NotaLiquidazione>& nota) {
+Documento riliquida(Archivio& archivio, const std::string& sessione_id,
+                    const std::optional<NotaLiquidazione>& nota) {
     Documento dopo;
-    aggiornamento_bloccato([&](Documento& documento) {
+    archivio.aggiornamento_bloccato([&](Documento& documento) {
         const Documento* s = _trova_sessione(std::as_const(documento), sessione_id);
         if (s == nullptr) {
             throw ErrorePortafoglio("sessione non trovata");
@@ -149,8 +150,8 @@ Documento riliquida(const std::string& sessione_id, const std::optional<NotaLiqu
     return dopo;
 }
 
-std::optional<Documento> sessione_riaperta(const std::string& sessione_id) {
-    Documento documento = carica();
+std::optional<Documento> sessione_riaperta(Archivio& archivio, const std::string& sessione_id) {
+    Documento documento = archivio.carica();
     _assicura_struttura(documento);
     if (_trova_sessione(std::as_const(documento), sessione_id) == nullptr) {
         return std::nullopt;

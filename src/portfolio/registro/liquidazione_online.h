@@ -1,5 +1,6 @@
 #pragma once
 
+#include "portfolio/archivio.h"
 #include "portfolio/documento.h"
 #include "portfolio/sessioni.h"
 #include "settlement/liquidazione_automatica.h"
@@ -50,13 +51,14 @@ cerca_risultati(const std::vector<Documento>& sessioni, const ConfigRicerca& ric
 
 // "Chiudi online" as one locked update: settles each noted session still present and open,
 // saving even when none is. Returns how many were settled.
-int applica_note(const std::vector<NotaLiquidazione>& note);
+int applica_note(Archivio& archivio, const std::vector<NotaLiquidazione>& note);
 
 // "Ritenta online" as one locked update: undoes the settlement if the session is still settled,
 // then settles it by the note when there is one. Returns the session after it.
-Documento riliquida(const std::string& sessione_id, const std::optional<NotaLiquidazione>& nota);
+Documento riliquida(Archivio& archivio, const std::string& sessione_id,
+                    const std::optional<NotaLiquidazione>& nota);
 
 // The session reopened in a copy, as the search must see it.
-std::optional<Documento> sessione_riaperta(const std::string& sessione_id);
+std::optional<Documento> sessione_riaperta(Archivio& archivio, const std::string& sessione_id);
 
 } // namespace quillmere::portfolio

@@ -9,9 +9,9 @@
 
 namespace quillmere::portfolio {
 
-FinestraConti::FinestraConti(QWidget* parent, MessaggiPortafoglio messaggi)
+FinestraConti::FinestraConti(Archivio& archivio, QWidget* parent, MessaggiPortafoglio messaggi)
     : QDialog(parent)
-    , pannello_(new PannelloConti(this, std::move(messaggi))) {
+    , pannello_(new PannelloConti(archivio, this, std::move(messaggi))) {
     setWindowTitle(QStringLiteral("Portafoglio — Conti bookmaker"));
     resize(720, 420);
     auto* layout = new QVBoxLayout(this);

@@ -6,13 +6,15 @@
 
 namespace quillmere::portfolio {
 
+class Archivio;
 class PannelloConti;
 
 // The accounts panel in a window of its own.
 class FinestraConti final : public QDialog {
     Q_OBJECT
 public:
-    explicit FinestraConti(QWidget* parent = nullptr, MessaggiPortafoglio messaggi = {});
+    explicit FinestraConti(Archivio& archivio, QWidget* parent = nullptr,
+                           MessaggiPortafoglio messaggi = {});
 
     PannelloConti* pannello() const { return pannello_; }
 

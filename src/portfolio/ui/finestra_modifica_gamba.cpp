@@ -59,9 +59,10 @@ std::string _etichetta_gamba_modifica(const Documento& gamba) {
     return testo;
 }
 
-FinestraModificaGamba::FinestraModificaGamba(Documento sessione, QWidget* parent,
-                                             MessaggiPortafoglio messaggi)
+FinestraModificaGamba::FinestraModificaGamba(Archivio& archivio, Documento sessione,
+                                             QWidget* parent, MessaggiPortafoglio messaggi)
     : QDialog(parent)
+    , archivio_(archivio)
     , sessione_(std::move(sessione))
     , messaggi_(std::move(messaggi))
     , liquidata_(testo_campo(sessione_, "stato", "") == STATO_LIQUIDATA)
@@ -173,7 +174,7 @@ void FinestraModificaGamba::_salva_correzione() {
     correzione.quota_giocata = spin_quota_->value();
     correzione.stake = spin_stake_->value();
     try {
-        aggiornamento_bloccato(
+        archivio_.aggiornamento_bloccato(
             [&](Documento& d) { modifica_gamba(d, sessione_id, gamba_id, correzione); });
     } catch (const std::exception& e) {
         messaggi_.avviso(this, QStringLiteral("Modifica gamba"), QString::fromUtf8(e.what()));
@@ -199,7 +200,8 @@ void FinestraModificaGamba::_rimuovi() {
         return;
     }
     try {
-        aggiornamento_bloccato([&](Documento& d) { elimina_gamba(d, sessione_id, gamba_id); });
+        archivio_.aggiornamento_bloccato(
+            [&](Documento& d) { elimina_gamba(d, sessione_id, gamba_id); });
     } catch (const std::exception& e) {
         messaggi_.avviso(this, QStringLiteral("Rimuovi gamba"), QString::fromUtf8(e.what()));
         return;

@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace quillmere::portfolio {
 
+class Archivio;
+
 // "{esito} @ {label}", then stake and odds, then the settled outcome of the leg.
 std::string _etichetta_gamba_modifica(const Documento& gamba);
 
@@ -20,8 +22,8 @@ std::string _etichetta_gamba_modifica(const Documento& gamba);
 class FinestraModificaGamba final : public QDialog {
     Q_OBJECT
 public:
-    explicit FinestraModificaGamba(Documento sessione, QWidget* parent = nullptr,
-                                   MessaggiPortafoglio messaggi = {});
+    FinestraModificaGamba(Archivio& archivio, Documento sessione, QWidget* parent = nullptr,
+                          MessaggiPortafoglio messaggi = {});
 
     QComboBox* combo_gamba() const { return combo_gamba_; }
     QComboBox* combo_book() const { return combo_book_; }
@@ -37,6 +39,7 @@ private:
     void _aggiorna_campi();
     const Documento* gamba_scelta() const;
 
+    Archivio& archivio_;
     Documento sessione_;
     MessaggiPortafoglio messaggi_;
     bool liquidata_;

@@ -7,10 +7,12 @@
 
 namespace quillmere::portfolio {
 
-FinestraRegistro::FinestraRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti,
-                                   QWidget* parent, InterazioniRegistro interazioni)
+FinestraRegistro::FinestraRegistro(Archivio& archivio, nlohmann::ordered_json& config,
+                                   FabbricaFonti fonti, QWidget* parent,
+                                   InterazioniRegistro interazioni)
     : QDialog(parent)
-    , pannello_(new PannelloRegistro(config, std::move(fonti), this, std::move(interazioni))) {
+    , pannello_(
+          new PannelloRegistro(archivio, config, std::move(fonti), this, std::move(interazioni))) {
     setWindowTitle(QStringLiteral("Portafoglio — Registro"));
     resize(980, 520);
     auto* layout = new QVBoxLayout(this);

@@ -10,8 +10,8 @@ namespace quillmere::portfolio {
 class FinestraRegistro final : public QDialog {
     Q_OBJECT
 public:
-    explicit FinestraRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti = {},
-                              QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
+    FinestraRegistro(Archivio& archivio, nlohmann::ordered_json& config, FabbricaFonti fonti = {},
+                     QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
 
     PannelloRegistro* pannello() const { return pannello_; }
 

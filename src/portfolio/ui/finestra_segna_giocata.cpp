@@ -45,18 +45,19 @@ std::string testo_match(const Documento& surebet) {
 
 // The account snapshot from a fresh load, without creating the account; zeros when the file
 // cannot be read (saving then reports why).
-Documento snapshot_attuale(const std::string& bookmaker) {
-    Documento documento = carica_o_niente().value_or(documento_vuoto());
+Documento snapshot_attuale(Archivio& archivio, const std::string& bookmaker) {
+    Documento documento = archivio.carica_o_niente().value_or(documento_vuoto());
     return snapshot_conto(documento, bookmaker, false);
 }
 
 } // namespace
 
-FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
+FinestraSegnaGiocata::FinestraSegnaGiocata(Archivio& archivio, Documento surebet, std::string esito,
                                            std::string bookmaker, std::optional<double> quota,
                                            std::optional<double> stake, QWidget* parent,
                                            RisposteSegnaGiocata risposte)
     : QDialog(parent)
+    , archivio_(archivio)
     , surebet_(std::move(surebet))
     , esito_(std::move(esito))
     , bookmaker_(std::move(bookmaker))
@@ -91,7 +92,7 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Documento surebet, std::string esito,
     spin_stake_->setValue(stake.value_or(1.0));
     form->addRow(QStringLiteral("Stake reale €:"), spin_stake_);
 
-    const Documento snap = snapshot_attuale(bookmaker_);
+    const Documento snap = snapshot_attuale(archivio_, bookmaker_);
     lbl_disponibile_->setObjectName(QStringLiteral("labSegnaDisponibile"));
     lbl_disponibile_->setTextFormat(Qt::RichText);
     lbl_disponibile_->setText(
@@ -131,7 +132,7 @@ void FinestraSegnaGiocata::_salva() {
     const double quota = spin_quota_->value();
     const double stake = spin_stake_->value();
     // The balance at the moment of saving, not the one shown when the dialog opened.
-    const Documento snap = snapshot_attuale(bookmaker_);
+    const Documento snap = snapshot_attuale(archivio_, bookmaker_);
     const double disponibile = numero_o(snap, "disponibile", 0.0, Lettura::anche_testo);
     if (stake > disponibile + 1e-09) {
         const QString testo =
@@ -146,7 +147,7 @@ void FinestraSegnaGiocata::_salva() {
         }
     }
     try {
-        aggiornamento_bloccato([&](Documento& documento) {
+        archivio_.aggiornamento_bloccato([&](Documento& documento) {
             segna_giocata(documento,
                           ArgomentiSegnaGiocata{surebet_, esito_, bookmaker_, quota, stake, quota});
         });

@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace quillmere::portfolio {
 
+class Archivio;
+
 // The boxes the dialog may ask; left empty, real message boxes are shown.
 struct RisposteSegnaGiocata {
     // Yes/No question, Yes preselected; true for Yes.
@@ -29,9 +31,10 @@ struct RisposteSegnaGiocata {
 class FinestraSegnaGiocata final : public QDialog {
     Q_OBJECT
 public:
-    FinestraSegnaGiocata(Documento surebet, std::string esito, std::string bookmaker,
-                         std::optional<double> quota, std::optional<double> stake,
-                         QWidget* parent = nullptr, RisposteSegnaGiocata risposte = {});
+    FinestraSegnaGiocata(Archivio& archivio, Documento surebet, std::string esito,
+                         std::string bookmaker, std::optional<double> quota,
+                         std::optional<double> stake, QWidget* parent = nullptr,
+                         RisposteSegnaGiocata risposte = {});
 
     QDoubleSpinBox* spin_quota() const { return spin_quota_; }
     QDoubleSpinBox* spin_stake() const { return spin_stake_; }
@@ -50,6 +53,7 @@ private:
     bool chiedi(const QString& testo);
     void avvisa(const QString& testo);
 
+    Archivio& archivio_;
     Documento surebet_;
     std::string esito_;
     std::string bookmaker_;

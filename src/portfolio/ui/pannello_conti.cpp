@@ -43,8 +43,9 @@ QTableWidgetItem* cella_importo(const Documento& snapshot, const char* chiave) {
 
 } // namespace
 
-PannelloConti::PannelloConti(QWidget* parent, MessaggiPortafoglio messaggi)
+PannelloConti::PannelloConti(Archivio& archivio, QWidget* parent, MessaggiPortafoglio messaggi)
     : QWidget(parent)
+    , archivio_(archivio)
     , messaggi_(std::move(messaggi)) {
     costruisci();
     _ricarica();
@@ -128,7 +129,7 @@ void PannelloConti::costruisci() {
 }
 
 void PannelloConti::_ricarica() {
-    const auto letto = carica_condivisa();
+    const auto letto = archivio_.carica_condivisa();
     const Documento& documento = *letto;
     const std::vector<Documento> conti = elenco_conti(documento);
     tabella_->setUpdatesEnabled(false);
@@ -197,7 +198,7 @@ void PannelloConti::_movimento(int segno) {
     const double importo = segno * spin_importo_->value();
     const char* tipo = segno > 0 ? "deposito" : "prelievo";
     try {
-        aggiornamento_bloccato([&](Documento& documento) {
+        archivio_.aggiornamento_bloccato([&](Documento& documento) {
             regola_disponibile(documento, book, importo, "manuale da Conti", tipo);
         });
     } catch (const std::exception& e) {
@@ -224,7 +225,7 @@ void PannelloConti::_elimina_conto() {
                                QStringLiteral("Seleziona un bookmaker da eliminare."));
         return;
     }
-    Documento documento = carica();
+    Documento documento = archivio_.carica();
     const Documento snapshot = snapshot_conto(documento, book, false);
     const double disponibile = numero_o(snapshot, "disponibile", 0.0, Lettura::anche_testo);
     QString domanda =
@@ -238,7 +239,7 @@ void PannelloConti::_elimina_conto() {
         return;
     }
     try {
-        aggiornamento_bloccato([&](Documento& d) { elimina_conto(d, book); });
+        archivio_.aggiornamento_bloccato([&](Documento& d) { elimina_conto(d, book); });
     } catch (const std::exception& e) {
         messaggi_.avviso(this, QString::fromUtf8(TITOLO), QString::fromUtf8(e.what()));
         return;

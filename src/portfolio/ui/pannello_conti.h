@@ -13,12 +13,15 @@ class QTableWidget;
 
 namespace quillmere::portfolio {
 
+class Archivio;
+
 // The bookmaker accounts with their free, committed and book balances; deposits, withdrawals
 // and deletions, each one locked update of the current portfolio file.
 class PannelloConti final : public QWidget {
     Q_OBJECT
 public:
-    explicit PannelloConti(QWidget* parent = nullptr, MessaggiPortafoglio messaggi = {});
+    explicit PannelloConti(Archivio& archivio, QWidget* parent = nullptr,
+                           MessaggiPortafoglio messaggi = {});
 
     bool is_dirty() const { return false; }
     bool salva() { return true; }
@@ -46,6 +49,7 @@ private:
     void _elimina_conto();
     void seleziona_book(const std::string& chiave);
 
+    Archivio& archivio_;
     MessaggiPortafoglio messaggi_;
     QTableWidget* tabella_ = nullptr;
     QComboBox* combo_book_ = nullptr;

@@ -44,9 +44,11 @@ QFont font_punti(QFont font, int punti, bool grassetto) {
 
 } // namespace
 
-PannelloRegistro::PannelloRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti,
-                                   QWidget* parent, InterazioniRegistro interazioni)
+PannelloRegistro::PannelloRegistro(Archivio& archivio, nlohmann::ordered_json& config,
+                                   FabbricaFonti fonti, QWidget* parent,
+                                   InterazioniRegistro interazioni)
     : QWidget(parent)
+    , archivio_(archivio)
     , config_(&config)
     , fonti_(std::move(fonti))
     , interazioni_(std::move(interazioni)) {
@@ -271,7 +273,7 @@ QString PannelloRegistro::titolo() const {
 }
 
 void PannelloRegistro::_ricarica() {
-    auto letto = carica_condivisa();
+    auto letto = archivio_.carica_condivisa();
     // The store hands back the same document while the file keeps its bytes.
     if (letto == documento_) {
         riempi();
@@ -394,7 +396,7 @@ void PannelloRegistro::_sync_btn_elimina() {
     bool liquidata = false;
     if (scelta) {
         if (const auto id = _sessione_selezionata()) {
-            const auto letto = carica_condivisa();
+            const auto letto = archivio_.carica_condivisa();
             const Documento* s = _trova_sessione(*letto, *id);
             liquidata = s != nullptr && testo_campo(*s, "stato", "") == STATO_LIQUIDATA;
         }

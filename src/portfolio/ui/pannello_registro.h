@@ -29,6 +29,7 @@ class FontiRisultati;
 
 namespace quillmere::portfolio {
 
+class Archivio;
 class GraficoPnl;
 class ModelloRegistro;
 
@@ -54,7 +55,7 @@ class PannelloRegistro final : public QWidget {
     Q_OBJECT
 public:
     // `fonti` makes the result sources of each online search (none: the search finds nothing).
-    PannelloRegistro(nlohmann::ordered_json& config, FabbricaFonti fonti = {},
+    PannelloRegistro(Archivio& archivio, nlohmann::ordered_json& config, FabbricaFonti fonti = {},
                      QWidget* parent = nullptr, InterazioniRegistro interazioni = {});
     ~PannelloRegistro() override;
 
@@ -122,6 +123,7 @@ private:
     Documento documento_mostrato() const;
     QString titolo() const;
 
+    Archivio& archivio_;
     nlohmann::ordered_json* config_;
     FabbricaFonti fonti_;
     InterazioniRegistro interazioni_;

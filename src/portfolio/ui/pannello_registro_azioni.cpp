@@ -64,7 +64,7 @@ void PannelloRegistro::_elimina() {
     if (!id) {
         return;
     }
-    const auto letto = carica_condivisa();
+    const auto letto = archivio_.carica_condivisa();
     const Documento& documento = *letto;
     const Documento* s = _trova_o_avviso(documento, *id);
     if (s == nullptr) {
@@ -78,8 +78,9 @@ void PannelloRegistro::_elimina() {
     if (!interazioni_.messaggi.chiedi(this, titolo(), domanda)) {
         return;
     }
-    if (!_riuscito(
-            [&] { aggiornamento_bloccato([&](Documento& d) { elimina_sessione(d, *id); }); })) {
+    if (!_riuscito([&] {
+            archivio_.aggiornamento_bloccato([&](Documento& d) { elimina_sessione(d, *id); });
+        })) {
         return;
     }
     dopo_modifica();
@@ -90,7 +91,7 @@ void PannelloRegistro::_modifica_gamba() {
     if (!id) {
         return;
     }
-    const auto letto = carica_condivisa();
+    const auto letto = archivio_.carica_condivisa();
     const Documento& documento = *letto;
     const Documento* s = _trova_o_avviso(documento, *id);
     if (s == nullptr) {
@@ -108,7 +109,7 @@ void PannelloRegistro::_modifica_gamba() {
             QStringLiteral("Questa sessione non ha ancora nessuna gamba piazzata da correggere."));
         return;
     }
-    FinestraModificaGamba dialogo(*s, this, interazioni_.messaggi);
+    FinestraModificaGamba dialogo(archivio_, *s, this, interazioni_.messaggi);
     if (esegui(dialogo)) {
         dopo_modifica();
     }
@@ -119,7 +120,7 @@ void PannelloRegistro::_manuale() {
     if (!id) {
         return;
     }
-    Documento documento = carica();
+    Documento documento = archivio_.carica();
     const Documento* s = _trova_sessione(std::as_const(documento), *id);
     if (s == nullptr) {
         return;
@@ -134,13 +135,14 @@ void PannelloRegistro::_manuale() {
             return;
         }
         if (!_riuscito([&] {
-                aggiornamento_bloccato([&](Documento& d) { annulla_liquidazione(d, *id); });
+                archivio_.aggiornamento_bloccato(
+                    [&](Documento& d) { annulla_liquidazione(d, *id); });
             })) {
             return;
         }
         // Reopened for good, even if the next dialog is cancelled.
         dopo_modifica();
-        documento = carica();
+        documento = archivio_.carica();
         s = _trova_sessione(std::as_const(documento), *id);
         if (s == nullptr) {
             return;
@@ -158,7 +160,7 @@ void PannelloRegistro::_manuale() {
     const InsiemeEsiti vincenti = dialogo.esiti_vincenti();
     const InsiemeEsiti rimborsati = dialogo.esiti_rimborsati();
     const bool liquidata = _riuscito([&] {
-        aggiornamento_bloccato([&](Documento& d) {
+        archivio_.aggiornamento_bloccato([&](Documento& d) {
             const Documento* attuale = _trova_sessione(std::as_const(d), *id);
             if (attuale == nullptr) {
                 throw ErrorePortafoglio("sessione non trovata");
@@ -181,7 +183,7 @@ void PannelloRegistro::_auto_liquida() {
                 QString::fromUtf8(NOME_SITO_DIRETTA) + QStringLiteral(" in Impostazioni esiti)."));
         return;
     }
-    const std::vector<Documento> candidati = sessioni_da_liquidare(*carica_condivisa());
+    const std::vector<Documento> candidati = sessioni_da_liquidare(*archivio_.carica_condivisa());
     const auto fonti = crea_fonti();
     const auto trovati = cerca_con_progresso(this, candidati, ricerca, *fonti);
     std::vector<NotaLiquidazione> note;
@@ -191,7 +193,7 @@ void PannelloRegistro::_auto_liquida() {
         }
     }
     int liquidate = 0;
-    if (!_riuscito([&] { liquidate = applica_note(note); })) {
+    if (!_riuscito([&] { liquidate = applica_note(archivio_, note); })) {
         return;
     }
     const int n = static_cast<int>(candidati.size());
@@ -206,7 +208,7 @@ void PannelloRegistro::_auto_liquida() {
 
 void PannelloRegistro::_ritenta_auto() {
     const auto id = _sessione_selezionata();
-    const auto letto = carica_condivisa();
+    const auto letto = archivio_.carica_condivisa();
     const Documento& documento = *letto;
     const Documento* s = id ? _trova_sessione(documento, *id) : nullptr;
     if (s == nullptr || testo_campo(*s, "stato", "") != STATO_LIQUIDATA) {
@@ -224,7 +226,7 @@ void PannelloRegistro::_ritenta_auto() {
         return;
     }
     std::optional<Documento> riaperta;
-    if (!_riuscito([&] { riaperta = sessione_riaperta(*id); })) {
+    if (!_riuscito([&] { riaperta = sessione_riaperta(archivio_, *id); })) {
         return;
     }
     if (!riaperta) {
@@ -236,7 +238,7 @@ void PannelloRegistro::_ritenta_auto() {
     const auto trovato = trovati.empty() ? std::nullopt : trovati.front();
     const std::optional<NotaLiquidazione> nota = nota_da_risultato(*riaperta, trovato);
     Documento dopo;
-    if (!_riuscito([&] { dopo = riliquida(*id, nota); })) {
+    if (!_riuscito([&] { dopo = riliquida(archivio_, *id, nota); })) {
         return;
     }
     QString messaggio;

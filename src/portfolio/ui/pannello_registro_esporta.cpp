@@ -71,7 +71,7 @@ std::filesystem::path _percorso(const QString& testo) {
 } // namespace
 
 Documento PannelloRegistro::documento_mostrato() const {
-    const auto letto = carica_condivisa();
+    const auto letto = archivio_.carica_condivisa();
     Documento mostrati = *letto;
     mostrati["sessioni"] = Documento::array();
     for (const std::string& id : id_righe_) {
@@ -133,7 +133,7 @@ void PannelloRegistro::_esporta_excel() {
             movimenti.push_back(m);
         }
     }
-    const auto tutto = carica_condivisa();
+    const auto tutto = archivio_.carica_condivisa();
     const Statistiche statistiche = statistiche_periodo(*tutto, c.inizio, c.fine);
     mostrati["movimenti"] = std::move(movimenti);
     const QString periodo =

@@ -62,7 +62,7 @@ TEST(FinestraLiquidazione, IlTimerLiquidaLaSessioneEMostraIlMessaggio) {
         {"commence_time", inizio},
         {"gambe", json::array({{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.2}},
                                {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 3.1}}})}};
-    portfolio::aggiornamento_bloccato([&](portfolio::Documento& d) {
+    finestra.archivio().aggiornamento_bloccato([&](portfolio::Documento& d) {
         portfolio::regola_disponibile(d, "snai", 50, "deposito", "deposito");
         portfolio::segna_giocata(
             d,
@@ -83,7 +83,7 @@ TEST(FinestraLiquidazione, IlTimerLiquidaLaSessioneEMostraIlMessaggio) {
         return finestra.statusBar()->currentMessage() ==
                "Portafoglio: liquidate automaticamente 1 sessioni.";
     }));
-    const auto doc = portfolio::carica();
+    const auto doc = finestra.archivio().carica();
     EXPECT_EQ(doc["sessioni"][0]["stato"], "liquidata");
     EXPECT_EQ(doc["sessioni"][0]["risultato_match"]["fonte"], "livescore")
         << "the garbled Diretta answer falls through to the next source";

@@ -122,7 +122,7 @@ TEST_F(FinestraSync, RefusedBuildSeenByAPushClosesAtTheNextTickWithoutLoggingOut
     account::salva_sessione_locale(sessione_, true);
     auto finestra = apri();
     ASSERT_TRUE(attendi([&] { return servizio_.richieste("/api/v1/portafoglio") >= 1; }));
-    portfolio::aggiornamento_bloccato([](portfolio::Documento& d) {
+    finestra->archivio().aggiornamento_bloccato([](portfolio::Documento& d) {
         portfolio::regola_disponibile(d, "snai", 20.0, "", "deposito");
     });
     ASSERT_TRUE(attendi([&] { return finestra->sync().sync().aggiornamento_obbligatorio(); }));
@@ -132,8 +132,11 @@ TEST_F(FinestraSync, RefusedBuildSeenByAPushClosesAtTheNextTickWithoutLoggingOut
     EXPECT_FALSE(finestra->isVisible());
     EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 0U);
     EXPECT_TRUE(std::filesystem::exists(account::percorso_sessione()));
-    // The store points back at the file used without an account.
-    EXPECT_EQ(portfolio::percorso_file().filename(), portfolio::_NOME_FILE_DEFAULT);
+    // The window kept the account's file; one opened without an account uses the default file.
+    EXPECT_EQ(finestra->archivio().percorso().filename(),
+              "vornic_portafoglio_lab_mario_rossi_esempio_it.json");
+    EXPECT_EQ(FinestraPrincipale(std::nullopt, nullptr).archivio().percorso().filename(),
+              portfolio::_NOME_FILE_DEFAULT);
 }
 
 TEST_F(FinestraSync, NewerCopyReloadsTheBoardsBalances) {
@@ -142,7 +145,7 @@ TEST_F(FinestraSync, NewerCopyReloadsTheBoardsBalances) {
     EXPECT_EQ(finestra->header()->lbl_conti->text(), " Disponibile: 0,00 € ");
     portfolio::Documento d = portfolio::documento_vuoto();
     portfolio::regola_disponibile(d, "snai", 12.5, "", "deposito");
-    portfolio::salva_silenziosa(d); // as a pull would write it
+    finestra->archivio().salva_silenziosa(d); // as a pull would write it
     finestra->_ricarica_pannelli_portafoglio();
     EXPECT_EQ(finestra->header()->lbl_conti->text(), " Disponibile: 12,50 € ");
 }

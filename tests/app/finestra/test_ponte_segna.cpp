@@ -49,7 +49,6 @@ class PonteSegna : public ::testing::Test {
 protected:
     void SetUp() override {
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
-        portfolio::registra_hook_salvataggio({});
         finestra = std::make_unique<app::FinestraPrincipale>(std::nullopt, nullptr);
         auto& d = ponte().dipendenze();
         d.ritardo_proposta_ms = 0;
@@ -105,7 +104,7 @@ TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
     EXPECT_DOUBLE_EQ(aperti[0].quota, 2.1);
     EXPECT_DOUBLE_EQ(aperti[0].stake, stake_gamba(1));
 
-    const portfolio::Documento d = portfolio::carica();
+    const portfolio::Documento d = finestra->archivio().carica();
     EXPECT_DOUBLE_EQ(d["conti"]["sisal"]["disponibile"].get<double>(), -stake_gamba(1));
     const std::string stake = testo_fisso(stake_gamba(1), 2);
     EXPECT_EQ(finestra->statusBar()->currentMessage().toStdString(),
@@ -133,7 +132,7 @@ TEST_F(PonteSegna, PropostaAlRitornoPerUnAlternativa) {
     EXPECT_EQ(aperti[0].bookmaker, "goldbet");
     EXPECT_DOUBLE_EQ(aperti[0].quota, 2.1);
     EXPECT_DOUBLE_EQ(aperti[0].stake, stake_gamba(0));
-    EXPECT_EQ(portfolio::carica()["sessioni"][0]["gambe"][0]["bookmaker"], "goldbet");
+    EXPECT_EQ(finestra->archivio().carica()["sessioni"][0]["gambe"][0]["bookmaker"], "goldbet");
 
     // Nothing pending any more: a second activation proposes nothing.
     ponte()._prova_segna_pending_al_ritorno();
@@ -161,7 +160,7 @@ TEST_F(PonteSegna, NessunaPropostaConLInterruttoreSpentoOSenzaLaRiga) {
     ponte()._prova_segna_pending_al_ritorno();
     elabora_eventi();
     EXPECT_TRUE(aperti.empty());
-    EXPECT_TRUE(portfolio::carica()["sessioni"].empty());
+    EXPECT_TRUE(finestra->archivio().carica()["sessioni"].empty());
 }
 
 TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
@@ -177,10 +176,11 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
             f._segna_riga(0);
         }
     };
-    azioni.segna = [](QWidget* parent,
-                      const board::SegnaCopertura& s) -> std::optional<board::CoperturaSegnata> {
+    azioni.segna =
+        [this](QWidget* parent,
+               const board::SegnaCopertura& s) -> std::optional<board::CoperturaSegnata> {
         portfolio::FinestraSegnaGiocata dialogo(
-            s.surebet, s.esito, s.bookmaker, s.quota, s.stake, parent,
+            finestra->archivio(), s.surebet, s.esito, s.bookmaker, s.quota, s.stake, parent,
             {[](QWidget*, const QString&, const QString&) { return true; }, {}});
         dialogo._salva();
         return dialogo.result() == QDialog::Accepted
@@ -194,7 +194,7 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
     EXPECT_TRUE(righe.empty());
 
     // "1" placed: covering "2" without sisal, the bookmaker that failed.
-    portfolio::aggiornamento_bloccato([&](portfolio::Documento& d) {
+    finestra->archivio().aggiornamento_bloccato([&](portfolio::Documento& d) {
         portfolio::segna_giocata(
             d, portfolio::ArgomentiSegnaGiocata{surebet(), "1", "snai", 2.1, 50.0, 2.1});
     });
@@ -208,7 +208,7 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
 
     Q_EMIT pannello->copri_gamba_chiusa(1);
     ASSERT_EQ(righe.size(), 1u);
-    const portfolio::Documento d = portfolio::carica();
+    const portfolio::Documento d = finestra->archivio().carica();
     const auto& coperta = d["sessioni"][0]["gambe"][1];
     EXPECT_EQ(coperta["bookmaker"], "eurobet");
     EXPECT_DOUBLE_EQ(coperta["stake"].get<double>(), 52.5);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace quillmere;
 using namespace quillmere::board;
@@ -37,6 +38,9 @@ DatiCopertura dati_ancora() {
 
 // Records what the window asks outside itself.
 struct Registro {
+    // The window's store, which the recorded marks never reach.
+    QTemporaryDir cartella;
+    pf::Archivio archivio{cartella.filePath(QStringLiteral("portafoglio.json")).toStdString()};
     std::vector<SegnaCopertura> segnate;
     std::vector<std::pair<QString, bool>> messaggi;
     std::vector<std::string> url;
@@ -67,7 +71,7 @@ QString colore(const QColor& c) {
 
 TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
     Registro reg;
-    FinestraCoperturaEmergenza f(dati_ancora(), nullptr, reg.azioni());
+    FinestraCoperturaEmergenza f(reg.archivio, dati_ancora(), nullptr, reg.azioni());
     const auto& colori = quillmere::base::colori_tema();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Copertura di emergenza"));
     EXPECT_EQ(f.lbl_titolo()->text(),
@@ -108,7 +112,7 @@ TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
 
 TEST(FinestraCoperturaEmergenza, OgniCoperturaSegnataToglieIlBookFinoAdEsaurimento) {
     Registro reg;
-    FinestraCoperturaEmergenza f(dati_ancora(), nullptr, reg.azioni());
+    FinestraCoperturaEmergenza f(reg.archivio, dati_ancora(), nullptr, reg.azioni());
     QSignalSpy spia(&f, &FinestraCoperturaEmergenza::copertura_registrata);
 
     f._segna_riga(0);
@@ -154,7 +158,7 @@ TEST(FinestraCoperturaEmergenza, CoperturaAnnullataNonCambiaNulla) {
     azioni.segna = [](QWidget*, const SegnaCopertura&) -> std::optional<CoperturaSegnata> {
         return std::nullopt;
     };
-    FinestraCoperturaEmergenza f(dati_ancora(), nullptr, azioni);
+    FinestraCoperturaEmergenza f(reg.archivio, dati_ancora(), nullptr, azioni);
     QSignalSpy spia(&f, &FinestraCoperturaEmergenza::copertura_registrata);
     f._segna_riga(0);
     EXPECT_EQ(spia.count(), 0);
@@ -182,19 +186,20 @@ TEST_F(CoperturaConPortafoglio, SegnaLaCoperturaNelPortafoglioDallUltimaSegna) {
 
     // Nothing placed yet: the refusal, no window.
     EXPECT_FALSE(apri_finestra_copertura(
-        nullptr, r, [&] { ++registrate; }, azioni));
+        *archivio_, nullptr, r, [&] { ++registrate; }, azioni));
     EXPECT_FALSE(aperta);
     ASSERT_EQ(reg.messaggi.size(), 1u);
     EXPECT_TRUE(reg.messaggi[0].first.startsWith(QStringLiteral("Segna prima almeno una gamba")));
 
-    pf::aggiornamento_bloccato([&](pf::Documento& d) {
+    archivio_->aggiornamento_bloccato([&](pf::Documento& d) {
         pf::segna_giocata(d, pf::ArgomentiSegnaGiocata{r.surebet, "1", "snai", 2.2, 40.0, 2.2});
     });
 
     std::vector<QString> domande;
     azioni.segna = [&](QWidget* parent,
                        const SegnaCopertura& s) -> std::optional<CoperturaSegnata> {
-        pf::FinestraSegnaGiocata dialogo(s.surebet, s.esito, s.bookmaker, s.quota, s.stake, parent,
+        pf::FinestraSegnaGiocata dialogo(*archivio_, s.surebet, s.esito, s.bookmaker, s.quota,
+                                         s.stake, parent,
                                          {[&](QWidget*, const QString&, const QString& t) {
                                               domande.push_back(t);
                                               return true;
@@ -217,12 +222,12 @@ TEST_F(CoperturaConPortafoglio, SegnaLaCoperturaNelPortafoglioDallUltimaSegna) {
         f._segna_riga(0);
     };
     EXPECT_TRUE(apri_finestra_copertura(
-        nullptr, r, [&] { ++registrate; }, azioni));
+        *archivio_, nullptr, r, [&] { ++registrate; }, azioni));
     EXPECT_TRUE(aperta);
     EXPECT_EQ(registrate, 1);
     EXPECT_EQ(domande.size(), 1u); // no Goldbet account: the balance question
 
-    const pf::Documento d = pf::carica();
+    const pf::Documento d = archivio_->carica();
     ASSERT_EQ(d["sessioni"].size(), 1u);
     const auto& gamba = d["sessioni"][0]["gambe"][1];
     EXPECT_EQ(gamba["esito"], "2");

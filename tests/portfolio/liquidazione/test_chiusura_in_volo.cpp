@@ -29,7 +29,7 @@ TEST_F(ChiusuraInVolo, LaChiusuraAnnullaLaRichiestaInCorsoENonAttende) {
         {"mercato_etichetta", "1X2"},
         {"commence_time", inizio.toString(Qt::ISODate).toStdString()},
         {"gambe", portfolio::Documento::array({{{"esito", "1"}, {"bookmaker", "snai"}}})}};
-    portfolio::aggiornamento_bloccato([&](portfolio::Documento& d) {
+    archivio_->aggiornamento_bloccato([&](portfolio::Documento& d) {
         portfolio::regola_disponibile(d, "snai", 100, "deposito di prova", "deposito");
         portfolio::segna_giocata(
             d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2, .stake = 10});
@@ -37,7 +37,7 @@ TEST_F(ChiusuraInVolo, LaChiusuraAnnullaLaRichiestaInCorsoENonAttende) {
     const std::string prima = leggi(percorso_);
     ServerOstile server(Modo::Lento, 100000);
     // The main window's own pair: the HTTP sources of its settings, stopped by its close.
-    LiquidazioneSilenziosa l(crea_accesso_http_fonti());
+    LiquidazioneSilenziosa l(archivio_, crea_accesso_http_fonti());
     l._prova_liquidazione_portafoglio_silenziosa(quillmere::test::config_fonti_verso(server.url()));
     ASSERT_TRUE(quillmere::test::attendi_con_eventi([&] { return server.connessioni() > 0; }));
     QElapsedTimer t;

@@ -40,8 +40,8 @@ Documento surebet(const std::string& id, const std::string& match, const std::st
 }
 
 // Marks `esito` of `sb` placed (10 euro at 2.5) in the stored portfolio.
-void segna(const Documento& sb, const std::string& esito) {
-    portfolio::aggiornamento_bloccato([&](Documento& d) {
+void segna(portfolio::Archivio& archivio, const Documento& sb, const std::string& esito) {
+    archivio.aggiornamento_bloccato([&](Documento& d) {
         const std::string book = "book_" + esito;
         portfolio::regola_disponibile(d, book, 100, "deposito di prova", "deposito");
         portfolio::segna_giocata(
@@ -107,12 +107,13 @@ class LiquidazionePortafoglio : public CartellaPortafoglioTest {
 protected:
     void SetUp() override {
         CartellaPortafoglioTest::SetUp();
-        portfolio::registra_hook_salvataggio([this](const Documento&) { ++salvataggi_; });
+        QObject::connect(archivio_.get(), &portfolio::Archivio::salvato,
+                         [this](const Documento&) { ++salvataggi_; });
     }
 
     // Runs one tick and waits for its worker to finish.
     int esegui(FontiFinte* fonti, const base::Config& config = base::valori_default()) {
-        LiquidazioneSilenziosa l([fonti](const base::Config&) {
+        LiquidazioneSilenziosa l(archivio_, [fonti](const base::Config&) {
             return std::unique_ptr<FontiRisultati>(new Inoltro(*fonti));
         });
         QSignalSpy spia(&l, &LiquidazioneSilenziosa::liquidate);
@@ -146,11 +147,11 @@ TEST_F(LiquidazionePortafoglio, DueLiquidateUnSalvataggioEIlMessaggioConDue) {
     const auto b = surebet("sb", "Roma vs Lazio", "U/O 2.5", {"O", "U"});
     const auto c = surebet("sc", "Bari vs Pisa", "1X2", {"1", "2"});
     const auto futura = surebet("sd", "Como vs Parma", "1X2", {"1", "2"}, -1);
-    segna(a, "1");
-    segna(a, "X");
-    segna(b, "U");
-    segna(c, "1");
-    segna(futura, "1");
+    segna(*archivio_, a, "1");
+    segna(*archivio_, a, "X");
+    segna(*archivio_, b, "U");
+    segna(*archivio_, c, "1");
+    segna(*archivio_, futura, "1");
     FontiFinte fonti;
     fonti.punteggi = {{"Inter vs Milan", {2, 0}},
                       {"Roma vs Lazio", {1, 1}},
@@ -159,7 +160,7 @@ TEST_F(LiquidazionePortafoglio, DueLiquidateUnSalvataggioEIlMessaggioConDue) {
     salvataggi_ = 0;
     EXPECT_EQ(esegui(&fonti), 2);
     EXPECT_EQ(salvataggi_, 1) << "the run saves once, with the hook";
-    const Documento doc = portfolio::carica();
+    const Documento doc = archivio_->carica();
     EXPECT_EQ(sessione_di(doc, "sa")->value("stato", ""), "liquidata");
     EXPECT_EQ(sessione_di(doc, "sa")->at("risultato_match").value("fonte", ""), "diretta");
     EXPECT_EQ(sessione_di(doc, "sb")->value("stato", ""), "liquidata");
@@ -171,7 +172,7 @@ TEST_F(LiquidazionePortafoglio, DueLiquidateUnSalvataggioEIlMessaggioConDue) {
 
 TEST_F(LiquidazionePortafoglio, NienteDecisoNienteSalvato) {
     const auto a = surebet("sa", "Inter vs Milan", "1X2", {"1", "2"});
-    segna(a, "1");
+    segna(*archivio_, a, "1");
     const std::string prima = leggi(percorso_);
     FontiFinte fonti;
     fonti.punteggi = {{"Inter vs Milan", {0, 0}}};
@@ -187,8 +188,8 @@ TEST_F(LiquidazionePortafoglio, LeModificheDegliAltriDuranteLaRicercaRestano) {
     const auto a = surebet("sa", "Inter vs Milan", "1X2", {"1", "2"});
     const auto b = surebet("sb", "Roma vs Lazio", "1X2", {"1", "2"});
     const auto nuova = surebet("sn", "Bari vs Pisa", "1X2", {"1", "2"}, -5);
-    segna(a, "1");
-    segna(b, "2");
+    segna(*archivio_, a, "1");
+    segna(*archivio_, b, "2");
     FontiFinte fonti;
     fonti.punteggi = {{"Inter vs Milan", {2, 0}}, {"Roma vs Lazio", {0, 1}}};
     bool fatto = false;
@@ -198,15 +199,15 @@ TEST_F(LiquidazionePortafoglio, LeModificheDegliAltriDuranteLaRicercaRestano) {
         }
         fatto = true;
         // The user settles one session by hand and marks a new leg while the run asks.
-        portfolio::aggiornamento_bloccato([&](Documento& d) {
+        archivio_->aggiornamento_bloccato([&](Documento& d) {
             const auto* s = sessione_di(d, "sa");
             portfolio::liquida_sessione(d, s->value("id", ""), {"2"},
                                         Documento{{"fonte", "manuale"}});
         });
-        segna(nuova, "1");
+        segna(*archivio_, nuova, "1");
     };
     EXPECT_EQ(esegui(&fonti), 1);
-    const Documento doc = portfolio::carica();
+    const Documento doc = archivio_->carica();
     EXPECT_EQ(sessione_di(doc, "sa")->at("risultato_match").value("fonte", ""), "manuale");
     EXPECT_EQ(sessione_di(doc, "sb")->value("stato", ""), "liquidata");
     ASSERT_NE(sessione_di(doc, "sn"), nullptr) << "the leg marked meanwhile is kept";
@@ -214,7 +215,7 @@ TEST_F(LiquidazionePortafoglio, LeModificheDegliAltriDuranteLaRicercaRestano) {
 }
 
 TEST_F(LiquidazionePortafoglio, UnTickDuranteUnaLiquidazioneNonAvviaNulla) {
-    segna(surebet("sa", "Inter vs Milan", "1X2", {"1", "2"}), "1");
+    segna(*archivio_, surebet("sa", "Inter vs Milan", "1X2", {"1", "2"}), "1");
     std::mutex m;
     std::condition_variable cv;
     bool via = false;
@@ -225,7 +226,7 @@ TEST_F(LiquidazionePortafoglio, UnTickDuranteUnaLiquidazioneNonAvviaNulla) {
         cv.wait(lock, [&] { return via; });
     };
     std::atomic<int> create{0};
-    LiquidazioneSilenziosa l([&](const base::Config&) {
+    LiquidazioneSilenziosa l(archivio_, [&](const base::Config&) {
         ++create;
         return std::unique_ptr<FontiRisultati>(new Inoltro(fonti));
     });
@@ -250,12 +251,13 @@ TEST_F(LiquidazionePortafoglio, UnTickDuranteUnaLiquidazioneNonAvviaNulla) {
 }
 
 TEST_F(LiquidazionePortafoglio, ProviderApiSenzaChiaveNonAvviaEUnGuastoVaSoloNelLog) {
-    segna(surebet("sa", "Inter vs Milan", "1X2", {"1", "2"}), "1");
+    segna(*archivio_, surebet("sa", "Inter vs Milan", "1X2", {"1", "2"}), "1");
     std::atomic<int> create{0};
-    LiquidazioneSilenziosa l([&](const base::Config&) -> std::unique_ptr<FontiRisultati> {
-        ++create;
-        throw std::runtime_error("fonti non disponibili");
-    });
+    LiquidazioneSilenziosa l(archivio_,
+                             [&](const base::Config&) -> std::unique_ptr<FontiRisultati> {
+                                 ++create;
+                                 throw std::runtime_error("fonti non disponibili");
+                             });
     for (const char* provider : {"apisports", "RapidAPI"}) {
         base::Config c = base::valori_default();
         c["risultati_api_provider"] = provider;
@@ -277,8 +279,8 @@ TEST_F(LiquidazionePortafoglio, ProviderApiSenzaChiaveNonAvviaEUnGuastoVaSoloNel
 }
 
 TEST_F(LiquidazionePortafoglio, ChiusuraAttendeAlPiuIlTempoDatoENonSalva) {
-    segna(surebet("sa", "Inter vs Milan", "1X2", {"1", "2"}), "1");
-    segna(surebet("sb", "Roma vs Lazio", "1X2", {"1", "2"}), "1");
+    segna(*archivio_, surebet("sa", "Inter vs Milan", "1X2", {"1", "2"}), "1");
+    segna(*archivio_, surebet("sb", "Roma vs Lazio", "1X2", {"1", "2"}), "1");
     const std::string prima = leggi(percorso_);
     std::atomic<bool> rilascia{false};
     FontiFinte fonti;
@@ -289,7 +291,7 @@ TEST_F(LiquidazionePortafoglio, ChiusuraAttendeAlPiuIlTempoDatoENonSalva) {
         }
     };
     {
-        LiquidazioneSilenziosa l([&](const base::Config&) {
+        LiquidazioneSilenziosa l(archivio_, [&](const base::Config&) {
             return std::unique_ptr<FontiRisultati>(new Inoltro(fonti));
         });
         l._prova_liquidazione_portafoglio_silenziosa(base::valori_default());

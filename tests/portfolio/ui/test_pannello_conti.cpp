@@ -49,7 +49,7 @@ class PannelloContiTest : public CartellaPortafoglioTest {};
 
 TEST_F(PannelloContiTest, DepositoPrelievoEliminaConLeLoroRegole) {
     Scatole s;
-    PannelloConti p(nullptr, s.messaggi());
+    PannelloConti p(*archivio_, nullptr, s.messaggi());
     QSignalSpy cambiati(&p, &PannelloConti::dati_cambiati);
     ASSERT_EQ(p.tabella()->rowCount(), 0);
     p.combo_book()->setCurrentIndex(p.combo_book()->findData("snai"));
@@ -65,12 +65,12 @@ TEST_F(PannelloContiTest, DepositoPrelievoEliminaConLeLoroRegole) {
     ASSERT_EQ(s.avvisi.size(), 1u);
     EXPECT_TRUE(s.avvisi[0].startsWith("disponibile insufficiente su"))
         << s.avvisi[0].toStdString();
-    EXPECT_DOUBLE_EQ(carica()["conti"]["snai"]["disponibile"].get<double>(), 100.0);
+    EXPECT_DOUBLE_EQ(archivio_->carica()["conti"]["snai"]["disponibile"].get<double>(), 100.0);
     EXPECT_EQ(cambiati.count(), 1);
     p.spin_importo()->setValue(75.0);
     p.btn_prelievo()->click();
     EXPECT_EQ(riga(p.tabella(), 0), (QStringList{"25.00", "0.00", "25.00"}));
-    const Documento movimenti = carica()["movimenti"];
+    const Documento movimenti = archivio_->carica()["movimenti"];
     ASSERT_EQ(movimenti.size(), 2u);
     EXPECT_EQ(movimenti[1]["tipo"], "prelievo");
     EXPECT_EQ(movimenti[1]["note"], "manuale da Conti");
@@ -86,15 +86,15 @@ TEST_F(PannelloContiTest, DepositoPrelievoEliminaConLeLoroRegole) {
     s.si = true;
     p.btn_elimina()->click();
     EXPECT_EQ(p.tabella()->rowCount(), 0);
-    EXPECT_FALSE(carica()["conti"].contains("snai"));
+    EXPECT_FALSE(archivio_->carica()["conti"].contains("snai"));
 }
 
 TEST_F(PannelloContiTest, ConStakeImpegnatoNonEliminaEIlBookSiSceglieDallaRiga) {
-    aggiornamento_bloccato([](Documento& d) {
+    archivio_->aggiornamento_bloccato([](Documento& d) {
         segna_giocata(d, {test::surebet_prova(), "1", "bookraro", 2.0, 10.0});
     });
     Scatole s;
-    PannelloConti p(nullptr, s.messaggi());
+    PannelloConti p(*archivio_, nullptr, s.messaggi());
     ASSERT_EQ(p.tabella()->rowCount(), 1);
     EXPECT_EQ(riga(p.tabella(), 0), (QStringList{"-10.00", "10.00", "0.00"}));
     p.tabella()->selectRow(0);
@@ -103,21 +103,21 @@ TEST_F(PannelloContiTest, ConStakeImpegnatoNonEliminaEIlBookSiSceglieDallaRiga) 
     EXPECT_EQ(s.domande.size(), 1u);
     ASSERT_EQ(s.avvisi.size(), 1u);
     EXPECT_TRUE(s.avvisi[0].startsWith("non posso eliminare")) << s.avvisi[0].toStdString();
-    EXPECT_TRUE(carica()["conti"].contains("bookraro"));
+    EXPECT_TRUE(archivio_->carica()["conti"].contains("bookraro"));
 }
 
 TEST_F(PannelloContiTest, UnDepositoNonPerdeLaGiocataSegnataNelFrattempo) {
     Scatole s;
-    FinestraConti f(nullptr, s.messaggi());
+    FinestraConti f(*archivio_, nullptr, s.messaggi());
     EXPECT_EQ(f.windowTitle(), "Portafoglio — Conti bookmaker");
     PannelloConti* p = f.pannello();
     // The board marks a bet after the table was filled.
-    aggiornamento_bloccato([](Documento& d) {
+    archivio_->aggiornamento_bloccato([](Documento& d) {
         segna_giocata(d, {test::surebet_prova(), "1", "snai", 2.1, 30.0});
     });
     p->combo_book()->setCurrentIndex(p->combo_book()->findData("snai"));
     p->btn_deposito()->click();
-    const Documento d = carica();
+    const Documento d = archivio_->carica();
     EXPECT_EQ(d["sessioni"].size(), 1u);
     EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 70.0);
     EXPECT_EQ(riga(p->tabella(), 0), (QStringList{"70.00", "30.00", "100.00"}));

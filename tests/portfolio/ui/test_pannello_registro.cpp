@@ -65,9 +65,10 @@ std::string ieri_iso() {
 }
 
 // A placed "1" and "2" on a match that started yesterday; returns the session id.
-std::string segna_sessione(const std::string& id, const std::string& match = "Alfa - Beta") {
+std::string segna_sessione(Archivio& archivio, const std::string& id,
+                           const std::string& match = "Alfa - Beta") {
     std::string sessione_id;
-    aggiornamento_bloccato([&](Documento& d) {
+    archivio.aggiornamento_bloccato([&](Documento& d) {
         const json sb = test::surebet_prova(
             {.id = id, .match = match, .sport = "Calcio - Serie A", .commence_time = ieri_iso()});
         regola_disponibile(d, "snai", 100.0, "", "deposito");
@@ -98,10 +99,10 @@ struct Scatole {
     }
 };
 
-json stato_sessioni() {
+json stato_sessioni(Archivio& archivio) {
     json r = json::array();
     // The document outlives the loop: a temporary's member would die before the first step.
-    json documento = carica();
+    json documento = archivio.carica();
     for (const auto& s : documento["sessioni"]) {
         r.push_back({s["stato"], s["pnl_realizzato"], s.value("risultato_match", json())});
     }
@@ -116,9 +117,9 @@ protected:
 };
 
 TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
-    const std::string id = segna_sessione("sb1");
+    const std::string id = segna_sessione(*archivio_, "sb1");
     Scatole s;
-    FinestraRegistro f(config, nullptr, nullptr, s.interazioni());
+    FinestraRegistro f(*archivio_, config, nullptr, nullptr, s.interazioni());
     EXPECT_EQ(f.windowTitle(), "Portafoglio — Registro");
     PannelloRegistro* p = f.pannello();
     ASSERT_EQ(p->modello()->rowCount(), 1);
@@ -138,7 +139,7 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     p->seleziona_riga(0);
     EXPECT_TRUE(p->bottone("Elimina")->isEnabled());
     EXPECT_FALSE(ritenta->isEnabled());
-    aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
+    archivio_->aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
     p->ricarica();
     p->seleziona_riga(0);
     EXPECT_TRUE(ritenta->isEnabled());
@@ -158,7 +159,7 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
 TEST_F(PannelloRegistroTest, ChiudiOnlineSenzaChiaveAvvisaSoltantoSenzaCandidatiSalva) {
     config["risultati_api_provider"] = "rapidapi";
     Scatole s;
-    PannelloRegistro p(config, nullptr, nullptr, s.interazioni());
+    PannelloRegistro p(*archivio_, config, nullptr, nullptr, s.interazioni());
     p._auto_liquida();
     ASSERT_EQ(s.mostrate.size(), 1u);
     EXPECT_EQ(s.mostrate[0].first, "Esiti");
@@ -175,13 +176,13 @@ TEST_F(PannelloRegistroTest, ChiudiOnlineSenzaChiaveAvvisaSoltantoSenzaCandidati
 }
 
 TEST_F(PannelloRegistroTest, ChiudiOnlineSulThreadDaLoStessoEsitoDellaRicercaBloccante) {
-    segna_sessione("sb1");
-    segna_sessione("sb2", "Gamma - Delta");
+    segna_sessione(*archivio_, "sb1");
+    segna_sessione(*archivio_, "sb2", "Gamma - Delta");
     const std::string prima = leggi(percorso_);
 
     // The blocking search, applied the same way.
     auto fonti = fonti_finte();
-    const auto candidati = sessioni_da_liquidare(carica());
+    const auto candidati = sessioni_da_liquidare(archivio_->carica());
     const auto trovati = cerca_risultati(candidati, config_ricerca(config), *fonti);
     std::vector<NotaLiquidazione> note;
     for (std::size_t i = 0; i < candidati.size(); ++i) {
@@ -189,14 +190,14 @@ TEST_F(PannelloRegistroTest, ChiudiOnlineSulThreadDaLoStessoEsitoDellaRicercaBlo
             note.push_back(*n);
         }
     }
-    EXPECT_EQ(applica_note(note), 1);
-    const json atteso = stato_sessioni();
+    EXPECT_EQ(applica_note(*archivio_, note), 1);
+    const json atteso = stato_sessioni(*archivio_);
     scrivi(percorso_, prima);
 
     // The panel's search on a slow source: the event loop keeps turning meanwhile.
     Scatole s;
     PannelloRegistro p(
-        config, [](const json&) { return fonti_finte(150); }, nullptr, s.interazioni());
+        *archivio_, config, [](const json&) { return fonti_finte(150); }, nullptr, s.interazioni());
     QSignalSpy cambiati(&p, &PannelloRegistro::dati_cambiati);
     int giri = 0;
     QTimer battito;
@@ -204,17 +205,17 @@ TEST_F(PannelloRegistroTest, ChiudiOnlineSulThreadDaLoStessoEsitoDellaRicercaBlo
     battito.start(10);
     p._auto_liquida();
     EXPECT_GT(giri, 5);
-    EXPECT_EQ(stato_sessioni(), atteso);
+    EXPECT_EQ(stato_sessioni(*archivio_), atteso);
     ASSERT_EQ(s.mostrate.size(), 1u);
     EXPECT_EQ(s.mostrate[0].second, "Liquidate: 1\nNon abbinate / sotto soglia: 1\nCandidati: 2");
     EXPECT_EQ(cambiati.count(), 1);
 }
 
 TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
-    const std::string id = segna_sessione("sb1");
+    const std::string id = segna_sessione(*archivio_, "sb1");
     Scatole s;
     std::function<bool(QDialog&)> dialogo;
-    PannelloRegistro p(config, nullptr, nullptr,
+    PannelloRegistro p(*archivio_, config, nullptr, nullptr,
                        s.interazioni([&](QDialog& d) { return dialogo(d); }));
     QSignalSpy cambiati(&p, &PannelloRegistro::dati_cambiati);
     p.seleziona_riga(0);
@@ -227,7 +228,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
         return true;
     };
     p._manuale();
-    Documento d = carica();
+    Documento d = archivio_->carica();
     EXPECT_EQ(d["sessioni"][0]["stato"], "liquidata");
     EXPECT_DOUBLE_EQ(d["sessioni"][0]["pnl_realizzato"].get<double>(), 1.0);
     EXPECT_EQ(d["sessioni"][0]["risultato_match"]["fonte"], "manuale");
@@ -238,7 +239,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     p._ritenta_auto();
     EXPECT_EQ(s.mostrate.back().first, "Ritenta online");
     EXPECT_TRUE(s.mostrate.back().second.contains("Nessun FT abbinato online"));
-    EXPECT_EQ(carica()["sessioni"][0]["stato"], "completa");
+    EXPECT_EQ(archivio_->carica()["sessioni"][0]["stato"], "completa");
 
     p.seleziona_riga(0);
     dialogo = [](QDialog& d) {
@@ -248,7 +249,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
         return m.result() == QDialog::Accepted;
     };
     p._modifica_gamba();
-    d = carica();
+    d = archivio_->carica();
     EXPECT_DOUBLE_EQ(d["sessioni"][0]["gambe"][0]["stake"].get<double>(), 20.0);
     EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 80.0);
 
@@ -264,7 +265,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     con_file.formato_csv = [](QWidget*) {
         return FormatoCsv{.separatore = ';', .virgola_decimale = true, .bom = true};
     };
-    PannelloRegistro esporta(config, nullptr, nullptr, con_file);
+    PannelloRegistro esporta(*archivio_, config, nullptr, nullptr, con_file);
     esporta._esporta_csv();
     std::stringstream letto;
     letto << std::ifstream(csv.toStdString()).rdbuf();
@@ -281,7 +282,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     p.seleziona_riga(0);
     p._elimina();
     EXPECT_TRUE(s.mostrate.back().second.startsWith("Eliminare questa giocata dal registro?"));
-    d = carica();
+    d = archivio_->carica();
     EXPECT_TRUE(d["sessioni"].empty());
     EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 100.0);
     EXPECT_DOUBLE_EQ(d["conti"]["sisal"]["disponibile"].get<double>(), 100.0);
@@ -290,17 +291,17 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
 }
 
 TEST_F(PannelloRegistroTest, LiquidazioneManualeEModificaGambaSuSessioneLiquidata) {
-    const std::string id = segna_sessione("sb1");
-    aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
-    const Documento sessione = carica()["sessioni"][0];
-    FinestraModificaGamba m(sessione);
+    const std::string id = segna_sessione(*archivio_, "sb1");
+    archivio_->aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
+    const Documento sessione = archivio_->carica()["sessioni"][0];
+    FinestraModificaGamba m(*archivio_, sessione);
     EXPECT_FALSE(m.btn_salva()->isEnabled());
     EXPECT_FALSE(m.spin_stake()->isEnabled());
     EXPECT_TRUE(m.btn_rimuovi()->isEnabled());
     EXPECT_EQ(m.btn_salva()->toolTip(), "Non disponibile su una sessione già liquidata.");
     EXPECT_EQ(_etichetta_gamba_modifica(sessione["gambe"][0]), "1 @ SNAI — 12.50€ @ 2.100 (vinta)");
     std::vector<QString> domande;
-    FinestraModificaGamba r(sessione, nullptr,
+    FinestraModificaGamba r(*archivio_, sessione, nullptr,
                             {[&](QWidget*, const QString&, const QString& t) {
                                  domande.push_back(t);
                                  return true;
@@ -311,7 +312,7 @@ TEST_F(PannelloRegistroTest, LiquidazioneManualeEModificaGambaSuSessioneLiquidat
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_TRUE(domande[0].endsWith(" e il guadagno/perdita della sessione riallineato."));
     EXPECT_EQ(r.result(), QDialog::Accepted);
-    EXPECT_EQ(carica()["sessioni"][0]["gambe"].size(), 1u);
+    EXPECT_EQ(archivio_->carica()["sessioni"][0]["gambe"].size(), 1u);
 }
 
 // In a wide window the action buttons stand on one line; in a pane narrower than their sum
@@ -326,7 +327,7 @@ TEST_F(PannelloRegistroTest, BottoniDelleAzioniMaiSovrappostiAncheInUnRiquadroSt
         // As in the main window's right-hand area: the pane's width, whatever the page asks.
         QStackedWidget riquadro;
         riquadro.setMinimumWidth(220);
-        auto* pagina = new PannelloRegistro(config);
+        auto* pagina = new PannelloRegistro(*archivio_, config);
         riquadro.addWidget(pagina);
         riquadro.resize(caso.larghezza, 700);
         riquadro.show();
@@ -352,8 +353,8 @@ TEST_F(PannelloRegistroTest, BottoniDelleAzioniMaiSovrappostiAncheInUnRiquadroSt
 
 // A theme switch while the register is shown gives its badges and amounts the new colours.
 TEST_F(PannelloRegistroTest, IlCambioDiTemaRidipingeBadgeEImporti) {
-    segna_sessione("sb1");
-    PannelloRegistro p(config);
+    segna_sessione(*archivio_, "sb1");
+    PannelloRegistro p(*archivio_, config);
     EXPECT_TRUE(p.badge_realizzato()->styleSheet().contains("#1F2937"));
     config["tema_ui"] = "giorno";
     p.setStyleSheet(QStringLiteral("QWidget { }")); // what the window's switch does to it
