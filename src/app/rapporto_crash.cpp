@@ -2,9 +2,11 @@
 
 #include "app/traccia_lanci.h"
 #include "base/cartella_dati.h"
+#include "base/motivo_sistema.h"
 #include "platform/nativo/guasti.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -86,18 +88,36 @@ DescrizioneErrore descrivi_eccezione(std::exception_ptr eccezione) {
     return d;
 }
 
-bool scrivi_voce_crash(std::string_view testo) {
-    const std::lock_guard lock(mutex_crash());
-    std::ofstream out(percorso_rapporto_crash(), std::ios::binary | std::ios::app);
-    if (!out) {
+bool scrivi_voce_crash(std::string_view testo, std::string* motivo) {
+    const auto fallito = [motivo](std::string perche) {
+        if (motivo != nullptr) {
+            *motivo = std::move(perche);
+        }
         return false;
+    };
+    const std::lock_guard lock(mutex_crash());
+    std::filesystem::path percorso;
+    try {
+        percorso = percorso_rapporto_crash();
+    } catch (const std::exception& e) {
+        return fallito(e.what());
+    }
+    errno = 0;
+    std::ofstream out(percorso, std::ios::binary | std::ios::app);
+    if (!out) {
+        return fallito(
+            motivo_sistema(std::error_code(errno ? errno : EIO, std::generic_category())));
     }
     out << intestazione() << testo;
     if (testo.empty() || testo.back() != '\n') {
         out << '\n';
     }
     out.flush();
-    return static_cast<bool>(out);
+    if (!out) {
+        return fallito(
+            motivo_sistema(std::error_code(errno ? errno : EIO, std::generic_category())));
+    }
+    return true;
 }
 
 void installa_gestori_crash() {

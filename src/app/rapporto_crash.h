@@ -22,8 +22,9 @@ struct DescrizioneErrore {
 DescrizioneErrore descrivi_eccezione(std::exception_ptr eccezione);
 
 // Appends one entry: an empty line, "--- %Y-%m-%d %H:%M:%S ---" in local time, the
-// text and a line end. False when the file cannot be written (callers ignore it).
-bool scrivi_voce_crash(std::string_view testo);
+// text and a line end. False when the file cannot be written, with the reason in `motivo`
+// when given.
+bool scrivi_voce_crash(std::string_view testo, std::string* motivo = nullptr);
 
 // std::terminate and the fatal signals write an entry with the stack trace, to the
 // crash report and to standard error, before the process ends as it would have.

@@ -145,6 +145,23 @@ TEST_F(Avvio, UnErroreNelCicloDaUnoERapportoUscitaRichiestaPassa) {
     EXPECT_EQ(box_.size(), 2u);
 }
 
+TEST_F(Avvio, UnRapportoCheNonSiScriveNonVieneDatoPerSalvato) {
+    // A folder where the report should be: it cannot be written, whoever runs the test.
+    const auto percorso = percorso_rapporto_crash();
+    std::filesystem::create_directories(percorso);
+    d_.richiedi_accesso = [](const std::string&,
+                             const QString&) -> std::optional<account::SessioneAuth> {
+        throw std::runtime_error("servizio guasto");
+    };
+    EXPECT_EQ(esegui_protetto([this] { return ciclo_principale(d_, "u"); }), 1);
+    ASSERT_EQ(box_.size(), 1u);
+    EXPECT_EQ(box_[0], "Quillmere - Errore|Si e' verificato un errore imprevisto. Non e' stato "
+                       "possibile salvarlo in:\n" +
+                           QString::fromStdString(percorso.string()) +
+                           "\n(al posto del file c'e' una cartella).\n\nservizio guasto");
+    EXPECT_FALSE(box_[0].contains("salvato in")) << "no claim of a file that is not there";
+}
+
 TEST(FinestraAnteprima, MostraIlBudgetDellaConfigurazione) {
     for (const double budget : {100.0, 250.0, 1.0}) {
         FinestraAnteprima finestra(QStringLiteral("notte"), budget);

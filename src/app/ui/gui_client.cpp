@@ -40,6 +40,28 @@ void mostra_box(const QString& titolo, const QString& testo) {
     QMessageBox::critical(nullptr, titolo, testo);
 }
 
+// The box names the report only when it was written; otherwise it says why it was not.
+QString _testo_errore_fatale(bool salvato, const std::string& motivo) {
+    std::optional<QString> percorso;
+    try {
+        percorso = QString::fromStdString(percorso_rapporto_crash().string());
+    } catch (const std::exception&) {
+    }
+    if (salvato && percorso) {
+        return QStringLiteral("Si e' verificato un errore imprevisto ed e' stato salvato in:\n") +
+               *percorso;
+    }
+    const QString perche = QString::fromStdString(motivo);
+    if (!percorso) {
+        return QStringLiteral("Si e' verificato un errore imprevisto. Non e' stato possibile "
+                              "salvarlo: ") +
+               perche + QStringLiteral(".");
+    }
+    return QStringLiteral("Si e' verificato un errore imprevisto. Non e' stato possibile "
+                          "salvarlo in:\n") +
+           *percorso + QStringLiteral("\n(") + perche + QStringLiteral(").");
+}
+
 } // namespace
 
 void imposta_mostra_errore(MostraErrore mostra) {
@@ -61,12 +83,10 @@ void _mostra_e_registra_errore_fatale(std::string_view messaggio,
         std::fputs(report.c_str(), stderr);
         std::fputc('\n', stderr);
         std::fflush(stderr);
-        scrivi_voce_crash(report);
-
-        const QString percorso = QString::fromStdString(percorso_rapporto_crash().string());
+        std::string motivo;
+        const bool salvato = scrivi_voce_crash(report, &motivo);
         const QString testo_box =
-            QStringLiteral("Si e' verificato un errore imprevisto ed e' stato salvato in:\n") +
-            percorso + QStringLiteral("\n\n") +
+            _testo_errore_fatale(salvato, motivo) + QStringLiteral("\n\n") +
             QString::fromUtf8(messaggio.data(), static_cast<qsizetype>(messaggio.size()));
         MostraErrore mostra;
         {
