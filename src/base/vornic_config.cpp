@@ -138,7 +138,7 @@ const Config& valori_default() {
     return valori;
 }
 
-void _migra_da_cartella_exe(const fs::path& sorgente, const fs::path& destinazione) {
+void migra_da_cartella_exe(const fs::path& sorgente, const fs::path& destinazione) {
     std::error_code err;
     if (fs::exists(destinazione / NOME_FILE_CONFIG, err) || err) {
         return;
@@ -206,7 +206,7 @@ fs::path _cartella_base() {
         static std::set<std::pair<fs::path, fs::path>> fatte;
         const std::lock_guard lock(m);
         if (fatte.emplace(_cartella_exe(), *cartella).second) {
-            _migra_da_cartella_exe(_cartella_exe(), *cartella);
+            migra_da_cartella_exe(_cartella_exe(), *cartella);
         }
     }
     return *cartella;

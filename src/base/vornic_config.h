@@ -40,7 +40,7 @@ void salva(const Config& config);
 
 // Copies the files of an older installation from `sorgente` to `destinazione` once
 // (nothing when the destination already holds a configuration); originals stay.
-void _migra_da_cartella_exe(const std::filesystem::path& sorgente,
-                            const std::filesystem::path& destinazione);
+void migra_da_cartella_exe(const std::filesystem::path& sorgente,
+                           const std::filesystem::path& destinazione);
 
 } // namespace quillmere::base
