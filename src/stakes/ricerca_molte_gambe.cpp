@@ -49,7 +49,7 @@ bool RicercaMolteGambe::prepara(std::span<const double> centri, double finestra,
     centri_ = centri;
     double prodotto = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
-        const IntervalloPassi w = _passi_finestra(centri[i], finestra, s_);
+        const IntervalloPassi w = passi_finestra(centri[i], finestra, s_);
         if (!w.valido) {
             return false;
         }

@@ -110,9 +110,9 @@ bool due_gambe(double o1, double o2, double target, IntervalloPassi totali, doub
 
 } // namespace
 
-bool _cerca_ripartizione(std::span<const double> quote, std::span<const double> centri,
-                         double target, IntervalloPassi totali, double finestra, double step,
-                         std::span<double> stakes_migliori, bool scorciatoie) {
+bool cerca_ripartizione(std::span<const double> quote, std::span<const double> centri,
+                        double target, IntervalloPassi totali, double finestra, double step,
+                        std::span<double> stakes_migliori, bool scorciatoie) {
     if (quote.size() == 2) {
         return due_gambe(quote[0], quote[1], target, totali, step, stakes_migliori, scorciatoie);
     }

@@ -14,8 +14,8 @@ namespace quillmere::stakes {
 // Without `scorciatoie` the searches take their longer exact roads: two legs without the lower
 // bound of the ROI change between neighbouring splits (as where that bound is too small to
 // use), three legs or more scanning from the first candidate (as where no clear leader shows).
-bool _cerca_ripartizione(std::span<const double> quote, std::span<const double> centri,
-                         double target, IntervalloPassi totali, double finestra, double step,
-                         std::span<double> stakes_migliori, bool scorciatoie = true);
+bool cerca_ripartizione(std::span<const double> quote, std::span<const double> centri,
+                        double target, IntervalloPassi totali, double finestra, double step,
+                        std::span<double> stakes_migliori, bool scorciatoie = true);
 
 } // namespace quillmere::stakes

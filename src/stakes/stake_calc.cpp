@@ -47,7 +47,7 @@ double _arrotonda(double valore, double precisione) {
     return std::nearbyint(valore / precisione) * precisione;
 }
 
-IntervalloPassi _passi_finestra(double centro, double finestra, double step) {
+IntervalloPassi passi_finestra(double centro, double finestra, double step) {
     IntervalloPassi out;
     const double basso = std::max(step, centro - finestra);
     const double alto = centro + finestra;
@@ -76,7 +76,7 @@ IntervalloPassi _passi_finestra(double centro, double finestra, double step) {
 
 std::vector<double> _valori_finestra(double centro, double finestra, double precisione) {
     const double step = precisione > 0.0 ? precisione : 1.0;
-    const IntervalloPassi passi = _passi_finestra(centro, finestra, step);
+    const IntervalloPassi passi = passi_finestra(centro, finestra, step);
     std::vector<double> valori;
     if (!passi.valido) {
         return valori;
@@ -173,7 +173,7 @@ RisultatoStake ottimizza_stakes_roi(QuoteGambe quote, double budget, double prec
     if (target < step) {
         target = step;
     }
-    IntervalloPassi totali = _passi_finestra(target, finestra, step);
+    IntervalloPassi totali = passi_finestra(target, finestra, step);
     if (!totali.valido) {
         return base;
     }
@@ -194,8 +194,8 @@ RisultatoStake ottimizza_stakes_roi(QuoteGambe quote, double budget, double prec
         stakes = stakes_esteso;
     }
     const bool trovato =
-        _cerca_ripartizione(std::span<const double>(quote_n, n), std::span<const double>(centri, n),
-                            target, totali, finestra, step, stakes);
+        cerca_ripartizione(std::span<const double>(quote_n, n), std::span<const double>(centri, n),
+                           target, totali, finestra, step, stakes);
     if (!trovato) {
         return base;
     }

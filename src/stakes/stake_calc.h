@@ -86,6 +86,6 @@ struct IntervalloPassi {
     std::int64_t ultimo = -1;
     bool valido = false; // false when the counts do not fit (absurd magnitudes)
 };
-IntervalloPassi _passi_finestra(double centro, double finestra, double step);
+IntervalloPassi passi_finestra(double centro, double finestra, double step);
 
 } // namespace quillmere::stakes

@@ -56,7 +56,7 @@ std::optional<std::vector<double>> migliore_veloce(const Caso& c, bool scorciato
     }
     const double step = c.precisione > 0.0 ? c.precisione : 1.0;
     const double target = std::max(step, _arrotonda(c.budget, step));
-    IntervalloPassi totali = _passi_finestra(target, c.finestra, step);
+    IntervalloPassi totali = passi_finestra(target, c.finestra, step);
     while (totali.primo <= totali.ultimo &&
            static_cast<double>(totali.primo) * step < static_cast<double>(n) * step - 1e-9) {
         ++totali.primo;
@@ -65,8 +65,7 @@ std::optional<std::vector<double>> migliore_veloce(const Caso& c, bool scorciato
         return std::nullopt;
     }
     std::vector<double> stakes(n);
-    if (!_cerca_ripartizione(quote, centri, target, totali, c.finestra, step, stakes,
-                             scorciatoie)) {
+    if (!cerca_ripartizione(quote, centri, target, totali, c.finestra, step, stakes, scorciatoie)) {
         return std::nullopt;
     }
     return stakes;
