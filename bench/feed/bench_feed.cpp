@@ -8,8 +8,8 @@
 // so a p99 over the allowance with that hop alone near 2 ms is the scheduler's, not the path's.
 // `--rapido` shortens the paced run. Exits 1 when a goal is missed.
 #include "feed/client_redis.h"
-#include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
+#include "feed/thread_ascolto_redis.h"
 #include "support/server_redis_test.h"
 #include "verdetti.h"
 

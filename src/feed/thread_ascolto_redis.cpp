@@ -1,4 +1,4 @@
-#include "feed/redis_listener_thread.h"
+#include "feed/thread_ascolto_redis.h"
 
 #include "base/annotazioni_tsan.h"
 #include "feed/lavoratore_ascolto_redis.h"
@@ -11,7 +11,7 @@ ThreadAscoltoRedis::ThreadAscoltoRedis(RedisSubscriber& subscriber, QObject* par
     : QObject(parent)
     , subscriber_(subscriber)
     , thread_(std::make_unique<QThread>())
-    , lavoratore_(std::make_unique<LavoratoreAscoltoRedis>(subscriber, _deve_fermarsi, blocco_ms)) {
+    , lavoratore_(std::make_unique<LavoratoreAscoltoRedis>(subscriber, deve_fermarsi_, blocco_ms)) {
     registra_tipi_feed();
     subscriber_.usa_conferme_esplicite(true);
     thread_->setObjectName(QStringLiteral("ascolto_redis"));
@@ -70,11 +70,11 @@ void ThreadAscoltoRedis::conferma_gestita(const QString& id) {
 }
 
 void ThreadAscoltoRedis::richiedi_arresto() {
-    _deve_fermarsi.store(true);
+    deve_fermarsi_.store(true);
 }
 
 void ThreadAscoltoRedis::forza_arresto() {
-    _deve_fermarsi.store(true);
+    deve_fermarsi_.store(true);
     subscriber_.interrompi();
 }
 

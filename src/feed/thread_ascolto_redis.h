@@ -39,7 +39,7 @@ public:
     bool wait(int ms);
     bool isRunning() const;
     bool isFinished() const;
-    bool arresto_richiesto() const { return _deve_fermarsi.load(); }
+    bool arresto_richiesto() const { return deve_fermarsi_.load(); }
 
 public slots:
     // From any thread, also after the thread has ended: the entry `id` has been handled.
@@ -55,7 +55,7 @@ signals:
 
 private:
     RedisSubscriber& subscriber_;
-    std::atomic<bool> _deve_fermarsi{false};
+    std::atomic<bool> deve_fermarsi_{false};
     std::unique_ptr<QThread> thread_;
     std::unique_ptr<LavoratoreAscoltoRedis> lavoratore_;
     bool avviato_ = false;

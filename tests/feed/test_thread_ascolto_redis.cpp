@@ -1,4 +1,4 @@
-#include "feed/redis_listener_thread.h"
+#include "feed/thread_ascolto_redis.h"
 #include "support/porta_libera.h"
 #include "support/server_redis_test.h"
 #include "supporto_feed.h"

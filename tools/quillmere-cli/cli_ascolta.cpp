@@ -1,8 +1,8 @@
 #include "base/riga_comando.h"
 #include "comandi.h"
 #include "feed/messaggio_surebet.h"
-#include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
+#include "feed/thread_ascolto_redis.h"
 
 #include <atomic>
 #include <csignal>

@@ -2,8 +2,8 @@
 
 #include "base/log.h"
 #include "board/ui/tabellone_surebet.h"
-#include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
+#include "feed/thread_ascolto_redis.h"
 #include "feed/tipi_qt.h"
 
 namespace quillmere::app {

@@ -1,8 +1,8 @@
 #include "app/finestra/finestra_principale.h"
 #include "base/vornic_config.h"
 #include "board/ui/tabellone_surebet.h"
-#include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
+#include "feed/thread_ascolto_redis.h"
 #include "support/porta_libera.h"
 #include "support/server_redis_test.h"
 

@@ -3,8 +3,8 @@
 // handled in batches. Prints one JSON line for each entry the board has handled, then
 // confirms it to the listener, as the window does.
 #include "board/ui/tabellone_surebet.h"
-#include "feed/redis_listener_thread.h"
 #include "feed/redis_subscriber.h"
+#include "feed/thread_ascolto_redis.h"
 
 #include <chrono>
 #include <cstdio>
