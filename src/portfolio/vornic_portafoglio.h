@@ -10,6 +10,7 @@
 #include "portfolio/esportazione_csv.h"
 #include "portfolio/esportazione_xlsx.h"
 #include "portfolio/liquidazione.h"
+#include "portfolio/quote_chiusura.h"
 #include "portfolio/sessioni.h"
 #include "portfolio/statistiche.h"
 #include "portfolio/testo_json.h"

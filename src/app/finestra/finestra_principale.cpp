@@ -138,6 +138,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                   "Redis verrà interrotto su questo PC."),
                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
+    quote_chiusura_ = std::make_unique<portfolio::OsservatoreQuoteChiusura>(*archivio_);
     ponte_ = std::make_unique<PontePortafoglio>(
         [this] { return archivio_->carica_o_niente(); },
         [](const quillmere::json& doc) -> std::optional<quillmere::json> {
@@ -154,7 +155,11 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     ponte_segna_ = std::make_unique<board::PonteSegnaGiocata>(
         *archivio_, this, tabellone_, dettaglio_, &_config,
         [this]() -> const board::MappaSaldi& { return ponte_->_mappa_disponibili_conti(); },
-        [this] { ponte_->_invalida_cache_portafoglio(); }, [this] { aggiorna_dettaglio(); });
+        [this] {
+            ponte_->_invalida_cache_portafoglio();
+            quote_chiusura_->invalida();
+        },
+        [this] { aggiorna_dettaglio(); });
     azioni_riga_ = new AzioniRiga({tabellone_,
                                    ponte_segna_.get(),
                                    &_config,
@@ -477,6 +482,9 @@ void FinestraPrincipale::_budget_cambiato(double valore) {
 
 void FinestraPrincipale::_on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry,
                                            bool catch_up) {
+    if (!catch_up) {
+        quote_chiusura_->osserva_messaggio(surebet, std::chrono::system_clock::now());
+    }
     tabellone_->_on_nuova_surebet(surebet, id_entry, catch_up);
 }
 
@@ -751,11 +759,13 @@ void FinestraPrincipale::_ricarica_pannelli_portafoglio() {
         }
     }
     ponte_->_invalida_cache_portafoglio();
+    quote_chiusura_->invalida();
     tabellone_->_ricalcola_e_rifiltra_tutto();
 }
 
 void FinestraPrincipale::_dopo_modifica_portafoglio() {
     ponte_->_invalida_cache_portafoglio();
+    quote_chiusura_->invalida();
     tabellone_->_ricalcola_e_rifiltra_tutto();
 }
 

@@ -5,6 +5,7 @@
 #include "app/finestra/ponte_portafoglio.h"
 #include "board/alternative.h"
 #include "board/notificatore.h"
+#include "portfolio/quote_chiusura.h"
 
 #include <functional>
 #include <memory>
@@ -175,6 +176,8 @@ private:
     bool _split_utente_mosso = false;
     AscoltoFinestra* ascolto_ = nullptr;
     std::unique_ptr<PontePortafoglio> ponte_;
+    // The last odds the feed shows for each placed leg before its event begins.
+    std::unique_ptr<portfolio::OsservatoreQuoteChiusura> quote_chiusura_;
     std::unique_ptr<board::PonteSegnaGiocata> ponte_segna_;
     AzioniRiga* azioni_riga_ = nullptr;
     Domande domande_;
