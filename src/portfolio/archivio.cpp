@@ -8,6 +8,7 @@
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/file_portafoglio.h"
 #include "portfolio/testo_json.h"
+#include "portfolio/verifica_documento.h"
 
 #include <cstdint>
 #include <memory>
@@ -453,6 +454,14 @@ std::shared_ptr<const Documento> Archivio::carica_interna(bool puo_scrivere) {
     bool adottato = false;
     Documento documento = documento_letto(std::move(letto), scartato, adottato);
     letto = nullptr;
+    // Values the operations would trust: a file that breaks them is kept aside, never used.
+    if (const auto motivi = motivi_documento_non_valido(documento, proprietario_);
+        !motivi.empty()) {
+        log_riga("[vornic_portafoglio] file non valido (" + unisci_motivi(motivi) +
+                 "), uso vuoto.");
+        conserva("non-valido", false);
+        return std::make_shared<const Documento>(vuoto_dell_account());
+    }
 
     const bool conservato = !scartato || conserva("forme-scartate", true);
     const bool migrato = _migra_documento(documento);

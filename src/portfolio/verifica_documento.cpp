@@ -3,8 +3,6 @@
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
 
-#include <cmath>
-
 namespace quillmere::portfolio {
 
 namespace {
@@ -48,13 +46,6 @@ public:
         }
     }
 
-    void quota(const Documento& gamba, const char* chiave, const std::string& dove) {
-        const auto v = valore(gamba, chiave);
-        if (v && (!v->is_number() || !std::isfinite(v->get<double>()))) {
-            motivo(dove + ": " + chiave + " non valida");
-        }
-    }
-
 private:
     static std::optional<Documento> valore(const Documento& record, const char* chiave) {
         const auto it = record.find(chiave);
@@ -83,11 +74,9 @@ bool forma(Verifica& v, const Documento& documento, const char* chiave, bool ogg
 void verifica_conti(Verifica& v, const Documento& conti) {
     for (const auto& [chiave, conto] : conti.items()) {
         const std::string dove = "conto " + chiave;
-        if (!conto.is_object()) {
-            v.motivo(dove + " non e' un oggetto");
-            continue;
+        if (conto.is_object()) {
+            v.importo(conto, "disponibile", dove);
         }
-        v.importo(conto, "disponibile", dove);
     }
 }
 
@@ -96,28 +85,19 @@ void verifica_sessioni(Verifica& v, const Documento& sessioni) {
         const Documento& s = sessioni[i];
         const std::string dove = "sessione " + std::to_string(i + 1);
         if (!s.is_object()) {
-            v.motivo(dove + " non e' un oggetto");
             continue;
         }
         v.importo(s, "pnl_realizzato", dove);
         const auto gambe = s.find("gambe");
-        if (gambe == s.end() || gambe->is_null()) {
-            continue;
-        }
-        if (!gambe->is_array()) {
-            v.motivo(dove + ": gambe non e' una lista");
+        if (gambe == s.end() || !gambe->is_array()) {
             continue;
         }
         for (std::size_t j = 0; j < gambe->size(); ++j) {
             const Documento& g = (*gambe)[j];
             const std::string dove_gamba = dove + ", gamba " + std::to_string(j + 1);
-            if (!g.is_object()) {
-                v.motivo(dove_gamba + " non e' un oggetto");
-                continue;
+            if (g.is_object()) {
+                v.stake(g, dove_gamba);
             }
-            v.stake(g, dove_gamba);
-            v.quota(g, "quota_giocata", dove_gamba);
-            v.quota(g, "quota_alert", dove_gamba);
         }
     }
 }
@@ -126,11 +106,9 @@ void verifica_movimenti(Verifica& v, const Documento& movimenti) {
     for (std::size_t i = 0; i < movimenti.size(); ++i) {
         const Documento& m = movimenti[i];
         const std::string dove = "movimento " + std::to_string(i + 1);
-        if (!m.is_object()) {
-            v.motivo(dove + " non e' un oggetto");
-            continue;
+        if (m.is_object()) {
+            v.importo(m, "importo", dove);
         }
-        v.importo(m, "importo", dove);
     }
 }
 
@@ -162,6 +140,14 @@ std::vector<std::string> motivi_documento_non_valido(const Documento& documento,
         verifica_movimenti(v, documento["movimenti"]);
     }
     return motivi;
+}
+
+std::string unisci_motivi(const std::vector<std::string>& motivi) {
+    std::string r;
+    for (const auto& m : motivi) {
+        r += (r.empty() ? "" : "; ") + m;
+    }
+    return r;
 }
 
 } // namespace quillmere::portfolio

@@ -192,6 +192,44 @@ TEST_F(ArchivioTest, FormeSbagliateDentroIlFile) {
     EXPECT_EQ(altri_file().size(), 1u);
 }
 
+TEST_F(ArchivioTest, UnFileConImportiCheNonReggonoVieneMessoDaParteENonUsato) {
+    struct Caso {
+        const char* nome;
+        const char* puntatore;
+        Documento valore;
+        const char* motivo;
+    };
+    const std::vector<Caso> casi = {
+        {"saldo 1e308", "/conti/bet365/disponibile", 1e308, "conto bet365: disponibile fuori"},
+        {"saldo in testo", "/conti/bet365/disponibile", "1234.56", "non e' un numero"},
+        {"stake negativo", "/sessioni/0/gambe/0/stake", -500.0, "stake non valido"},
+        {"stake 1e308", "/sessioni/0/gambe/0/stake", 1e308, "stake non valido"},
+        {"proprietario altro", "/proprietario", "luigi@example.com", "un altro account"},
+    };
+    for (const auto& c : casi) {
+        const auto file = usa_account("mario@example.com");
+        for (const auto& f : altri_file()) {
+            std::filesystem::remove(f);
+        }
+        Documento d = Documento::parse(FILE_DI_UN_ALTRO_DISPOSITIVO);
+        d["proprietario"] = "mario@example.com";
+        d[Documento::json_pointer(c.puntatore)] = c.valore;
+        const std::string guasto = d.dump(2);
+        scrivi(file, guasto);
+        Documento letto;
+        const std::string log = stdout_di([&] { letto = archivio_->carica(); });
+        EXPECT_TRUE(letto["conti"].empty()) << c.nome << ": never applied";
+        EXPECT_TRUE(letto["sessioni"].empty()) << c.nome;
+        EXPECT_NE(log.find(c.motivo), std::string::npos) << c.nome << ": " << log;
+        const auto copie = altri_file();
+        ASSERT_EQ(copie.size(), 1u) << c.nome;
+        EXPECT_NE(copie[0].filename().string().find(".non-valido-"), std::string::npos);
+        EXPECT_EQ(leggi(copie[0]), guasto) << c.nome << ": kept aside as it was";
+        archivio_->salva(letto);
+        EXPECT_EQ(leggi(copie[0]), guasto) << c.nome << ": a save leaves the copy alone";
+    }
+}
+
 TEST_F(ArchivioTest, MigrazioneAlCaricamento) {
     scrivi(percorso_, R"({"sessioni": [
       {"id": "s1", "stato": "spezzata", "gambe": [

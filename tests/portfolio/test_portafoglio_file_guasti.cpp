@@ -112,19 +112,20 @@ TEST_F(FileGuastiTest, TroncatiEByteAlterati) {
 }
 
 TEST_F(FileGuastiTest, RecordDiFormaSbagliata) {
-    // Every list and map holding something of the wrong kind, fields of the wrong type.
+    // Every list and map holding something of the wrong kind, fields of the wrong type (but
+    // amounts: one stored as text makes the whole file refused, see below).
     const std::string contenuto =
         R"({"version": "x", "conti": {"snai": 5, "bet": "x", "sisal": null,
-      "goldbet": {"disponibile": "12.5", "note": 7}},
+      "goldbet": {"disponibile": 12.5, "note": 7}},
       "sessioni": [null, 3, "s", [], {"id": 1}, {"id": "a", "gambe": "x", "stato": 5},
         {"id": "b", "surebet_id": "sb", "stato": "parziale", "match": null, "commence_time": 5,
-         "gambe": [1, "g", null, {"id": "g1", "esito": 1, "stato": "piazzata", "stake": "abc",
+         "gambe": [1, "g", null, {"id": "g1", "esito": 1, "stato": "piazzata", "stake": null,
                    "bookmaker": 7, "quota_giocata": {}},
                   {"id": "g2", "esito": "1", "stato": "piazzata", "stake": 4, "bookmaker": "snai",
                    "quota_giocata": 2, "segnata_il": 9}]},
-        {"id": "c", "stato": "liquidata", "gambe": {"a": 1}, "pnl_realizzato": "x",
+        {"id": "c", "stato": "liquidata", "gambe": {"a": 1}, "pnl_realizzato": null,
          "liquidata_il": 12}],
-      "movimenti": [null, 1, {"sessione_id": "b", "bookmaker": "snai", "importo": "x"},
+      "movimenti": [null, 1, {"sessione_id": "b", "bookmaker": "snai", "importo": null},
                     {"sessione_id": "b", "bookmaker": 3, "importo": -4}],
       "_sync_versione": "12"})";
     prova(contenuto);
