@@ -87,7 +87,7 @@ std::map<std::string, std::string> nomi_attesi(std::string_view m) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const auto m = quillmere::fuzz::come_testo(dati, n);
-    const auto nomi = _nomi_squadre_aiscore(m);
+    const auto nomi = nomi_squadre_aiscore(m);
     const auto attesi = nomi_attesi(m);
     if (nomi.size() != attesi.size()) {
         __builtin_trap();
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
             __builtin_trap();
         }
     }
-    for (const auto& r : _parse_aiscore(m)) {
+    for (const auto& r : parse_aiscore(m)) {
         const auto id = r.fixture_id.get<std::string>();
         if (id.size() != 15 || r.home_goals < 0 || r.home_goals > 127 || r.away_goals < 0 ||
             r.away_goals > 127 || r.home.empty() || r.away.empty()) {

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dati, std::size_t n) {
     const std::size_t fine = dati[1] == 0xFF ? std::string_view::npos : inizio + dati[1];
     const auto campi = _walk_protobuf_fields(buffer, inizio, fine);
     std::size_t visti = 0;
-    _visita_protobuf_fields(buffer, inizio, fine, [&](int numero, const ValoreProtobuf& v) {
+    visita_protobuf_fields(buffer, inizio, fine, [&](int numero, const ValoreProtobuf& v) {
         const auto* bytes = std::get_if<std::string_view>(&v);
         const bool dentro =
             bytes == nullptr || (bytes->data() >= buffer.data() &&

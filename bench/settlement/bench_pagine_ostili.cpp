@@ -46,7 +46,7 @@ std::vector<Pagina>& PAGINE() {
         return st::_parse_scoremer_score_rows(p).size();
     };
     const auto aiscore = [](const std::string& p) {
-        return st::_parse_aiscore(p).size();
+        return st::parse_aiscore(p).size();
     };
     static std::vector<Pagina> pagine = {
         // Home cells whose score link never has a score, 700 characters apart.

@@ -193,9 +193,9 @@ AccessoHttpFonti::_http_get_bytes_quiet(const std::string& url, const Intestazio
     return std::nullopt;
 }
 
-std::optional<std::string>
-AccessoHttpFonti::_http_get_semplice(const std::string& url, const IntestazioniHttp& intestazioni,
-                                     std::string& errore) {
+std::optional<std::string> AccessoHttpFonti::http_get_semplice(const std::string& url,
+                                                               const IntestazioniHttp& intestazioni,
+                                                               std::string& errore) {
     const RispostaGet r = semplice_->get({url, intestazioni, TIMEOUT_FONTI_DEFAULT});
     if (!r.risposta) {
         errore = r.errore;
@@ -208,10 +208,10 @@ AccessoHttpFonti::_http_get_semplice(const std::string& url, const IntestazioniH
     return r.corpo;
 }
 
-std::optional<nlohmann::ordered_json> AccessoHttpFonti::_http_get_json_semplice(
+std::optional<nlohmann::ordered_json> AccessoHttpFonti::http_get_json_semplice(
     const std::string& url, const IntestazioniHttp& intestazioni, std::string_view etichetta) {
     std::string errore;
-    const auto corpo = _http_get_semplice(url, intestazioni, errore);
+    const auto corpo = http_get_semplice(url, intestazioni, errore);
     std::optional<nlohmann::ordered_json> risposta;
     if (corpo) {
         risposta = json_limitato(utf8_con_sostituzioni(*corpo));

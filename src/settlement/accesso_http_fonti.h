@@ -47,15 +47,15 @@ public:
 
     // The plain client alone (feeds that need no browser): the raw body, or nothing with the
     // reason in `errore` (an error status counts as a failure).
-    std::optional<std::string> _http_get_semplice(const std::string& url,
-                                                  const IntestazioniHttp& intestazioni,
-                                                  std::string& errore);
+    std::optional<std::string> http_get_semplice(const std::string& url,
+                                                 const IntestazioniHttp& intestazioni,
+                                                 std::string& errore);
 
-    // `_http_get_semplice` read as bounded JSON (invalid bytes replaced); on any failure writes
+    // `http_get_semplice` read as bounded JSON (invalid bytes replaced); on any failure writes
     // "<etichetta> fallito: <reason>" and gives nothing.
     std::optional<nlohmann::ordered_json>
-    _http_get_json_semplice(const std::string& url, const IntestazioniHttp& intestazioni,
-                            std::string_view etichetta);
+    http_get_json_semplice(const std::string& url, const IntestazioniHttp& intestazioni,
+                           std::string_view etichetta);
 
     // Only "scoremer" with status 403 blocks; the first time writes its line.
     void _segna_fonte_bloccata(std::string_view etichetta, long stato);

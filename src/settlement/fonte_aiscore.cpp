@@ -234,7 +234,7 @@ std::vector<RigaFixture> FonteAiscore::fetch_fixtures_aiscore(const QDateTime& g
     if (!corpo || corpo->size() < MESSAGGIO_MINIMO) {
         return {};
     }
-    return _parse_aiscore(*corpo);
+    return parse_aiscore(*corpo);
 }
 
 std::string fuso_aiscore() {
@@ -249,7 +249,7 @@ std::string fuso_aiscore() {
     return (secondi < 0 ? "-" : "") + std::string(testo.data());
 }
 
-std::map<std::string, std::string> _nomi_squadre_aiscore(std::string_view m) {
+std::map<std::string, std::string> nomi_squadre_aiscore(std::string_view m) {
     std::map<std::string, std::string> nomi;
     const std::size_t n = m.size();
     Tratto libero;
@@ -281,8 +281,8 @@ std::map<std::string, std::string> _nomi_squadre_aiscore(std::string_view m) {
     return nomi;
 }
 
-std::vector<RigaFixture> _parse_aiscore(std::string_view m) {
-    const auto nomi = _nomi_squadre_aiscore(m);
+std::vector<RigaFixture> parse_aiscore(std::string_view m) {
+    const auto nomi = nomi_squadre_aiscore(m);
     std::vector<RigaFixture> righe;
     constexpr std::string_view INIZIO_RECORD("\x10\x01", 2);
     for (std::size_t j = m.find(INIZIO_RECORD, LUNGHEZZA_ID); j != std::string_view::npos;
@@ -291,7 +291,7 @@ std::vector<RigaFixture> _parse_aiscore(std::string_view m) {
             continue;
         }
         CampiPartita campi;
-        _visita_protobuf_fields(
+        visita_protobuf_fields(
             m, j + 2, j + 2 + RECORD_MASSIMO,
             [&](int numero, const ValoreProtobuf& v) { campi.tieni(numero, v); });
         if (auto r = riga_partita(m.substr(j - LUNGHEZZA_ID, LUNGHEZZA_ID), campi, nomi)) {

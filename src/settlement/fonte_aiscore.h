@@ -29,9 +29,9 @@ private:
 std::string fuso_aiscore();
 
 // Team id → name, from every "id … Name:(" run in the raw message.
-std::map<std::string, std::string> _nomi_squadre_aiscore(std::string_view messaggio);
+std::map<std::string, std::string> nomi_squadre_aiscore(std::string_view messaggio);
 
 // The finished matches of a day message whose two teams have a name.
-std::vector<RigaFixture> _parse_aiscore(std::string_view messaggio);
+std::vector<RigaFixture> parse_aiscore(std::string_view messaggio);
 
 } // namespace quillmere::settlement

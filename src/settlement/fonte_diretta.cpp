@@ -105,7 +105,7 @@ std::vector<RigaFixture> FonteDiretta::fetch_fixtures_diretta(const QDateTime& g
         intestazioni.emplace_back("x-fsign", token_);
     }
     std::string errore;
-    const auto corpo = http_->_http_get_semplice(url, intestazioni, errore);
+    const auto corpo = http_->http_get_semplice(url, intestazioni, errore);
     if (!corpo) {
         log_riga("[vornic_esiti] Diretta feed sport=" + std::to_string(sport_id) +
                  " fallito: " + errore);

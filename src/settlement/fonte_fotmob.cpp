@@ -55,14 +55,14 @@ std::vector<RigaFixture> FonteFotmob::fetch_fixtures_fotmob(const QDateTime& gio
     const IntestazioniHttp intestazioni{{"User-Agent", AGENTE_SEMPLICE},
                                         {"Accept", "application/json"},
                                         {"Referer", indirizzi_.referer}};
-    const auto risposta = http_->_http_get_json_semplice(url, intestazioni, "FotMob");
+    const auto risposta = http_->http_get_json_semplice(url, intestazioni, "FotMob");
     if (!risposta) {
         return {};
     }
-    return _parse_fotmob(*risposta);
+    return parse_fotmob(*risposta);
 }
 
-std::vector<RigaFixture> _parse_fotmob(const nlohmann::ordered_json& risposta) {
+std::vector<RigaFixture> parse_fotmob(const nlohmann::ordered_json& risposta) {
     std::vector<RigaFixture> righe;
     const auto& leghe = campo_json(risposta, "leagues");
     if (!leghe.is_array()) {

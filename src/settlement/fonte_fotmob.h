@@ -23,6 +23,6 @@ private:
 };
 
 // The finished matches of one answer (`leagues[].matches[]`).
-std::vector<RigaFixture> _parse_fotmob(const nlohmann::ordered_json& risposta);
+std::vector<RigaFixture> parse_fotmob(const nlohmann::ordered_json& risposta);
 
 } // namespace quillmere::settlement

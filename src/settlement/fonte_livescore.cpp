@@ -63,18 +63,17 @@ FonteLivescore::fetch_fixtures_livescore(const QDateTime& giorno,
     for (const auto& slug : slug_livescore(sport_ids)) {
         const std::string url =
             indirizzi_.base + "/v1/api/app/date/" + slug + "/" + data + "/1?locale=en_GB&MD=1";
-        const auto risposta =
-            http_->_http_get_json_semplice(url, intestazioni, "Livescore " + slug);
+        const auto risposta = http_->http_get_json_semplice(url, intestazioni, "Livescore " + slug);
         if (!risposta) {
             continue;
         }
-        auto del_slug = _parse_livescore(*risposta, sport_da_slug_livescore(slug));
+        auto del_slug = parse_livescore(*risposta, sport_da_slug_livescore(slug));
         std::move(del_slug.begin(), del_slug.end(), std::back_inserter(righe));
     }
     return righe;
 }
 
-std::vector<RigaFixture> _parse_livescore(const nlohmann::ordered_json& risposta, int sport_id) {
+std::vector<RigaFixture> parse_livescore(const nlohmann::ordered_json& risposta, int sport_id) {
     std::vector<RigaFixture> righe;
     const auto& stages = campo_json(risposta, "Stages");
     if (!stages.is_array()) {

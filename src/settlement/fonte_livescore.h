@@ -24,6 +24,6 @@ private:
 };
 
 // The finished events of one answer (`Stages[].Events[]`).
-std::vector<RigaFixture> _parse_livescore(const nlohmann::ordered_json& risposta, int sport_id);
+std::vector<RigaFixture> parse_livescore(const nlohmann::ordered_json& risposta, int sport_id);
 
 } // namespace quillmere::settlement

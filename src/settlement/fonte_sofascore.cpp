@@ -72,7 +72,7 @@ FonteSofascore::fetch_fixtures_sofascore(const QDateTime& giorno,
             continue;
         }
         const int sport = sport_da_slug_sofascore(slug);
-        auto del_slug = _parse_sofascore(eventi, sport);
+        auto del_slug = parse_sofascore(eventi, sport);
         std::move(del_slug.begin(), del_slug.end(), std::back_inserter(righe));
     }
     if (!risposto && http_->tabelle().primo_avviso("sofascore", data)) {
@@ -82,7 +82,7 @@ FonteSofascore::fetch_fixtures_sofascore(const QDateTime& giorno,
     return righe;
 }
 
-std::vector<RigaFixture> _parse_sofascore(const nlohmann::ordered_json& eventi, int sport_id) {
+std::vector<RigaFixture> parse_sofascore(const nlohmann::ordered_json& eventi, int sport_id) {
     std::vector<RigaFixture> righe;
     for (const auto& e : eventi) {
         if (auto r = riga(e, sport_id)) {

@@ -25,6 +25,6 @@ private:
 };
 
 // The finished events of one answer's `events`.
-std::vector<RigaFixture> _parse_sofascore(const nlohmann::ordered_json& eventi, int sport_id);
+std::vector<RigaFixture> parse_sofascore(const nlohmann::ordered_json& eventi, int sport_id);
 
 } // namespace quillmere::settlement

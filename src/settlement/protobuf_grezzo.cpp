@@ -19,7 +19,7 @@ std::pair<std::uint64_t, std::size_t> _read_varint(std::string_view buffer, std:
 std::map<int, CampoProtobuf> _walk_protobuf_fields(std::string_view buffer, std::size_t inizio,
                                                    std::size_t fine) {
     std::map<int, CampoProtobuf> campi;
-    _visita_protobuf_fields(buffer, inizio, fine, [&](int campo, const ValoreProtobuf& valore) {
+    visita_protobuf_fields(buffer, inizio, fine, [&](int campo, const ValoreProtobuf& valore) {
         if (const auto* bytes = std::get_if<std::string_view>(&valore)) {
             campi[campo] = std::string(*bytes);
         } else {

@@ -28,8 +28,8 @@ std::pair<std::uint64_t, std::size_t> _read_varint(std::string_view buffer, std:
 // larger), in order, and stops at the first thing it cannot trust. A length-delimited value may
 // run past `fine`, never past the buffer.
 template <typename Visita>
-void _visita_protobuf_fields(std::string_view buffer, std::size_t inizio, std::size_t fine,
-                             Visita&& visita) {
+void visita_protobuf_fields(std::string_view buffer, std::size_t inizio, std::size_t fine,
+                            Visita&& visita) {
     fine = std::min(fine, buffer.size());
     std::size_t pos = inizio;
     while (pos < fine) {

@@ -188,7 +188,7 @@ TEST_F(FontiHttp, LivescoreStatiFinitiNomiEPunteggi) {
     };
     for (const auto& c : casi) {
         const json risposta{{"Stages", json::array({{{"Events", json::array({c.evento})}}})}};
-        const auto righe = _parse_livescore(risposta, 3);
+        const auto righe = parse_livescore(risposta, 3);
         EXPECT_EQ(righe.size(), c.preso ? 1u : 0u) << c.evento.dump();
         if (!righe.empty()) {
             EXPECT_EQ(righe[0].kickoff, "2026-07-22T23:30:00+05:30");
@@ -230,7 +230,7 @@ TEST_F(FontiHttp, FotmobPrendeNameSenzaLongNameESoloLeFinite) {
        "status": {"finished": true}},
       {"id": 4, "home": {"name": "E", "score": 3}, "away": {"name": "F", "score": 3},
        "status": {"finished": true, "utcTime": "domani"}}]}]})");
-    const auto righe = _parse_fotmob(risposta);
+    const auto righe = parse_fotmob(risposta);
     ASSERT_EQ(righe.size(), 2u);
     EXPECT_EQ(righe[0].home, "HJK Helsinki");
     EXPECT_EQ(righe[0].away, "Inter T.");

@@ -106,14 +106,14 @@ TEST(WalkerProtobuf, UnValoreLungoPuoPassareLaFineMaNonIlBuffer) {
 }
 
 TEST(ScannerAiscore, NomiDelleSquadre) {
-    const auto nomi = _nomi_squadre_aiscore(messaggio(""));
+    const auto nomi = nomi_squadre_aiscore(messaggio(""));
     ASSERT_EQ(nomi.size(), 2u);
     EXPECT_EQ(nomi.at(ID_CASA), "FC Vaajakoski/2");
     EXPECT_EQ(nomi.at(ID_OSPITI), "JPS");
     // A line feed between id and name, or a name in lower case, is no name.
-    EXPECT_TRUE(_nomi_squadre_aiscore("ccccccccccccccc\n Ilves:(").empty());
-    EXPECT_TRUE(_nomi_squadre_aiscore("ccccccccccccccc  ilves:(").empty());
-    EXPECT_EQ(_nomi_squadre_aiscore("ccccccccccccccc--Ilves:(").at("ccccccccccccccc"), "Ilves");
+    EXPECT_TRUE(nomi_squadre_aiscore("ccccccccccccccc\n Ilves:(").empty());
+    EXPECT_TRUE(nomi_squadre_aiscore("ccccccccccccccc  ilves:(").empty());
+    EXPECT_EQ(nomi_squadre_aiscore("ccccccccccccccc--Ilves:(").at("ccccccccccccccc"), "Ilves");
 }
 
 TEST(ScannerAiscore, RegoleDellePartite) {
@@ -121,7 +121,7 @@ TEST(ScannerAiscore, RegoleDellePartite) {
     const std::string dispari = partita("mmmmmmmmmmmmmm2", "\x03", "\x02");
     const std::string in_corso = partita("mmmmmmmmmmmmmm3", "\x02", "\x02", 2);
     const std::string vuoto = partita("mmmmmmmmmmmmmm4", "", "\x02");
-    const auto righe = _parse_aiscore(messaggio(quattro_due + dispari + in_corso + vuoto));
+    const auto righe = parse_aiscore(messaggio(quattro_due + dispari + in_corso + vuoto));
     ASSERT_EQ(righe.size(), 1u);
     const auto& r = righe[0];
     EXPECT_EQ(r.home, "FC Vaajakoski/2");
@@ -138,13 +138,13 @@ TEST(ScannerAiscore, SquadraSenzaNomeESenzaKickoff) {
     std::string p = bytes(1, "mmmmmmmmmmmmmm5") + intero(2, 1) + bytes(6, bytes(1, ID_CASA)) +
                     bytes(7, bytes(1, "zzzzzzzzzzzzzz9")) + bytes(12, "\x02") + bytes(13, "\x02") +
                     intero(16, 8);
-    EXPECT_TRUE(_parse_aiscore(messaggio(bytes(1, p))).empty());
+    EXPECT_TRUE(parse_aiscore(messaggio(bytes(1, p))).empty());
     // A kick-off too early, or later than the clock can count, is none; the row stays.
     for (const std::uint64_t inizio : {12345ULL, 10'826'805'504ULL, ~0ULL}) {
         p = bytes(1, "mmmmmmmmmmmmmm6") + intero(2, 1) + bytes(6, bytes(1, ID_CASA)) +
             bytes(7, bytes(1, ID_OSPITI)) + bytes(12, std::string(1, '\0')) + bytes(13, "\x02") +
             intero(15, inizio) + intero(16, 8);
-        const auto righe = _parse_aiscore(messaggio(bytes(1, p)));
+        const auto righe = parse_aiscore(messaggio(bytes(1, p)));
         ASSERT_EQ(righe.size(), 1u) << inizio;
         EXPECT_EQ(righe[0].home_goals, 0);
         EXPECT_FALSE(righe[0].kickoff) << inizio;
