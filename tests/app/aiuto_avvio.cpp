@@ -3,8 +3,9 @@
 #include "app/flussi_output.h"
 #include "app/rapporto_crash.h"
 #include "app/ui/applicazione.h"
-#include "app/ui/gui_client.h"
+#include "app/ui/errore_fatale.h"
 #include "base/log.h"
+#include "base/vornic_config.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,6 +1,7 @@
 #include "app/rapporto_crash.h"
+#include "app/ui/ciclo_principale.h"
+#include "app/ui/errore_fatale.h"
 #include "app/ui/finestra_anteprima.h"
-#include "app/ui/gui_client.h"
 #include "app/ui/header_bar.h"
 
 #include <deque>

@@ -3,7 +3,7 @@
 // Usage: quillmere-anteprima-tabellone notte|giorno LARGHEZZAxALTEZZA FILE.png [PAGINA[:SCHEDA]]
 #include "app/finestra/finestra_principale.h"
 #include "app/guardia_piattaforma.h"
-#include "app/ui/gui_client.h"
+#include "app/ui/aspetto_avvio.h"
 #include "base/riga_comando.h"
 #include "board/ui/record_riga.h"
 #include "board/ui/riga_albero.h"

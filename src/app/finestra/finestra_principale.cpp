@@ -10,7 +10,8 @@
 #include "app/finestra/segnalazione_finestra.h"
 #include "app/finestra/sync_finestra.h"
 #include "app/finestra/vassoio_finestra.h"
-#include "app/ui/gui_client.h"
+#include "app/ui/aspetto_avvio.h"
+#include "app/ui/errore_fatale.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
 #include "base/bookmaker/catalogo_bookmaker.h"
@@ -101,9 +102,9 @@ std::pair<int, int> proporzioni_split(int w) {
 FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sessione,
                                        feed::RedisSubscriber* subscriber, QWidget* parent)
     : QMainWindow(parent)
-    , _sessione_auth(std::move(sessione))
+    , sessione_auth_(std::move(sessione))
     , archivio_(std::make_shared<portfolio::Archivio>(portfolio::file_per_account(
-          _sessione_auth ? std::optional<std::string_view>(_sessione_auth->email) : std::nullopt)))
+          sessione_auth_ ? std::optional<std::string_view>(sessione_auth_->email) : std::nullopt)))
     , subscriber_(subscriber) {
     setWindowTitle(QStringLiteral("Quillmere"));
     if (const QIcon icona = _icona_app(); !icona.isNull()) {
@@ -111,10 +112,10 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     }
     resize(1400, 900);
 
-    _config = base::carica();
-    const std::string tema = base::tema_config(_config);
-    _tema = QString::fromStdString(tema);
-    if (board::_precarica_elenchi_filtro(_config)) {
+    config_ = base::carica();
+    const std::string tema = base::tema_config(config_);
+    tema_ = QString::fromStdString(tema);
+    if (board::_precarica_elenchi_filtro(config_)) {
         salva_config();
     }
     domande_.modifiche_non_salvate = [this](const QString& t) {
@@ -128,7 +129,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         return dialogo.valore();
     };
     domande_.finestra_account = [this](const account::SessioneAuth& sessione) {
-        account::FinestraAccount finestra(sessione, base::indirizzo_servizio(_config), this);
+        account::FinestraAccount finestra(sessione, base::indirizzo_servizio(config_), this);
         return finestra.exec();
     };
     domande_.conferma_logout = [this] {
@@ -153,7 +154,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     costruisci_area_centrale();
     costruisci_barra_stato();
     ponte_segna_ = std::make_unique<board::PonteSegnaGiocata>(
-        *archivio_, this, tabellone_, dettaglio_, &_config,
+        *archivio_, this, tabellone_, dettaglio_, &config_,
         [this]() -> const board::MappaSaldi& { return ponte_->_mappa_disponibili_conti(); },
         [this] {
             ponte_->_invalida_cache_portafoglio();
@@ -162,7 +163,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
         [this] { aggiorna_dettaglio(); });
     azioni_riga_ = new AzioniRiga({tabellone_,
                                    ponte_segna_.get(),
-                                   &_config,
+                                   &config_,
                                    {},
                                    [this](const QString& messaggio) {
                                        statusBar()->showMessage(messaggio, AVVISO_BARRA_STATO_MS);
@@ -171,7 +172,7 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
     connect(dettaglio_, &board::PannelloDettaglio::apri_book, azioni_riga_,
             &AzioniRiga::_lab_apri_book_da_dettaglio);
     segnalazione_ =
-        new SegnalazioneFinestra({tabellone_, audio_, vassoio_->notifica(), &_config,
+        new SegnalazioneFinestra({tabellone_, audio_, vassoio_->notifica(), &config_,
                                   [this](const QString& messaggio) {
                                       statusBar()->showMessage(messaggio, AVVISO_BARRA_STATO_MS);
                                   }},
@@ -211,20 +212,20 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                   }
                               }},
                              this);
-    if (_sessione_auth) {
-        sync_->avvia(*_sessione_auth, base::indirizzo_servizio(_config));
+    if (sessione_auth_) {
+        sync_->avvia(*sessione_auth_, base::indirizzo_servizio(config_));
     }
 
-    if (_sessione_auth && !_sessione_auth->redis_url.empty() && subscriber_ != nullptr) {
+    if (sessione_auth_ && !sessione_auth_->redis_url.empty() && subscriber_ != nullptr) {
         _avvia_ascolto_redis();
     } else {
         statusBar()->showMessage(
             QStringLiteral("Non connesso: effettua l'accesso per ricevere lo stream."));
     }
-    _applica_tema(_tema, false);
-    if (_sessione_auth && !_sessione_auth->email.empty()) {
+    _applica_tema(tema_, false);
+    if (sessione_auth_ && !sessione_auth_->email.empty()) {
         setWindowTitle(QStringLiteral("Quillmere — ") +
-                       QString::fromStdString(_sessione_auth->email));
+                       QString::fromStdString(sessione_auth_->email));
     }
 }
 
@@ -245,7 +246,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
 
     header_ = new HeaderBar(radice);
     v->addWidget(header_);
-    header_->spin_puntata->setValue(base::leggi_numero(_config, "budget"));
+    header_->spin_puntata->setValue(base::leggi_numero(config_, "budget"));
     header_->spin_puntata->setToolTip(QStringLiteral(
         "Importo totale da ripartire sulle gambe (es. 100 €). Indipendente dal totale Conti."));
 
@@ -276,7 +277,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     vl->addLayout(titolo);
 
     board::TabelloneSurebet::Dipendenze d;
-    d.config = &_config;
+    d.config = &config_;
     d.salva_config = [this] {
         salva_config();
     };
@@ -287,7 +288,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     tabellone_ = new board::TabelloneSurebet(std::move(d), lista_wrap_, this);
     vl->addWidget(tabellone_->albero(), 1);
     vassoio_ = new VassoioFinestra(this, tabellone_,
-                                   base::leggi_bool(_config, "notifica_desktop_attiva"), this);
+                                   base::leggi_bool(config_, "notifica_desktop_attiva"), this);
     connect(tabellone_, &board::TabelloneSurebet::conteggio_cambiato, this,
             [this](int n) { badge_->setText(QString::number(n)); });
     connect(tabellone_, &board::TabelloneSurebet::dettaglio_da_aggiornare, this,
@@ -320,13 +321,13 @@ void FinestraPrincipale::costruisci_area_centrale() {
     pagine_->riserva(QStringLiteral("registro"));
     pannello_conti_ = new portfolio::PannelloConti(*archivio_);
     connect(pannello_conti_, &portfolio::PannelloConti::dati_cambiati, this,
-            [this] { _dopo_modifica_portafoglio(); });
+            [this] { dopo_modifica_portafoglio(); });
     pagine_->registra(QStringLiteral("conti"), QStringLiteral("Conti"),
                       std::make_unique<PaginaPannello<portfolio::PannelloConti>>(pannello_conti_),
                       {});
     // The register asks the same HTTP sources as the automatic settlement, over its tables.
     pannello_registro_ = new portfolio::PannelloRegistro(
-        *archivio_, _config,
+        *archivio_, config_,
         [this](const base::Config& config) -> std::unique_ptr<settlement::FontiRisultati> {
             if (liquidazione_ == nullptr) {
                 return nullptr;
@@ -335,13 +336,13 @@ void FinestraPrincipale::costruisci_area_centrale() {
                 settlement::ImpostazioniFonti::da_config(config), liquidazione_->http());
         });
     connect(pannello_registro_, &portfolio::PannelloRegistro::dati_cambiati, this,
-            [this] { _dopo_modifica_portafoglio(); });
+            [this] { dopo_modifica_portafoglio(); });
     pagine_->registra(
         QStringLiteral("registro"), QStringLiteral("Registro"),
         std::make_unique<PaginaPannello<portfolio::PannelloRegistro>>(pannello_registro_), {});
     std::set<std::string> nascosti(BOOKMAKER_NASCOSTI().begin(), BOOKMAKER_NASCOSTI().end());
     pannello_filtri_ = new board::PannelloFiltriLab(
-        _config, nascosti, [this](const quillmere::json&) { salva_config(); },
+        config_, nascosti, [this](const quillmere::json&) { salva_config(); },
         [](const std::string& chiave) {
             return icone_programma().icona_book(chiave).value_or(QIcon());
         });
@@ -352,7 +353,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
                       std::make_unique<PaginaPannello<board::PannelloFiltriLab>>(pannello_filtri_),
                       [this] { tabellone_->_ricalcola_e_rifiltra_tutto(); });
     pannello_impostazioni_ = new portfolio::PannelloImpostazioniLab(
-        _config, board::suoni_disponibili(), [this](const quillmere::json&) { salva_config(); });
+        config_, board::suoni_disponibili(), [this](const quillmere::json&) { salva_config(); });
     connect(pannello_impostazioni_, &portfolio::PannelloImpostazioniLab::config_salvata, this,
             [this] { _dopo_salva_config(QStringLiteral("impostazioni")); });
     pagine_->registra(QStringLiteral("impostazioni"), QStringLiteral("Impostazioni"),
@@ -360,14 +361,14 @@ void FinestraPrincipale::costruisci_area_centrale() {
                           pannello_impostazioni_),
                       [this] {
                           // One record stays shared: every page is handed the reloaded one.
-                          _config = base::carica();
-                          pagine_->usa_config(_config);
+                          config_ = base::carica();
+                          pagine_->usa_config(config_);
                       });
     dettaglio_->mostra_vuoto();
 
     splitter_->setStretchFactor(0, 3);
     splitter_->setStretchFactor(1, 2);
-    connect(splitter_, &QSplitter::splitterMoved, this, [this] { _split_utente_mosso = true; });
+    connect(splitter_, &QSplitter::splitterMoved, this, [this] { split_utente_mosso_ = true; });
 
     connect(header_->spin_puntata, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { _budget_cambiato(v); });
@@ -462,7 +463,7 @@ void FinestraPrincipale::collega_impostazioni() {
 
 void FinestraPrincipale::salva_config() {
     try {
-        base::salva(_config);
+        base::salva(config_);
     } catch (...) {
         // Reported like every unexpected error; the record keeps the change and the
         // program goes on.
@@ -471,7 +472,7 @@ void FinestraPrincipale::salva_config() {
 }
 
 void FinestraPrincipale::_aggiorna_config(const char* chiave, quillmere::json valore) {
-    _config[chiave] = std::move(valore);
+    config_[chiave] = std::move(valore);
     salva_config();
 }
 
@@ -504,18 +505,18 @@ void FinestraPrincipale::_set_connesso(bool connesso, const QString& messaggio) 
 }
 
 bool FinestraPrincipale::_prova_lascia_config() {
-    PaginaFinestra* p = pagine_->pagina(_nav_corrente);
+    PaginaFinestra* p = pagine_->pagina(nav_corrente_);
     if (p == nullptr || !p->is_dirty()) {
         return true;
     }
-    switch (domande_.modifiche_non_salvate(pagine_->titolo(_nav_corrente))) {
+    switch (domande_.modifiche_non_salvate(pagine_->titolo(nav_corrente_))) {
     case RispostaModifiche::annulla:
         return false;
     case RispostaModifiche::salva:
         if (!p->salva()) {
             return false;
         }
-        _dopo_salva_config(_nav_corrente);
+        _dopo_salva_config(nav_corrente_);
         return true;
     case RispostaModifiche::scarta:
         p->discard();
@@ -527,31 +528,31 @@ bool FinestraPrincipale::_prova_lascia_config() {
 void FinestraPrincipale::_on_lab_nav(const QString& chiave) {
     if (chiave == QLatin1String("surebet")) {
         if (!_prova_lascia_config()) {
-            header_->set_nav_active(_nav_corrente);
+            header_->set_nav_active(nav_corrente_);
             return;
         }
         _mostra_surebet();
         return;
     }
-    if (chiave == _nav_corrente) {
+    if (chiave == nav_corrente_) {
         return;
     }
     if (!_prova_lascia_config()) {
-        header_->set_nav_active(_nav_corrente);
+        header_->set_nav_active(nav_corrente_);
         return;
     }
     _mostra_config(chiave);
 }
 
 void FinestraPrincipale::_mostra_config(const QString& chiave, const QString& sotto_tab) {
-    if (chiave != _nav_corrente && !_prova_lascia_config()) {
-        header_->set_nav_active(_nav_corrente);
+    if (chiave != nav_corrente_ && !_prova_lascia_config()) {
+        header_->set_nav_active(nav_corrente_);
         return;
     }
     PaginaFinestra* p = pagine_->pagina(chiave);
     if (p == nullptr) {
         // A page whose panel is not there yet: nothing changes.
-        header_->set_nav_active(_nav_corrente);
+        header_->set_nav_active(nav_corrente_);
         return;
     }
     p->ricarica();
@@ -559,14 +560,14 @@ void FinestraPrincipale::_mostra_config(const QString& chiave, const QString& so
         p->seleziona_tab(sotto_tab);
     }
     stack_->setCurrentWidget(p->widget());
-    _nav_corrente = chiave;
+    nav_corrente_ = chiave;
     header_->set_nav_active(chiave);
 }
 
 void FinestraPrincipale::_mostra_surebet() {
     stack_->setCurrentIndex(0);
-    _nav_corrente = QStringLiteral("surebet");
-    header_->set_nav_active(_nav_corrente);
+    nav_corrente_ = QStringLiteral("surebet");
+    header_->set_nav_active(nav_corrente_);
     aggiorna_dettaglio();
 }
 
@@ -575,14 +576,14 @@ void FinestraPrincipale::_dopo_salva_config(const QString& chiave) {
 }
 
 void FinestraPrincipale::_on_selezione_albero() {
-    if (_blocco_selezione_albero) {
+    if (blocco_selezione_albero_) {
         return;
     }
     QTreeWidget* albero = tabellone_->albero();
     const auto scelti = albero->selectedItems();
-    if (_nav_corrente != QLatin1String("surebet")) {
+    if (nav_corrente_ != QLatin1String("surebet")) {
         if (scelti.isEmpty() || !_prova_lascia_config()) {
-            _blocco_selezione_albero = true;
+            blocco_selezione_albero_ = true;
             albero->clearSelection();
             const auto prima = tabellone_->chiave_selezionata();
             if (prima && tabellone_->riga_visibile(*prima)) {
@@ -590,7 +591,7 @@ void FinestraPrincipale::_on_selezione_albero() {
                 albero->setCurrentItem(item);
                 item->setSelected(true);
             }
-            _blocco_selezione_albero = false;
+            blocco_selezione_albero_ = false;
             return;
         }
         _mostra_surebet();
@@ -632,22 +633,22 @@ void FinestraPrincipale::_aggiorna_colonna_tempo() {
 }
 
 void FinestraPrincipale::_on_tema_cambiato(const QString& tema) {
-    if (tema == _tema) {
+    if (tema == tema_) {
         return;
     }
     _applica_tema(tema, true);
 }
 
 void FinestraPrincipale::_applica_tema(const QString& tema, bool salva) {
-    _tema = tema == QLatin1String("notte") ? QStringLiteral("notte") : QStringLiteral("giorno");
+    tema_ = tema == QLatin1String("notte") ? QStringLiteral("notte") : QStringLiteral("giorno");
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        _applica_palette(app, _tema);
+        _applica_palette(app, tema_);
     }
-    setStyleSheet(stile_app(_tema));
-    base::_imposta_colori_tema(_tema);
+    setStyleSheet(stile_app(tema_));
+    base::_imposta_colori_tema(tema_);
     tabellone_->imposta_colori(board::colori_righe(base::colori_tema()));
-    header_->set_tema(_tema);
-    dettaglio_->set_tema(_tema);
+    header_->set_tema(tema_);
+    dettaglio_->set_tema(tema_);
     for (QWidget* w : {static_cast<QWidget*>(header_), lista_wrap_,
                        static_cast<QWidget*>(dettaglio_), static_cast<QWidget*>(lbl_connesso_)}) {
         ripolisci(w);
@@ -656,7 +657,7 @@ void FinestraPrincipale::_applica_tema(const QString& tema, bool salva) {
     tabellone_->dimentica_variazioni();
     tabellone_->_ricalcola_e_rifiltra_tutto();
     if (salva) {
-        _aggiorna_config("tema_ui", _tema.toStdString());
+        _aggiorna_config("tema_ui", tema_.toStdString());
     }
 }
 
@@ -671,7 +672,7 @@ void FinestraPrincipale::_applica_proporzioni_split() {
 
 void FinestraPrincipale::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
-    if (!_split_utente_mosso) {
+    if (!split_utente_mosso_) {
         _applica_proporzioni_split();
     }
 }
@@ -679,7 +680,7 @@ void FinestraPrincipale::resizeEvent(QResizeEvent* evento) {
 void FinestraPrincipale::showEvent(QShowEvent* evento) {
     QMainWindow::showEvent(evento);
     QTimer::singleShot(0, this, [this] {
-        if (!_split_utente_mosso) {
+        if (!split_utente_mosso_) {
             _applica_proporzioni_split();
         }
     });
@@ -703,10 +704,10 @@ void FinestraPrincipale::_esegui_logout() {
     // The session goes first: while the service call waits, the feed may already report the
     // revocation that this very logout causes, and must find nothing left to log out.
     const std::optional<account::SessioneAuth> sessione =
-        std::exchange(_sessione_auth, std::nullopt);
+        std::exchange(sessione_auth_, std::nullopt);
     sync_->ferma();
     if (sessione) {
-        account::logout(base::indirizzo_servizio(_config), sessione->token);
+        account::logout(base::indirizzo_servizio(config_), sessione->token);
     }
     _ferma_ascolto_redis();
     if (subscriber_ != nullptr) {
@@ -719,7 +720,7 @@ void FinestraPrincipale::_esegui_logout() {
 
 void FinestraPrincipale::_logout_forzato_sessione_revocata() {
     // Only while a session is held: our own logout revokes the Redis user too.
-    if (!_sessione_auth) {
+    if (!sessione_auth_) {
         return;
     }
     motivo_ritorno_ = QStringLiteral("Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
@@ -728,7 +729,7 @@ void FinestraPrincipale::_logout_forzato_sessione_revocata() {
 }
 
 void FinestraPrincipale::_chiudi_per_aggiornamento_obbligatorio() {
-    if (!_sessione_auth) {
+    if (!sessione_auth_) {
         return;
     }
     // No logout: the session stays valid and remembered, so that the access flow restores it,
@@ -738,16 +739,16 @@ void FinestraPrincipale::_chiudi_per_aggiornamento_obbligatorio() {
     if (subscriber_ != nullptr) {
         subscriber_->configura_redis_url(std::nullopt);
     }
-    _sessione_auth.reset();
+    sessione_auth_.reset();
     riapri_ = true;
     close();
 }
 
 void FinestraPrincipale::_apri_finestra_account() {
-    if (!_sessione_auth || !domande_.finestra_account) {
+    if (!sessione_auth_ || !domande_.finestra_account) {
         return;
     }
-    if (domande_.finestra_account(*_sessione_auth) == account::FinestraAccount::ACCOUNT_ELIMINATO) {
+    if (domande_.finestra_account(*sessione_auth_) == account::FinestraAccount::ACCOUNT_ELIMINATO) {
         _esegui_logout();
     }
 }
@@ -763,7 +764,7 @@ void FinestraPrincipale::_ricarica_pannelli_portafoglio() {
     tabellone_->_ricalcola_e_rifiltra_tutto();
 }
 
-void FinestraPrincipale::_dopo_modifica_portafoglio() {
+void FinestraPrincipale::dopo_modifica_portafoglio() {
     ponte_->_invalida_cache_portafoglio();
     quote_chiusura_->invalida();
     tabellone_->_ricalcola_e_rifiltra_tutto();

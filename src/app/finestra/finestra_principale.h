@@ -84,15 +84,14 @@ public:
                        feed::RedisSubscriber* subscriber, QWidget* parent = nullptr);
     ~FinestraPrincipale() override;
 
-    bool riapri_login() const { return riapri_; }
     // The return flag read by the start-up loop.
     bool _riapri_login() const { return riapri_; }
     // Why the window sent the user back to the sign-in, for the sign-in window to say so;
     // empty after an ordinary logout.
     QString motivo_ritorno() const { return motivo_ritorno_; }
-    QString tema() const { return _tema; }
-    QString nav_corrente() const { return _nav_corrente; }
-    quillmere::json& config() { return _config; }
+    QString tema() const { return tema_; }
+    QString nav_corrente() const { return nav_corrente_; }
+    quillmere::json& config() { return config_; }
     board::TabelloneSurebet* tabellone() const { return tabellone_; }
     HeaderBar* header() const { return header_; }
     QSplitter* splitter() const { return splitter_; }
@@ -105,7 +104,7 @@ public:
     board::PonteSegnaGiocata& ponte_segna() { return *ponte_segna_; }
     AzioniRiga& azioni_riga() { return *azioni_riga_; }
     feed::ThreadAscoltoRedis* thread_redis() const { return ascolto_->thread(); }
-    bool split_utente_mosso() const { return _split_utente_mosso; }
+    bool split_utente_mosso() const { return split_utente_mosso_; }
     Domande& domande() { return domande_; }
     // The right-hand pages by header key; a new page is one `registra` call.
     PagineFinestra& pagine() { return *pagine_; }
@@ -138,7 +137,7 @@ public:
     void _apri_finestra_account();
     void _ricarica_pannelli_portafoglio();
     // After a portfolio page saved: the board's balances and the header chips follow.
-    void _dopo_modifica_portafoglio();
+    void dopo_modifica_portafoglio();
 
     void _segnala_opportunita(const quillmere::json& surebet) override;
     // One sound for the whole batch; the pages of every surebet.
@@ -162,18 +161,18 @@ private:
     void _on_liquidazione_portafoglio_completata(int n);
     void salva_config();
 
-    quillmere::json _config;
-    std::optional<account::SessioneAuth> _sessione_auth;
+    quillmere::json config_;
+    std::optional<account::SessioneAuth> sessione_auth_;
     // The signed-in account's portfolio (the default file without one). Shared only with a
     // settlement run that may end after the window.
     std::shared_ptr<portfolio::Archivio> archivio_;
     feed::RedisSubscriber* subscriber_;
     bool riapri_ = false;
     QString motivo_ritorno_;
-    QString _tema = QStringLiteral("notte");
-    QString _nav_corrente = QStringLiteral("surebet");
-    bool _blocco_selezione_albero = false;
-    bool _split_utente_mosso = false;
+    QString tema_ = QStringLiteral("notte");
+    QString nav_corrente_ = QStringLiteral("surebet");
+    bool blocco_selezione_albero_ = false;
+    bool split_utente_mosso_ = false;
     AscoltoFinestra* ascolto_ = nullptr;
     std::unique_ptr<PontePortafoglio> ponte_;
     // The last odds the feed shows for each placed leg before its event begins.

@@ -7,7 +7,7 @@
 namespace quillmere::app {
 
 void FinestraPrincipale::_prova_liquidazione_portafoglio_silenziosa() {
-    liquidazione_->_prova_liquidazione_portafoglio_silenziosa(_config);
+    liquidazione_->_prova_liquidazione_portafoglio_silenziosa(config_);
 }
 
 void FinestraPrincipale::_on_liquidazione_portafoglio_completata(int n) {

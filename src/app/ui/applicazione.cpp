@@ -1,6 +1,6 @@
 #include "app/ui/applicazione.h"
 
-#include "app/ui/gui_client.h"
+#include "app/ui/errore_fatale.h"
 
 namespace quillmere::app {
 

@@ -1,6 +1,6 @@
 #include "app/ui/finestra_anteprima.h"
 
-#include "app/ui/gui_client.h"
+#include "app/ui/aspetto_avvio.h"
 #include "app/ui/header_bar.h"
 #include "app/ui/stile_app.h"
 
@@ -23,19 +23,19 @@ FinestraAnteprima::FinestraAnteprima(const QString& tema, double budget, QWidget
     auto* colonna = new QVBoxLayout(radice);
     colonna->setContentsMargins(0, 0, 0, 0);
     colonna->setSpacing(0);
-    _header = new HeaderBar(radice);
-    _header->set_tema(tema);
-    _header->spin_puntata->setValue(budget);
-    colonna->addWidget(_header);
+    header_ = new HeaderBar(radice);
+    header_->set_tema(tema);
+    header_->spin_puntata->setValue(budget);
+    colonna->addWidget(header_);
     auto* vuoto = new QLabel(QStringLiteral("Anteprima senza sessione."), radice);
     vuoto->setObjectName(QStringLiteral("labEmpty"));
     vuoto->setAlignment(Qt::AlignCenter);
     colonna->addWidget(vuoto, 1);
     setCentralWidget(radice);
-    connect(_header, &HeaderBar::tema_changed, this, [](const QString& nuovo) {
+    connect(header_, &HeaderBar::tema_changed, this, [](const QString& nuovo) {
         applica_tema_avvio(qobject_cast<QApplication*>(QCoreApplication::instance()), nuovo);
     });
-    connect(_header, &HeaderBar::logout_clicked, this, [this] {
+    connect(header_, &HeaderBar::logout_clicked, this, [this] {
         _riapri_login = true;
         close();
     });

@@ -15,10 +15,10 @@ public:
     FinestraAnteprima(const QString& tema, double budget, QWidget* parent = nullptr);
 
     bool _riapri_login = false;
-    HeaderBar* header() const { return _header; }
+    HeaderBar* header() const { return header_; }
 
 private:
-    HeaderBar* _header = nullptr;
+    HeaderBar* header_ = nullptr;
 };
 
 } // namespace quillmere::app

@@ -88,19 +88,19 @@ HeaderBar::HeaderBar(QWidget* parent)
             set_nav_active(k);
             emit nav_clicked(k);
         });
-        _nav[k] = b;
+        nav_[k] = b;
         riga->addWidget(b);
     }
     riga->addStretch(1);
 
-    _btn_giorno = pulsante(QStringLiteral("Giorno"), "labTemaBtn", this);
-    _btn_notte = pulsante(QStringLiteral("Notte"), "labTemaBtn", this);
-    connect(_btn_giorno, &QPushButton::clicked, this,
-            [this] { _clic_tema(QStringLiteral("giorno")); });
-    connect(_btn_notte, &QPushButton::clicked, this,
-            [this] { _clic_tema(QStringLiteral("notte")); });
-    riga->addWidget(_btn_giorno);
-    riga->addWidget(_btn_notte);
+    btn_giorno_ = pulsante(QStringLiteral("Giorno"), "labTemaBtn", this);
+    btn_notte_ = pulsante(QStringLiteral("Notte"), "labTemaBtn", this);
+    connect(btn_giorno_, &QPushButton::clicked, this,
+            [this] { clic_tema(QStringLiteral("giorno")); });
+    connect(btn_notte_, &QPushButton::clicked, this,
+            [this] { clic_tema(QStringLiteral("notte")); });
+    riga->addWidget(btn_giorno_);
+    riga->addWidget(btn_notte_);
     riga->addSpacing(18);
 
     auto* destra = new QWidget(this);
@@ -138,14 +138,14 @@ HeaderBar::HeaderBar(QWidget* parent)
     lbl_in_gioco->setAlignment(Qt::AlignCenter);
     gruppo->addWidget(lbl_in_gioco);
 
-    _btn_account = pulsante(QStringLiteral("Account"), "labTemaBtn", destra);
-    _btn_esci = pulsante(QStringLiteral("Esci"), "labTemaBtn", destra);
-    _btn_esci->setToolTip(QStringLiteral("Esci dall'account (logout): cancella la sessione locale "
+    btn_account_ = pulsante(QStringLiteral("Account"), "labTemaBtn", destra);
+    btn_esci_ = pulsante(QStringLiteral("Esci"), "labTemaBtn", destra);
+    btn_esci_->setToolTip(QStringLiteral("Esci dall'account (logout): cancella la sessione locale "
                                          "e torna alla schermata di accesso."));
-    connect(_btn_account, &QPushButton::clicked, this, &HeaderBar::account_clicked);
-    connect(_btn_esci, &QPushButton::clicked, this, &HeaderBar::logout_clicked);
-    gruppo->addWidget(_btn_account);
-    gruppo->addWidget(_btn_esci);
+    connect(btn_account_, &QPushButton::clicked, this, &HeaderBar::account_clicked);
+    connect(btn_esci_, &QPushButton::clicked, this, &HeaderBar::logout_clicked);
+    gruppo->addWidget(btn_account_);
+    gruppo->addWidget(btn_esci_);
     for (int i = 0; i < gruppo->count(); ++i) {
         gruppo->setAlignment(gruppo->itemAt(i)->widget(), Qt::AlignVCenter);
     }
@@ -161,11 +161,11 @@ HeaderBar::HeaderBar(QWidget* parent)
 }
 
 void HeaderBar::set_tema(const QString& tema) {
-    _tema = tema == QLatin1String("notte") ? QStringLiteral("notte") : QStringLiteral("giorno");
-    _btn_notte->setProperty("active", _tema == QLatin1String("notte"));
-    _btn_giorno->setProperty("active", _tema == QLatin1String("giorno"));
-    ripolisci(_btn_notte);
-    ripolisci(_btn_giorno);
+    tema_ = tema == QLatin1String("notte") ? QStringLiteral("notte") : QStringLiteral("giorno");
+    btn_notte_->setProperty("active", tema_ == QLatin1String("notte"));
+    btn_giorno_->setProperty("active", tema_ == QLatin1String("giorno"));
+    ripolisci(btn_notte_);
+    ripolisci(btn_giorno_);
     ripolisci(this);
     // The theme's sheet may change the chips' font.
     fissa_larghezza(lbl_conti, QStringLiteral(" Disponibile: 9999,99 € "));
@@ -173,23 +173,23 @@ void HeaderBar::set_tema(const QString& tema) {
 }
 
 void HeaderBar::set_nav_active(const QString& chiave) {
-    for (const auto& [k, b] : _nav) {
+    for (const auto& [k, b] : nav_) {
         b->setProperty("active", k == chiave);
         ripolisci(b);
     }
 }
 
 QPushButton* HeaderBar::pulsante_nav(const QString& chiave) const {
-    const auto it = _nav.find(chiave);
-    return it == _nav.end() ? nullptr : it->second;
+    const auto it = nav_.find(chiave);
+    return it == nav_.end() ? nullptr : it->second;
 }
 
-void HeaderBar::_clic_tema(const QString& tema) {
-    if (tema == _tema) {
+void HeaderBar::clic_tema(const QString& tema) {
+    if (tema == tema_) {
         return;
     }
     set_tema(tema);
-    emit tema_changed(_tema);
+    emit tema_changed(tema_);
 }
 
 } // namespace quillmere::app

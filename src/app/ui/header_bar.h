@@ -28,12 +28,12 @@ public:
     // Marks the navigation button of `chiave` active, the others not.
     void set_nav_active(const QString& chiave);
 
-    QString tema() const { return _tema; }
+    QString tema() const { return tema_; }
     QPushButton* pulsante_nav(const QString& chiave) const;
-    QPushButton* pulsante_giorno() const { return _btn_giorno; }
-    QPushButton* pulsante_notte() const { return _btn_notte; }
-    QPushButton* pulsante_account() const { return _btn_account; }
-    QPushButton* pulsante_esci() const { return _btn_esci; }
+    QPushButton* pulsante_giorno() const { return btn_giorno_; }
+    QPushButton* pulsante_notte() const { return btn_notte_; }
+    QPushButton* pulsante_account() const { return btn_account_; }
+    QPushButton* pulsante_esci() const { return btn_esci_; }
 
     // Budget field, 1 to 1 000 000 whole euro ("budget"); typed digits apply after
     // PAUSA_BUDGET_MS without typing.
@@ -49,14 +49,14 @@ signals:
     void logout_clicked();
 
 private:
-    void _clic_tema(const QString& tema);
+    void clic_tema(const QString& tema);
 
-    QString _tema = QStringLiteral("notte");
-    std::map<QString, QPushButton*> _nav;
-    QPushButton* _btn_giorno = nullptr;
-    QPushButton* _btn_notte = nullptr;
-    QPushButton* _btn_account = nullptr;
-    QPushButton* _btn_esci = nullptr;
+    QString tema_ = QStringLiteral("notte");
+    std::map<QString, QPushButton*> nav_;
+    QPushButton* btn_giorno_ = nullptr;
+    QPushButton* btn_notte_ = nullptr;
+    QPushButton* btn_account_ = nullptr;
+    QPushButton* btn_esci_ = nullptr;
 };
 
 } // namespace quillmere::app

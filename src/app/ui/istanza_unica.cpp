@@ -59,7 +59,7 @@ QWidget* finestra_in_primo_piano() {
 
 IstanzaUnica::IstanzaUnica(const std::filesystem::path& cartella_dati, QObject* parent)
     : QObject(parent)
-    , _nome(nome_per(cartella_dati)) {}
+    , nome_(nome_per(cartella_dati)) {}
 
 IstanzaUnica::~IstanzaUnica() = default;
 
@@ -79,7 +79,7 @@ QString IstanzaUnica::nome_per(const std::filesystem::path& cartella_dati) {
 
 bool IstanzaUnica::avvisa_istanza_attiva() {
     QLocalSocket socket;
-    socket.connectToServer(_nome);
+    socket.connectToServer(nome_);
     if (!socket.waitForConnected(ATTESA_MS)) {
         return false;
     }
@@ -96,26 +96,26 @@ bool IstanzaUnica::avvisa_istanza_attiva() {
 }
 
 bool IstanzaUnica::prendi() {
-    _server = new QLocalServer(this);
-    _server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!_server->listen(_nome)) {
+    server_ = new QLocalServer(this);
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_->listen(nome_)) {
         // Taken: either a copy started at the same moment or a crashed copy's leftover.
         if (avvisa_istanza_attiva()) {
             return false;
         }
-        QLocalServer::removeServer(_nome);
-        if (!_server->listen(_nome)) {
+        QLocalServer::removeServer(nome_);
+        if (!server_->listen(nome_)) {
             log_riga("[istanza] guardia della cartella dei dati non disponibile: " +
-                     _server->errorString().toStdString());
+                     server_->errorString().toStdString());
             return true;
         }
     }
-    connect(_server, &QLocalServer::newConnection, this, &IstanzaUnica::_leggi_connessioni);
+    connect(server_, &QLocalServer::newConnection, this, &IstanzaUnica::leggi_connessioni);
     return true;
 }
 
-void IstanzaUnica::_leggi_connessioni() {
-    while (QLocalSocket* socket = _server->nextPendingConnection()) {
+void IstanzaUnica::leggi_connessioni() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {

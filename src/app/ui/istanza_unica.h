@@ -34,10 +34,10 @@ signals:
     void richiesta_primo_piano();
 
 private:
-    void _leggi_connessioni();
+    void leggi_connessioni();
 
-    QString _nome;
-    QLocalServer* _server = nullptr;
+    QString nome_;
+    QLocalServer* server_ = nullptr;
 };
 
 // Brings the program's visible window forward: the modal dialog when one is open.

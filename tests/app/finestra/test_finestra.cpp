@@ -1,5 +1,5 @@
 #include "app/finestra/finestra_principale.h"
-#include "app/ui/gui_client.h"
+#include "app/ui/errore_fatale.h"
 #include "app/ui/header_bar.h"
 #include "base/ui/casella_decimale.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
@@ -187,7 +187,7 @@ TEST_F(Finestra, LogoutRifiutatoLasciaTuttoAttivo) {
     finestra->header()->pulsante_esci()->click();
     EXPECT_TRUE(chiesto);
     EXPECT_TRUE(finestra->isVisible());
-    EXPECT_FALSE(finestra->riapri_login());
+    EXPECT_FALSE(finestra->_riapri_login());
 }
 
 // Both themes keep the navy header; the list card turns white by day. With

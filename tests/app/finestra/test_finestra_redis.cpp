@@ -90,7 +90,7 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     finestra._on_logout_richiesto();
     EXPECT_LT(orologio.elapsed(),
               app::ATTESA_ARRESTO_FEED_MS + app::ATTESA_ARRESTO_FORZATO_MS + 3000);
-    EXPECT_TRUE(finestra.riapri_login());
+    EXPECT_TRUE(finestra._riapri_login());
     EXPECT_EQ(finestra.thread_redis(), nullptr);
     EXPECT_FALSE(subscriber.redis_attivo());
     // The board confirmed the entry it showed; the stop wrote it as the cursor.
@@ -152,7 +152,7 @@ TEST(FinestraRedis, CredenzialiRifiutateRiportanoAllAccessoConIlMotivo) {
     EXPECT_TRUE(finestra.motivo_ritorno().isEmpty());
 
     server.cli({"ACL", "DELUSER", "cliente"});
-    ASSERT_TRUE(aspetta([&] { return finestra.riapri_login(); }));
+    ASSERT_TRUE(aspetta([&] { return finestra._riapri_login(); }));
     EXPECT_EQ(finestra.motivo_ritorno(),
               "Sessione chiusa dal gestore: effettua di nuovo l'accesso.");
     EXPECT_FALSE(finestra.isVisible());

@@ -103,7 +103,7 @@ TEST_F(FinestraSync, RevokedSessionSeenByThePullLogsOutAtThatTick) {
     servizio_.stato_get = 401;
     auto finestra = apri();
     QSignalSpy messaggi(finestra->statusBar(), &QStatusBar::messageChanged);
-    ASSERT_TRUE(attendi([&] { return finestra->riapri_login(); }));
+    ASSERT_TRUE(attendi([&] { return finestra->_riapri_login(); }));
     EXPECT_FALSE(finestra->isVisible());
     EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 1U);
     bool motivo = false;
@@ -128,7 +128,7 @@ TEST_F(FinestraSync, RefusedBuildSeenByAPushClosesAtTheNextTickWithoutLoggingOut
     ASSERT_TRUE(attendi([&] { return finestra->sync().sync().aggiornamento_obbligatorio(); }));
     EXPECT_TRUE(finestra->isVisible()); // acted on by the next tick, not by the push
     finestra->sync()._tick_sync_portafoglio();
-    EXPECT_TRUE(finestra->riapri_login());
+    EXPECT_TRUE(finestra->_riapri_login());
     EXPECT_FALSE(finestra->isVisible());
     EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 0U);
     EXPECT_TRUE(std::filesystem::exists(account::percorso_sessione()));
@@ -161,7 +161,7 @@ TEST_F(FinestraSync, DeletedAccountLogsOutAndForgetsTheSession) {
     };
     finestra->header()->pulsante_account()->click();
     EXPECT_EQ(aperture, 1);
-    EXPECT_TRUE(finestra->riapri_login());
+    EXPECT_TRUE(finestra->_riapri_login());
     EXPECT_EQ(servizio_.richieste("/api/v1/logout"), 1U);
     EXPECT_FALSE(std::filesystem::exists(account::percorso_sessione()));
 }
@@ -172,7 +172,7 @@ TEST_F(FinestraSync, ClosingTheAccountWindowNormallyChangesNothing) {
         return static_cast<int>(QDialog::Accepted);
     };
     finestra->header()->pulsante_account()->click();
-    EXPECT_FALSE(finestra->riapri_login());
+    EXPECT_FALSE(finestra->_riapri_login());
     EXPECT_TRUE(finestra->isVisible());
 }
 

@@ -1,7 +1,7 @@
 #include "app/finestra/azioni_riga.h"
 #include "app/finestra/dialogo_quota_manuale.h"
 #include "app/finestra/finestra_principale.h"
-#include "app/ui/gui_client.h"
+#include "app/ui/aspetto_avvio.h"
 #include "app/ui/header_bar.h"
 #include "base/ui/casella_decimale.h"
 #include "base/ui/etichetta_troncata.h"

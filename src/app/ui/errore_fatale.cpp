@@ -1,10 +1,6 @@
-#include "app/ui/gui_client.h"
+#include "app/ui/errore_fatale.h"
 
 #include "app/rapporto_crash.h"
-#include "app/ui/stile_app.h"
-#include "base/colori_tema.h"
-#include "base/log.h"
-#include "base/logo_app.h"
 
 #include <cstdio>
 #include <mutex>
@@ -113,49 +109,6 @@ void _gestore_eccezioni_globale(std::exception_ptr eccezione) {
         const auto d = descrivi_eccezione(eccezione);
         _mostra_e_registra_errore_fatale(d.messaggio, d.testo);
     } catch (...) {
-    }
-}
-
-QIcon _icona_app() {
-    const auto percorso = base::percorso_logo_app();
-    return percorso ? QIcon(*percorso) : QIcon();
-}
-
-void applica_tema_avvio(QApplication* app, const QString& tema) {
-    base::_imposta_colori_tema(tema);
-    _applica_palette(app, tema);
-    if (app != nullptr) {
-        app->setStyleSheet(stile_app(tema));
-    }
-}
-
-int ciclo_principale(const DipendenzeAvvio& dipendenze, const std::string& indirizzo_servizio) {
-    QString avviso;
-    for (;;) {
-        std::optional<account::SessioneAuth> sessione =
-            dipendenze.richiedi_accesso(indirizzo_servizio, std::exchange(avviso, QString()));
-        if (!sessione) {
-            log_riga("[gui_client] Accesso annullato: uscita senza collegare Redis.");
-            return 0;
-        }
-        dipendenze.configura_redis_url(sessione->redis_url);
-        bool riapri = false;
-        {
-            std::unique_ptr<FinestraAvvio> finestra = dipendenze.crea_finestra(*sessione);
-            finestra->mostra();
-            if (dipendenze.esegui_ciclo_eventi) {
-                dipendenze.esegui_ciclo_eventi();
-            } else {
-                QApplication::exec();
-            }
-            riapri = finestra->riapri_login();
-            avviso = finestra->motivo_ritorno();
-        } // the old window goes now: nothing of its board survives
-        if (!riapri) {
-            return 0;
-        }
-        dipendenze.configura_redis_url(std::nullopt);
-        log_riga("[gui_client] Logout: ritorno alla schermata di accesso.");
     }
 }
 

@@ -1,50 +1,16 @@
 #pragma once
 
 #include "account/sessione_auth.h"
-#include "base/vornic_config.h"
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <type_traits>
 
-#include <QIcon>
 #include <QString>
 
-class QApplication;
-
 namespace quillmere::app {
-
-// Shows an error to the user; replaceable so that tests record it instead.
-using MostraErrore = std::function<void(const QString& titolo, const QString& testo)>;
-void imposta_mostra_errore(MostraErrore mostra);
-
-// Reports an unexpected error: the text (the given one, or the report of the error
-// being handled) goes to standard error and to the crash report, then a critical box
-// "Quillmere - Errore" names the crash report and shows `messaggio`. Never throws.
-void _mostra_e_registra_errore_fatale(std::string_view messaggio,
-                                      std::optional<std::string> testo = std::nullopt);
-void _mostra_e_registra_errore_fatale(const std::exception& eccezione,
-                                      std::optional<std::string> testo = std::nullopt);
-
-// The handler of errors that escape a slot or an event handler (see ApplicazioneQuillmere):
-// formats the error and its stack and reports it. The program keeps running.
-void _gestore_eccezioni_globale(std::exception_ptr eccezione);
-
-// The application logo as an icon; an empty icon without the logo file.
-QIcon _icona_app();
-
-// The configured theme, applied at start in this order: board colours, palette and
-// style, application style sheet.
-void applica_tema_avvio(QApplication* app, const QString& tema);
-
-// Thrown to end the process with `codice`; it passes the start-up's error handling unchanged.
-struct UscitaRichiesta {
-    int codice = 0;
-};
 
 // A main window as the start-up loop sees it.
 class FinestraAvvio {
@@ -105,9 +71,5 @@ struct DipendenzeAvvio {
 // The loop of sign-in, main window and logout. Returns the exit code: 0 when the
 // user cancels the sign-in or closes the window. Errors propagate to the caller.
 int ciclo_principale(const DipendenzeAvvio& dipendenze, const std::string& indirizzo_servizio);
-
-// Runs `corpo`; an UscitaRichiesta gives its code, any other error is reported with
-// `_mostra_e_registra_errore_fatale` and gives 1.
-int esegui_protetto(const std::function<int()>& corpo);
 
 } // namespace quillmere::app
