@@ -68,6 +68,8 @@ PercorsiAggiornamento calcola_percorsi_aggiornamento(const fs::path& launcher,
     p.script = p.lavoro / nome(std::string("_update") + ESTENSIONE_SCRIPT);
     p.lock = p.lavoro / nome("_update.lockdir");
     p.staging = p.lavoro / nome("_update_staging");
+    p.stato = p.lavoro / nome("_update.stato");
+    p.conferma = p.lavoro / nome("_update.avviato");
     p.log_fallimento = p.lavoro / "Quillmere_aggiornamento_bloccato.txt";
     p.script_vecchio = p.app / nome("_update.bat", ".");
     p.candidati_pendenti = {p.pacchetto, p.app / nome("_nuovo.zip"), p.app / nome("_nuovo.tmp"),

@@ -28,6 +28,10 @@ struct PercorsiAggiornamento {
     std::filesystem::path script;
     std::filesystem::path lock;
     std::filesystem::path staging;
+    // The step an install script has reached, so that another run goes on from there.
+    std::filesystem::path stato;
+    // Written by the new launcher once it has started.
+    std::filesystem::path conferma;
     std::filesystem::path log_fallimento;
     std::filesystem::path script_vecchio;
     std::vector<std::filesystem::path> candidati_pendenti;

@@ -59,13 +59,16 @@ template <typename Quota> Sostituzioni valori(const ParametriScript& p, Quota qu
     return {{"APP_DIR", quota(p.app)},
             {"PACCHETTO", quota(p.pacchetto)},
             {"STAGING", quota(p.staging)},
+            {"STATO", quota(p.stato)},
+            {"CONFERMA", quota(p.conferma)},
             {"LAUNCHER", quota(p.launcher)},
             {"NOME_LAUNCHER", quota(nome_file(p.launcher))},
             {"LOG_FALLIMENTO", quota(p.log_fallimento)},
             {"LOCK", quota(p.lock)},
             {"SCRIPT", quota(p.script)},
             {"PID", std::to_string(p.pid)},
-            {"MAX_TENTATIVI", std::to_string(p.max_tentativi)}};
+            {"MAX_TENTATIVI", std::to_string(p.max_tentativi)},
+            {"ATTESA_CONFERMA", std::to_string(p.attesa_conferma_s)}};
 }
 
 std::string con_crlf(const std::string& testo) {

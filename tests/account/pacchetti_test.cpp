@@ -4,6 +4,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <tuple>
 #include <zip.h>
 
 #include <QCryptographicHash>
@@ -36,11 +37,41 @@ bool scrivi_zip(const std::filesystem::path& percorso, const std::vector<VoceZip
             return false;
         }
         const auto i = static_cast<zip_uint64_t>(indice);
-        zip_set_file_compression(z, i, ZIP_CM_STORE, 0);
-        const zip_uint32_t modo = v.collegamento ? 0120777 : (v.eseguibile ? 0100755 : 0100644);
+        zip_set_file_compression(z, i, v.compressa ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
+        const zip_uint32_t modo = v.modo           ? v.modo
+                                  : v.collegamento ? 0120777
+                                                   : (v.eseguibile ? 0100755 : 0100644);
         zip_file_set_external_attributes(z, i, 0, static_cast<zip_uint8_t>(v.sistema), modo << 16);
     }
     return zip_close(z) == 0;
+}
+
+bool dichiara_dimensione(const std::filesystem::path& zip, const std::string& nome,
+                         std::uint32_t dimensione) {
+    std::string dati = leggi_file(zip);
+    const auto scrivi = [&dati, dimensione](std::size_t pos) {
+        for (int i = 0; i < 4; ++i) {
+            dati[pos + static_cast<std::size_t>(i)] =
+                static_cast<char>((dimensione >> (8 * i)) & 0xff);
+        }
+    };
+    // Local header: size at 22, name at 30; central header: size at 24, name at 46.
+    int trovati = 0;
+    for (const auto& [firma, campo, inizio_nome] :
+         {std::tuple{std::string("PK\3\4"), 22, 30}, std::tuple{std::string("PK\1\2"), 24, 46}}) {
+        for (auto pos = dati.find(firma); pos != std::string::npos;
+             pos = dati.find(firma, pos + 1)) {
+            if (dati.compare(pos + static_cast<std::size_t>(inizio_nome), nome.size(), nome) == 0) {
+                scrivi(pos + static_cast<std::size_t>(campo));
+                ++trovati;
+            }
+        }
+    }
+    if (trovati != 2) {
+        return false;
+    }
+    scrivi_file(zip, dati);
+    return true;
 }
 
 VoceZip marcatore_build(int build, const std::string& radice) {

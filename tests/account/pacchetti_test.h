@@ -3,6 +3,7 @@
 #include "support/file_prova.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +17,13 @@ struct VoceZip {
     bool collegamento = false; // a symbolic link to `contenuto`, by its mode bits
     bool eseguibile = false;
     int sistema = 3; // the "made by" system of the entry (3: Unix)
+    bool compressa = false;
+    std::uint32_t modo = 0; // the mode bits instead of those above
 };
+
+// Rewrites the size that entry `nome` declares once unpacked, in both of its headers.
+bool dichiara_dimensione(const std::filesystem::path& zip, const std::string& nome,
+                         std::uint32_t dimensione);
 
 // The runtime's marker of an installation of build `build`, under `radice`.
 VoceZip marcatore_build(int build, const std::string& radice = {});

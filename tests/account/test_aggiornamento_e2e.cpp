@@ -3,7 +3,9 @@
 // installed program updates itself and the restarted copy runs from the new content,
 // checked from outside.
 
+#include "account/auto_update.h"
 #include "account/pacchetti_test.h"
+#include "account/script_riavvio.h"
 #include "account/server_finto.h"
 #include "base/versione.h"
 #include "servizio_locale.h"
@@ -186,6 +188,15 @@ protected:
             << uscita_;
     }
 
+    // The installed program ends by itself after starting a script already there.
+    void attendi_uscita_senza_script_nuovo() {
+        const auto ms = std::chrono::milliseconds(ATTESA_PROGRAMMA).count();
+        ASSERT_TRUE(programma_->waitForFinished(static_cast<int>(ms)))
+            << programma_->readAll().toStdString();
+        uscita_ = programma_->readAll().toStdString();
+        EXPECT_EQ(programma_->exitCode(), 0) << uscita_;
+    }
+
     // Files swapped, everything of the script gone, a new process from the installation.
     void aggiornata_e_riavviata() {
         const qint64 vecchio = programma_->processId();
@@ -316,4 +327,39 @@ TEST_F(AggiornamentoE2E, APendingPackageThatFailsItsDigestIsDeletedAndStartUpGoe
     EXPECT_FALSE(programma_->waitForFinished(1500)) << "la ripresa fallita ha chiuso il programma";
     EXPECT_FALSE(fs::exists(pacchetto_scaricato()));
     EXPECT_FALSE(fs::exists(app_ / "_internal" / "nuova_build.txt"));
+}
+
+TEST_F(AggiornamentoE2E, AnUpdateKilledBetweenTheRenamesOfTheRuntimeIsFinishedByTheNextStart) {
+    configura("http://127.0.0.1:9", false);
+    scrivi_file(pacchetto_scaricato(), *nuova_);
+    const auto percorsi =
+        quillmere::account::calcola_percorsi_aggiornamento(launcher(), dati_ / "Quillmere");
+    quillmere::account::prepara_installazione(pacchetto_scaricato(), percorsi);
+    // The program the script waits for has already ended.
+    QProcess vero;
+    vero.start("/bin/true");
+    ASSERT_TRUE(vero.waitForStarted(10000));
+    const long long finito = vero.processId();
+    ASSERT_TRUE(vero.waitForFinished(10000));
+    scrivi_file(percorsi.script,
+                quillmere::account::_script_sh(
+                    quillmere::account::parametri_script(percorsi, pacchetto_scaricato(), finito)));
+    // Killed once the old runtime is aside and before the new one is in its place.
+    QProcess script;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert("QUILLMERE_PROVA_INTERRUZIONE", "runtime_da_parte");
+    script.setProcessEnvironment(ambiente);
+    script.start("/bin/sh", {QString::fromStdString(percorsi.script.string())});
+    ASSERT_TRUE(script.waitForFinished(30000));
+    ASSERT_EQ(script.exitStatus(), QProcess::CrashExit);
+    ASSERT_FALSE(fs::exists(app_ / "_internal"));
+
+    // The old launcher, without its runtime, starts the script again and leaves.
+    avvia_installata();
+    attendi_uscita_senza_script_nuovo();
+    EXPECT_NE(uscita_.find("[auto_update] Ripresa di un aggiornamento interrotto."),
+              std::string::npos)
+        << uscita_;
+    aggiornata_e_riavviata();
+    nessun_pacchetto_rimasto();
 }

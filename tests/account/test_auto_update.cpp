@@ -1,12 +1,14 @@
 // Download and checks of an update package against a real HTTP server on 127.0.0.1.
 
 #include "account/auto_update.h"
+#include "account/estrazione_pacchetto.h"
 #include "base/versione.h"
 #include "pacchetti_test.h"
 #include "server_finto.h"
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -391,4 +393,100 @@ TEST_F(AutoUpdateTest, AnHttpsDownloadIsNeverFollowedToPlainHttp) {
     EXPECT_EQ(scarica_in_file(verso_https.url() + "/x", pacchetto(), {}, {}, diretto.certificato())
                   .scritti,
               corpo.size());
+}
+
+namespace {
+
+class EstrazioneTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(cartella_.isValid()); }
+    fs::path radice() const { return fs::path(cartella_.path().toStdString()); }
+    fs::path staging() const { return radice() / "staging"; }
+
+    // Unpacks `voci` (with a launcher and the next build's marker) under `massimo`; the error
+    // text, empty on success. `dopo` may alter the archive first.
+    std::string estrai(std::vector<VoceZip> voci, std::uint64_t massimo = MASSIMO_ESTRATTO_BYTES,
+                       const std::function<void(const fs::path&)>& dopo = {}) {
+        voci.push_back(LAUNCHER);
+        voci.push_back(marcatore_build(quillmere::VERSIONE_LAB + 1));
+        const fs::path zip = radice() / "p.zip";
+        EXPECT_TRUE(scrivi_zip(zip, voci));
+        if (dopo) {
+            dopo(zip);
+        }
+        try {
+            estrai_pacchetto(zip, staging(), NOME_LAUNCHER, quillmere::VERSIONE_LAB, massimo);
+        } catch (const ErroreAggiornamento& e) {
+            return e.what();
+        }
+        return {};
+    }
+
+    QTemporaryDir cartella_;
+};
+
+} // namespace
+
+TEST_F(EstrazioneTest, BytesReallyWrittenAreBoundedWhateverTheArchiveDeclares) {
+    constexpr std::uint64_t LIMITE = 1024 * 1024;
+    // A bomb: 3 MiB of zeros that compress to a few kilobytes.
+    const VoceZip bomba{"_internal/zeri.bin", std::string(3 * LIMITE, '\0'), false, false, 3, true};
+    EXPECT_NE(estrai({bomba}, LIMITE).find("estratto occupa piu' di 1 MiB"), std::string::npos);
+    EXPECT_FALSE(fs::exists(staging()));
+
+    // Honest entries that are too many together.
+    EXPECT_NE(estrai({{"_internal/a.bin", byte_casuali(600000)},
+                      {"_internal/b.bin", byte_casuali(600000, 2)}},
+                     LIMITE)
+                  .find("piu' di 1 MiB"),
+              std::string::npos);
+    EXPECT_FALSE(fs::exists(staging()));
+
+    // An entry that declares 1 000 bytes and holds 3 MiB stops at what it declared.
+    const std::string bugia = estrai({bomba}, MASSIMO_ESTRATTO_BYTES, [](const fs::path& zip) {
+        ASSERT_TRUE(dichiara_dimensione(zip, "_internal/zeri.bin", 1000));
+    });
+    EXPECT_NE(bugia.find("\"_internal/zeri.bin\" e' piu' grande di quanto dichiara"),
+              std::string::npos)
+        << bugia;
+    EXPECT_FALSE(fs::exists(staging()));
+
+    // Within the bound everything is written.
+    EXPECT_EQ(estrai({bomba}, 4 * LIMITE), "");
+    EXPECT_EQ(fs::file_size(staging() / "_internal" / "zeri.bin"), 3 * LIMITE);
+}
+
+TEST_F(EstrazioneTest, OnlyPlainFilesWithSafeModesAndTheTreeMustHaveItsShape) {
+    ASSERT_EQ(estrai({{"_internal/setuid", "x", false, false, 3, false, 0104777},
+                      {"_internal/dati.txt", "d", false, false, 0, false, 0}}),
+              "");
+    using P = fs::perms;
+    const auto modo = [](const fs::path& f) {
+        return fs::status(f).permissions();
+    };
+    EXPECT_EQ(modo(staging() / NOME_LAUNCHER) & P::owner_exec, P::owner_exec);
+    // Execute bits kept, set-id and others' write never.
+    EXPECT_EQ(modo(staging() / "_internal" / "setuid"), P(0755));
+    EXPECT_EQ(modo(staging() / "_internal" / "dati.txt"), P(0644));
+
+    // A link made "on BeOS" is refused here too, not written.
+    EXPECT_NE(estrai({collegamento_da(16)}).find("collegamento simbolico"), std::string::npos);
+    EXPECT_FALSE(fs::exists(staging()));
+
+    // What is unpacked must be an installation of a later build with a launcher.
+    const fs::path zip = radice() / "forma.zip";
+    for (const auto& [voci, atteso] : std::vector<std::pair<std::vector<VoceZip>, std::string>>{
+             {{{NOME_LAUNCHER, "", false, true}, marcatore_build(quillmere::VERSIONE_LAB + 1)},
+              "e' vuoto o manca"},
+             {{LAUNCHER}, "non e' un'installazione di una build piu' recente"},
+             {{LAUNCHER, marcatore_build(quillmere::VERSIONE_LAB)}, "build piu' recente"}}) {
+        ASSERT_TRUE(scrivi_zip(zip, voci));
+        try {
+            estrai_pacchetto(zip, staging(), NOME_LAUNCHER, quillmere::VERSIONE_LAB);
+            ADD_FAILURE() << "estratto: " << atteso;
+        } catch (const ErroreAggiornamento& e) {
+            EXPECT_NE(std::string(e.what()).find(atteso), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(staging()));
+    }
 }
