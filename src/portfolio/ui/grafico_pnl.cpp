@@ -3,6 +3,7 @@
 #include "portfolio/registro/testi_registro.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QChart>
 #include <QChartView>
@@ -19,11 +20,34 @@ QColor colore(const ColoriRegistro& colori, const char* chiave) {
     return QColor(QString::fromStdString(colori.at(chiave)));
 }
 
-qreal ms(const QDate& giorno) {
-    return static_cast<qreal>(giorno.startOfDay().toMSecsSinceEpoch());
-}
-
 } // namespace
+
+AsseTondo asse_tondo(double minimo, double massimo, int tacche) {
+    minimo = std::min(minimo, 0.0);
+    massimo = std::max(massimo, 0.0);
+    const double ampiezza = std::max(massimo - minimo, 1.0);
+    const double grezzo = ampiezza / std::max(tacche, 1);
+    const double potenza = std::pow(10.0, std::floor(std::log10(grezzo)));
+    double passo = potenza * 10.0;
+    for (const double m : {1.0, 2.0, 5.0}) {
+        if (grezzo <= m * potenza) {
+            passo = m * potenza;
+            break;
+        }
+    }
+    AsseTondo r;
+    r.passo = passo;
+    r.minimo = std::floor(minimo / passo) * passo;
+    r.massimo = std::ceil(massimo / passo) * passo;
+    // A curve touching a bound would be drawn on the frame.
+    if (r.massimo - massimo < passo * 0.05 && massimo > 0) {
+        r.massimo += passo;
+    }
+    if (minimo - r.minimo < passo * 0.05 && minimo < 0) {
+        r.minimo -= passo;
+    }
+    return r;
+}
 
 GraficoPnl::GraficoPnl(QWidget* parent)
     : QWidget(parent)
@@ -33,15 +57,15 @@ GraficoPnl::GraficoPnl(QWidget* parent)
     setObjectName(QStringLiteral("labGraficoPnl"));
     auto* chart = new QChart;
     chart->legend()->hide();
-    chart->setMargins(QMargins(4, 4, 4, 4));
+    // Room on the right for the last date label.
+    chart->setMargins(QMargins(6, 6, 30, 4));
     chart->setBackgroundRoundness(6);
     chart->addSeries(zero_);
     chart->addSeries(serie_);
     auto* asse_x = new QDateTimeAxis;
-    asse_x->setFormat(QStringLiteral("dd/MM"));
     auto* asse_y = new QValueAxis;
-    asse_y->setLabelFormat(QStringLiteral("%.0f"));
-    asse_y->setTickCount(5);
+    asse_y->setTickType(QValueAxis::TicksDynamic);
+    asse_y->setTickAnchor(0.0);
     chart->addAxis(asse_x, Qt::AlignBottom);
     chart->addAxis(asse_y, Qt::AlignLeft);
     for (QLineSeries* s : {serie_, zero_}) {
@@ -50,8 +74,8 @@ GraficoPnl::GraficoPnl(QWidget* parent)
     }
     vista_->setChart(chart);
     vista_->setRenderHint(QPainter::Antialiasing);
-    vista_->setMinimumHeight(150);
-    vista_->setMaximumHeight(170);
+    vista_->setMinimumHeight(180);
+    vista_->setMaximumHeight(210);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(vista_);
@@ -66,23 +90,25 @@ void GraficoPnl::mostra(const std::vector<PuntoPnl>& serie, std::string_view tem
         return;
     }
     const ColoriRegistro& colori = _colori_registro(tema);
-    qreal minimo = 0.0;
-    qreal massimo = 0.0;
-    // The curve starts from zero the day before the first settlement.
-    serie_->append(ms(serie.front().giorno.addDays(-1)), 0.0);
+    double minimo = 0.0;
+    double massimo = 0.0;
     for (const PuntoPnl& p : serie) {
-        serie_->append(ms(p.giorno), p.cumulato);
-        minimo = std::min<qreal>(minimo, p.cumulato);
-        massimo = std::max<qreal>(massimo, p.cumulato);
+        serie_->append(static_cast<qreal>(p.quando.toMSecsSinceEpoch()), p.cumulato);
+        minimo = std::min(minimo, p.cumulato);
+        massimo = std::max(massimo, p.cumulato);
     }
-    const qreal inizio = ms(serie.front().giorno.addDays(-1));
-    const qreal fine = ms(serie.back().giorno);
-    zero_->append(inizio, 0.0);
-    zero_->append(fine, 0.0);
-    const double ultimo = serie.back().cumulato;
-    serie_->setPen(QPen(QColor(QString::fromStdString(colore_pnl(ultimo, colori))), 2));
+    // A little time on both sides, so that the first and last points sit inside the frame.
+    const qint64 primo = serie.front().quando.toMSecsSinceEpoch();
+    const qint64 ultimo = serie.back().quando.toMSecsSinceEpoch();
+    const qint64 margine = std::max<qint64>((ultimo - primo) / 20, 3600 * 1000);
+    const qint64 inizio = primo - margine;
+    const qint64 fine = ultimo + margine;
+    zero_->append(static_cast<qreal>(inizio), 0.0);
+    zero_->append(static_cast<qreal>(fine), 0.0);
+    serie_->setPen(
+        QPen(QColor(QString::fromStdString(colore_pnl(serie.back().cumulato, colori))), 2));
     serie_->setPointsVisible(true);
-    zero_->setPen(QPen(colore(colori, "muted"), 1, Qt::DashLine));
+    zero_->setPen(QPen(colore(colori, "testo"), 1.5, Qt::DashLine));
     QChart* chart = vista_->chart();
     chart->setBackgroundBrush(tema == "notte" ? QColor(0x0F, 0x17, 0x2A) : QColor(Qt::white));
     const QColor testo = colore(colori, "testo");
@@ -90,14 +116,17 @@ void GraficoPnl::mostra(const std::vector<PuntoPnl>& serie, std::string_view tem
         asse->setLabelsColor(testo);
         asse->setGridLineColor(colore(colori, "muted").darker(tema == "notte" ? 200 : 80));
     }
-    // One tick a day, at most eight.
     auto* asse_x = static_cast<QDateTimeAxis*>(chart->axes(Qt::Horizontal).first());
-    const qint64 giorni = serie.front().giorno.addDays(-1).daysTo(serie.back().giorno);
-    asse_x->setTickCount(static_cast<int>(std::min<qint64>(8, giorni + 1)));
-    asse_x->setRange(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(inizio)),
-                     QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(fine)));
-    const qreal margine = std::max<qreal>(1.0, (massimo - minimo) * 0.1);
-    chart->axes(Qt::Vertical).first()->setRange(minimo - margine, massimo + margine);
+    const bool breve = fine - inizio < qint64(3) * 24 * 3600 * 1000;
+    asse_x->setFormat(breve ? QStringLiteral("dd/MM HH:mm") : QStringLiteral("dd/MM"));
+    asse_x->setTickCount(5);
+    asse_x->setRange(QDateTime::fromMSecsSinceEpoch(inizio), QDateTime::fromMSecsSinceEpoch(fine));
+    auto* asse_y = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
+    const AsseTondo tondo = asse_tondo(minimo, massimo);
+    asse_y->setRange(tondo.minimo, tondo.massimo);
+    asse_y->setTickInterval(tondo.passo);
+    asse_y->setLabelFormat(tondo.passo >= 1.0 ? QStringLiteral("%.0f €")
+                                              : QStringLiteral("%.2f €"));
     show();
 }
 

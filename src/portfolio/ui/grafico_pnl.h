@@ -12,8 +12,17 @@ class QLineSeries;
 
 namespace quillmere::portfolio {
 
-// Cumulative realised P&L of the period by settlement day, with a zero line; hidden when
-// nothing was settled.
+// Round steps for an axis over [minimo, massimo] with about `tacche` intervals: 1, 2 or 5 times
+// a power of ten; the bounds widened to whole steps, zero always inside.
+struct AsseTondo {
+    double minimo = 0.0;
+    double massimo = 0.0;
+    double passo = 1.0;
+};
+AsseTondo asse_tondo(double minimo, double massimo, int tacche = 4);
+
+// Cumulative realised P&L of the period on a time axis, one point per settlement, with the zero
+// line marked; hidden when nothing was settled.
 class GraficoPnl final : public QWidget {
     Q_OBJECT
 public:
@@ -21,8 +30,9 @@ public:
 
     void mostra(const std::vector<PuntoPnl>& serie, std::string_view tema);
 
-    // The points drawn, the zero start first: x as milliseconds since the epoch, y in euro.
+    // The points drawn: x as milliseconds since the epoch, y in euro.
     QList<QPointF> punti() const;
+    QChartView* vista() const { return vista_; }
 
 private:
     QChartView* vista_;

@@ -96,21 +96,36 @@ TEST(PeriodoRegistro, TabellaPerCreazioneBadgePerLiquidazioneAnnullataMai) {
     EXPECT_DOUBLE_EQ(pnl_nel_periodo(documento, c.inizio, c.fine)["pnl"].get<double>(), 5.0);
     const auto serie = serie_pnl_cumulato(documento, c.inizio, c.fine);
     ASSERT_EQ(serie.size(), 1u);
-    EXPECT_EQ(serie.back().giorno, oggi);
+    EXPECT_EQ(serie.back().quando.date(), oggi);
 }
 
-TEST(SeriePnl, UltimoPuntoUgualeAlRealizzatoDelPeriodo) {
+// One point per settlement, same-day ones too, in time order: each is the register's total up to
+// that settlement.
+TEST(SeriePnl, UnPuntoPerLiquidazioneFinoAlRealizzatoDelPeriodo) {
     json documento = {{"sessioni", json::array()}};
     const double pnl[] = {3.335, -1.2, 0.004, 7.1, -2.05};
     for (int i = 0; i < 5; ++i) {
-        const std::string giorno = "2026-03-0" + std::to_string(1 + i % 3) + "T10:00:00";
+        const std::string quando =
+            "2026-03-0" + std::to_string(3 - i % 3) + "T1" + std::to_string(i) + ":00:00";
         documento["sessioni"].push_back(sessione(
             std::to_string(i),
-            {{"stato", "liquidata"}, {"liquidata_il", giorno}, {"pnl_realizzato", pnl[i]}}));
+            {{"stato", "liquidata"}, {"liquidata_il", quando}, {"pnl_realizzato", pnl[i]}}));
     }
     const CriteriRegistro c = periodo_registro(2026, 3, 1, 2026, 3, 31);
     const auto serie = serie_pnl_cumulato(documento, c.inizio, c.fine);
-    ASSERT_EQ(serie.size(), 3u);
+    std::vector<std::string> ordine;
+    for (std::size_t i = 0; i < serie.size(); ++i) {
+        ordine.push_back(serie[i].sessione_id);
+        if (i > 0) {
+            EXPECT_LE(serie[i - 1].quando, serie[i].quando);
+        }
+        // The point is the P&L of the period that ends at its settlement.
+        const auto fino = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(serie[i].quando.toMSecsSinceEpoch()));
+        EXPECT_DOUBLE_EQ(serie[i].cumulato,
+                         pnl_nel_periodo(documento, c.inizio, fino)["pnl"].get<double>());
+    }
+    EXPECT_EQ(ordine, (std::vector<std::string>{"2", "1", "4", "0", "3"}));
     EXPECT_DOUBLE_EQ(serie.back().cumulato, pnl_nel_periodo(documento, c.inizio, c.fine)["pnl"]);
     EXPECT_TRUE(serie_pnl_cumulato(documento, periodo_registro(2026, 4, 1, 2026, 4, 2).inizio,
                                    periodo_registro(2026, 4, 1, 2026, 4, 2).fine)

@@ -1,4 +1,5 @@
 #include "portfolio/registro/liquidazione_online.h"
+#include "portfolio/registro/testi_registro.h"
 #include "portfolio/ui/delegati_registro.h"
 #include "portfolio/ui/finestra_liquidazione_manuale.h"
 #include "portfolio/ui/finestra_modifica_gamba.h"
@@ -8,11 +9,13 @@
 #include "portfolio/ui/pannello_registro.h"
 #include "settlement/registro_fonti.h"
 #include "support/cartella_portafoglio_test.h"
+#include "support/portafoglio_generato.h"
 #include "support/surebet_prova.h"
 
 #include <fstream>
 #include <sstream>
 
+#include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
@@ -363,4 +366,50 @@ TEST_F(PannelloRegistroTest, IlCambioDiTemaRidipingeBadgeEImporti) {
         << p.badge_realizzato()->styleSheet().toStdString();
     EXPECT_EQ(p.modello()->index(0, COL_RISULTATO).data(RUOLO_BADGE_SFONDO).value<QColor>(),
               QColor("#DBEAFE"));
+}
+
+// The chart draws one point per settlement of the period at its time, each the register's P&L
+// up to it, and ends on the badge's figure.
+TEST_F(PannelloRegistroTest, IlGraficoSegueIlRealizzatoDelRegistro) {
+    const Documento d = quillmere::test::genera_portafoglio(3).documento;
+    archivio_->salva(d);
+    PannelloRegistro p(*archivio_, config);
+    p.data_da()->setDate(QDate(2026, 2, 1));
+    p.data_a()->setDate(QDate(2026, 3, 31));
+    p.ricarica();
+    const CriteriRegistro c = p.criteri();
+    const Documento pnl = pnl_nel_periodo(d, c.inizio, c.fine);
+    const QList<QPointF> punti = p.grafico()->punti();
+    ASSERT_EQ(punti.size(), pnl["sessioni_liquidate"].get<int>());
+    ASSERT_GT(punti.size(), 3);
+    for (qsizetype i = 0; i < punti.size(); ++i) {
+        const auto fino = std::chrono::system_clock::time_point(
+            std::chrono::milliseconds(static_cast<qint64>(punti[i].x())));
+        // Settlements at the same second are points of their own; the last one is the total.
+        if (i + 1 == punti.size() || punti[i + 1].x() != punti[i].x()) {
+            EXPECT_DOUBLE_EQ(punti[i].y(), pnl_nel_periodo(d, c.inizio, fino)["pnl"].get<double>());
+        }
+        if (i > 0) {
+            EXPECT_LE(punti[i - 1].x(), punti[i].x());
+        }
+    }
+    EXPECT_EQ(
+        p.badge_realizzato()->text(),
+        QString::fromStdString("Realizzato: " + testo_con_segno(pnl["pnl"].get<double>()) + " €"));
+}
+
+TEST(AsseTondo, PassiDaUnoDueCinqueConLoZeroDentro) {
+    const struct {
+        double minimo, massimo;
+        AsseTondo atteso;
+    } casi[] = {
+        {-28.3, 6.1, {-30, 10, 10}}, {0, 0.25, {0, 0.5, 0.5}},    {-56.99, 0, {-60, 0, 20}},
+        {0, 100, {0, 150, 50}},      {12, 3400, {0, 4000, 1000}},
+    };
+    for (const auto& c : casi) {
+        const AsseTondo a = asse_tondo(c.minimo, c.massimo);
+        EXPECT_DOUBLE_EQ(a.minimo, c.atteso.minimo) << c.minimo << " " << c.massimo;
+        EXPECT_DOUBLE_EQ(a.massimo, c.atteso.massimo) << c.minimo << " " << c.massimo;
+        EXPECT_DOUBLE_EQ(a.passo, c.atteso.passo) << c.minimo << " " << c.massimo;
+    }
 }
