@@ -43,6 +43,12 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
                             const std::optional<std::string>& corpo_json, std::string_view token,
                             const Intestazioni& extra) {
     RispostaHttp risposta;
+    if (corpo_json && corpo_json->size() > LIMITE_SCAMBIO_PORTAFOGLIO) {
+        risposta.esito = RispostaHttp::Esito::troppo_grande;
+        risposta.motivo = "dati da inviare oltre " +
+                          std::to_string(LIMITE_SCAMBIO_PORTAFOGLIO >> 20) + " MiB, non inviati";
+        return risposta;
+    }
     http::CurlUnico curl = http::nuovo_curl();
     if (!curl) {
         risposta.motivo = "libcurl non disponibile";
@@ -73,6 +79,8 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
     CURL* c = curl.get();
     http::imposta_trasferimento(c, url, static_cast<long>(timeout_ms.load()), intestazioni.get(),
                                 &corpo, errbuf);
+    http::CorpoLimitato limitato{&corpo, LIMITE_RISPOSTA_SERVIZIO};
+    http::imposta_corpo_limitato(c, &limitato);
     if (verbo == "GET") {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else {
@@ -92,6 +100,12 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
         risposta.esito = RispostaHttp::Esito::risposta;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &risposta.stato);
         risposta.corpo = utf8_sostituito(corpo);
+        return risposta;
+    }
+    if (limitato.superato || esito == CURLE_FILESIZE_EXCEEDED) {
+        risposta.esito = RispostaHttp::Esito::troppo_grande;
+        risposta.motivo =
+            "risposta oltre " + std::to_string(LIMITE_RISPOSTA_SERVIZIO >> 20) + " MiB, rifiutata";
         return risposta;
     }
     risposta.motivo = http::motivo_errore(errbuf, esito);
@@ -126,6 +140,11 @@ RispostaServizio _richiesta_json(std::string_view metodo, const std::string& url
     case RispostaHttp::Esito::timeout:
         risultato.payload =
             payload_errore("timeout", "Il server di accesso non risponde. Riprova tra poco.");
+        return risultato;
+    case RispostaHttp::Esito::troppo_grande:
+        risultato.payload =
+            payload_errore("troppo_grande",
+                           "Scambio con il server di accesso troppo grande (" + http.motivo + ").");
         return risultato;
     case RispostaHttp::Esito::risposta:
         break;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "base/limiti_scambio.h"
+
 #include <chrono>
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -17,9 +20,16 @@ inline constexpr int TIMEOUT_S = 12;
 std::chrono::milliseconds timeout_richieste();
 void imposta_timeout_richieste(std::chrono::milliseconds timeout);
 
-// What came back from one HTTP exchange, before its body is read as JSON.
+// The largest answer read from the service: a portfolio at its bound and the envelope around
+// it. Anything larger is refused before it fills the memory.
+inline constexpr std::size_t LIMITE_RISPOSTA_SERVIZIO =
+    LIMITE_SCAMBIO_PORTAFOGLIO + (std::size_t{64} << 10);
+
+// What came back from one HTTP exchange, before its body is read as JSON. `troppo_grande`:
+// the body to send was over LIMITE_SCAMBIO_PORTAFOGLIO (nothing was sent), or the answer over
+// LIMITE_RISPOSTA_SERVIZIO once unpacked (it was cut off); `motivo` says which.
 struct RispostaHttp {
-    enum class Esito { risposta, rete, timeout };
+    enum class Esito { risposta, rete, timeout, troppo_grande };
     Esito esito = Esito::rete;
     long stato = 0;     // HTTP status, 0 without an answer
     std::string corpo;  // the whole body, UTF-8 with invalid bytes replaced

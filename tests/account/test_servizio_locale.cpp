@@ -294,6 +294,34 @@ TEST_F(ServizioReale, PortfolioVersionGrowsWithEachPushAndUnchangedCopiesAnswer3
     EXPECT_EQ(richiesta_http("GET", url, std::nullopt, "token-falso").stato, 401);
 }
 
+TEST_F(ServizioReale, APortfolioUpTo64MiBIsKeptAndALargerOneIsRefusedSayingWhy) {
+    const SessioneAuth sessione = accedi();
+    const std::string url = servizio_.url() + "/api/v1/portafoglio";
+    // A note long enough to make the body the size asked for.
+    auto documento = [](std::size_t dimensione) {
+        const std::string inizio = R"({"dati":{"version":1,"conti":{"snai":{"disponibile":2.0,)"
+                                   R"("note":")";
+        const std::string fine = R"("}},"sessioni":[],"movimenti":[],"_sync_versione":0}})";
+        return inizio + std::string(dimensione - inizio.size() - fine.size(), 'n') + fine;
+    };
+    const RispostaHttp grande = richiesta_http("POST", url, documento(24u << 20), sessione.token);
+    EXPECT_EQ(grande.stato, 200) << grande.corpo;
+    const RispostaHttp letta = richiesta_http("GET", url, std::nullopt, sessione.token);
+    ASSERT_EQ(letta.stato, 200);
+    EXPECT_GT(letta.corpo.size(), 24u << 20);
+
+    const RispostaHttp oltre =
+        richiesta_http("POST", url, documento((64u << 20) + 1), sessione.token);
+    ASSERT_EQ(oltre.stato, 413) << oltre.motivo;
+    const json errore = json::parse(oltre.corpo);
+    EXPECT_EQ(errore["errore"], "portafoglio_troppo_grande");
+    EXPECT_EQ(errore["messaggio"],
+              "Portafoglio troppo grande: il servizio accetta al massimo 64 MiB.");
+    EXPECT_EQ(
+        json::parse(richiesta_http("GET", url, std::nullopt, sessione.token).corpo)["versione"], 1)
+        << "nothing stored";
+}
+
 TEST_F(ServizioReale, APushNamingAStaleBaseIsRefusedWithNothingStored) {
     const SessioneAuth sessione = accedi();
     const std::string url = servizio_.url() + "/api/v1/portafoglio";

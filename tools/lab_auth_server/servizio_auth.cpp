@@ -2,6 +2,7 @@
 
 #include "base/annidamento_json.h"
 #include "base/campi_json.h"
+#include "base/limiti_scambio.h"
 #include "base/log.h"
 #include "base/testo.h"
 #include "comune/ascolto_http.h"
@@ -20,7 +21,8 @@ namespace {
 using json = nlohmann::ordered_json;
 
 constexpr std::size_t LIMITE_CORPO_BREVE = 64 * 1024;
-constexpr std::size_t LIMITE_CORPO_PORTAFOGLIO = 16 * 1024 * 1024;
+constexpr std::size_t LIMITE_CORPO_PORTAFOGLIO = LIMITE_SCAMBIO_PORTAFOGLIO;
+constexpr const char* PERCORSO_PORTAFOGLIO = "/api/v1/portafoglio";
 // As deep as a portfolio file may be.
 constexpr int ANNIDAMENTO_MASSIMO_CORPO = 1000;
 // Enough workers that a few slow or half-open clients cannot hold up every sign-in, and a short
@@ -81,6 +83,13 @@ FrenoAccessi::Regole regole_freno(int attesa_s) {
     FrenoAccessi::Regole regole;
     regole.primo_ritardo = std::chrono::seconds(std::max(attesa_s, 1));
     return regole;
+}
+
+// Names the bound, so that the device that sent too much can say why it is not synced.
+void portafoglio_troppo_grande(httplib::Response& res) {
+    errore(res, 413, "portafoglio_troppo_grande",
+           "Portafoglio troppo grande: il servizio accetta al massimo " +
+               std::to_string(LIMITE_CORPO_PORTAFOGLIO >> 20) + " MiB.");
 }
 
 void sessione_non_valida(httplib::Response& res) {
@@ -295,7 +304,7 @@ void ServizioAuth::registra_percorsi() {
         log_riga("[lab_auth_server] " + req.method + " " + req.path + " -> " +
                  std::to_string(res.status));
     });
-    s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+    s.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
         if (!res.body.empty()) {
             return;
         }
@@ -304,7 +313,11 @@ void ServizioAuth::registra_percorsi() {
             errore(res, 404, "non_trovato", "Risorsa non trovata.");
             break;
         case 413:
-            errore(res, 413, "richiesta_troppo_grande", "Richiesta troppo grande.");
+            if (req.path == PERCORSO_PORTAFOGLIO) {
+                portafoglio_troppo_grande(res);
+            } else {
+                errore(res, 413, "richiesta_troppo_grande", "Richiesta troppo grande.");
+            }
             break;
         case 400:
             errore(res, 400, "richiesta_non_valida", "Richiesta non valida.");
@@ -344,8 +357,8 @@ void ServizioAuth::registra_percorsi() {
     s.Post("/api/v1/logout", [this](R req, S res) { logout(req, res); });
     s.Get("/api/v1/me", [this](R req, S res) { me(req, res); });
     s.Post("/api/v1/account/elimina", [this](R req, S res) { elimina_account(req, res); });
-    s.Get("/api/v1/portafoglio", [this](R req, S res) { leggi_portafoglio(req, res); });
-    s.Post("/api/v1/portafoglio", [this](R req, S res) { scrivi_portafoglio(req, res); });
+    s.Get(PERCORSO_PORTAFOGLIO, [this](R req, S res) { leggi_portafoglio(req, res); });
+    s.Post(PERCORSO_PORTAFOGLIO, [this](R req, S res) { scrivi_portafoglio(req, res); });
     s.Get("/stato", [this](R, S res) {
         json corpo = json::object();
         corpo["servizio"] = "lab_auth_server";

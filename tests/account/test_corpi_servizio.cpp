@@ -1,0 +1,39 @@
+// Bodies exchanged with the service are bounded both ways: nothing over the bound is sent, and
+// an answer over it is cut off as a failure instead of filling the memory.
+#include "account/richiesta_servizio.h"
+#include "support/server_ostile.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace quillmere::account;
+using Modo = quillmere::test::ServerOstile::Modo;
+using quillmere::test::ServerOstile;
+
+constexpr std::size_t MIB = std::size_t{1} << 20;
+
+TEST(CorpiServizio, UnaRispostaOltreIlLimiteVieneTroncataComeErrore) {
+    for (const Modo modo : {Modo::Enorme, Modo::EnormeSenzaLunghezza}) {
+        ServerOstile server(modo, 256 * MIB);
+        const RispostaHttp r =
+            richiesta_http("GET", server.url() + "/api/v1/portafoglio", std::nullopt, "t");
+        EXPECT_EQ(r.esito, RispostaHttp::Esito::troppo_grande) << r.motivo;
+        EXPECT_EQ(r.motivo, "risposta oltre 64 MiB, rifiutata");
+        EXPECT_TRUE(r.corpo.empty());
+        EXPECT_LT(server.byte_scritti(), 128 * MIB) << "the client hung up";
+        const RispostaServizio s = _richiesta_json("GET", server.url() + "/api/v1/me");
+        EXPECT_EQ(s.payload["errore"], "troppo_grande");
+    }
+}
+
+TEST(CorpiServizio, UnCorpoOltreIlLimiteNonVieneInviato) {
+    ServerOstile server(Modo::Enorme, 16);
+    const std::string corpo(quillmere::LIMITE_SCAMBIO_PORTAFOGLIO + 1, ' ');
+    const RispostaHttp r = richiesta_http("POST", server.url() + "/api/v1/portafoglio", corpo, "t");
+    EXPECT_EQ(r.esito, RispostaHttp::Esito::troppo_grande);
+    EXPECT_EQ(r.motivo, "dati da inviare oltre 64 MiB, non inviati");
+    EXPECT_EQ(server.connessioni(), 0);
+}
+
+} // namespace
