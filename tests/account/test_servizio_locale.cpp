@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <latch>
 #include <thread>
 
@@ -310,10 +311,14 @@ TEST_F(ServizioReale, APortfolioUpTo64MiBIsKeptAndALargerOneIsRefusedSayingWhy) 
     ASSERT_EQ(letta.stato, 200);
     EXPECT_GT(letta.corpo.size(), 24u << 20);
 
-    const RispostaHttp oltre =
-        richiesta_http("POST", url, documento((64u << 20) + 1), sessione.token);
-    ASSERT_EQ(oltre.stato, 413) << oltre.motivo;
-    const json errore = json::parse(oltre.corpo);
+    // Our client sends nothing this large: another client does.
+    httplib::Client client(servizio_.url());
+    const auto oltre =
+        client.Post("/api/v1/portafoglio", {{"Authorization", "Bearer " + sessione.token}},
+                    documento((64u << 20) + 1), "application/json");
+    ASSERT_TRUE(oltre);
+    ASSERT_EQ(oltre->status, 413);
+    const json errore = json::parse(oltre->body);
     EXPECT_EQ(errore["errore"], "portafoglio_troppo_grande");
     EXPECT_EQ(errore["messaggio"],
               "Portafoglio troppo grande: il servizio accetta al massimo 64 MiB.");
