@@ -188,9 +188,9 @@ std::string _url_con_cache_bust(const std::string& url) {
     return indirizzo.toString(QUrl::FullyEncoded).toStdString();
 }
 
-void _scarica_e_verifica(const std::string& url, const fs::path& pacchetto,
-                         const ControlliPacchetto& controlli, const CallbackProgresso& progresso,
-                         const RichiestaAnnullo& annulla) {
+void scarica_e_verifica(const std::string& url, const fs::path& pacchetto,
+                        const ControlliPacchetto& controlli, const CallbackProgresso& progresso,
+                        const RichiestaAnnullo& annulla) {
     elimina(percorso_digest(pacchetto));
     const EsitoDownload esito =
         scarica_in_file(_url_con_cache_bust(url), pacchetto, progresso, annulla);
@@ -235,7 +235,7 @@ fs::path scarica_nuova_versione(const std::string& url, const std::string& sha25
     }
     ControlliPacchetto controlli;
     controlli.sha256_atteso = sha256_atteso;
-    _scarica_e_verifica(url, percorsi->pacchetto, controlli, progresso, annulla);
+    scarica_e_verifica(url, percorsi->pacchetto, controlli, progresso, annulla);
     std::string errore;
     if (!platform::scrivi_file_atomico(percorso_digest(percorsi->pacchetto),
                                        sha256_file(percorsi->pacchetto) + "\n", &errore)) {

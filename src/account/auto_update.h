@@ -45,9 +45,9 @@ std::string _url_con_cache_bust(const std::string& url);
 
 // Downloads `url` to `pacchetto` and runs every check in its order; each failure deletes the
 // file and raises ErroreAggiornamento.
-void _scarica_e_verifica(const std::string& url, const std::filesystem::path& pacchetto,
-                         const ControlliPacchetto& controlli, const CallbackProgresso& progresso,
-                         const RichiestaAnnullo& annulla);
+void scarica_e_verifica(const std::string& url, const std::filesystem::path& pacchetto,
+                        const ControlliPacchetto& controlli, const CallbackProgresso& progresso,
+                        const RichiestaAnnullo& annulla);
 
 // Downloads the package named by the service, checks it against `sha256_atteso` and keeps
 // that digest beside it for a later resume. The path of the verified package.

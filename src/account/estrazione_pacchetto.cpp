@@ -115,7 +115,7 @@ void estrai_voci(zip_t* z, const fs::path& staging, const std::string& radice,
         const char* grezzo = zip_get_name(z, indice, ZIP_FL_ENC_RAW);
         const std::string nome = grezzo ? con_barre(grezzo) : std::string();
         // Checked again here: the file is read anew.
-        if (!_nome_voce_sicuro(nome) || nome.compare(0, radice.size(), radice) != 0) {
+        if (!nome_voce_sicuro(nome) || nome.compare(0, radice.size(), radice) != 0) {
             non_valido("la voce \"" + mostrabile(nome) + "\" e' fuori posto.");
         }
         controlla_tipo(z, indice, nome);

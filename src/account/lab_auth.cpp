@@ -73,7 +73,7 @@ EsitoAuth login(std::string_view identificativo, std::string_view password,
     corpo["password"] = std::string(password);
     const RispostaServizio risposta =
         _richiesta_json("POST", _url_base(api_url) + "/api/v1/login", corpo);
-    if (_riuscita(risposta)) {
+    if (risposta_riuscita(risposta)) {
         auto sessione = _sessione_da_payload(risposta.payload);
         if (!sessione) {
             log_riga("[lab_auth] Login riuscito ma senza credenziali Redis.");
@@ -101,7 +101,7 @@ EsitoAuth ripristina_sessione(std::string_view api_url) {
     const std::string token = testo_campo(*locale, "token");
     const RispostaServizio risposta =
         _richiesta_json("GET", _url_base(api_url) + "/api/v1/session", std::nullopt, token);
-    if (_riuscita(risposta)) {
+    if (risposta_riuscita(risposta)) {
         auto sessione = _sessione_da_payload(risposta.payload);
         if (!sessione) {
             cancella_sessione_locale();
@@ -134,7 +134,7 @@ void logout(std::string_view api_url, const std::optional<std::string>& token) {
         corpo["token"] = *token;
         const RispostaServizio risposta =
             _richiesta_json("POST", _url_base(api_url) + "/api/v1/logout", corpo, *token);
-        if (!_riuscita(risposta)) {
+        if (!risposta_riuscita(risposta)) {
             log_riga("[lab_auth] Logout sul server non riuscito (HTTP " +
                      std::to_string(risposta.stato) + "): sessione locale cancellata comunque.");
         }
@@ -145,7 +145,7 @@ void logout(std::string_view api_url, const std::optional<std::string>& token) {
 std::pair<bool, json> richiedi_info_account(std::string_view token, std::string_view api_url) {
     RispostaServizio risposta =
         _richiesta_json("GET", _url_base(api_url) + "/api/v1/me", std::nullopt, token);
-    if (_riuscita(risposta)) {
+    if (risposta_riuscita(risposta)) {
         return {true, std::move(risposta.payload)};
     }
     json payload = std::move(risposta.payload);
@@ -161,7 +161,7 @@ std::pair<bool, std::string> richiedi_elimina_account(std::string_view token,
     corpo["conferma"] = true;
     const RispostaServizio risposta =
         _richiesta_json("POST", _url_base(api_url) + "/api/v1/account/elimina", corpo, token);
-    if (_riuscita(risposta)) {
+    if (risposta_riuscita(risposta)) {
         return {true, oppure(testo_campo(risposta.payload, "messaggio"),
                              "Account eliminato definitivamente.")};
     }

@@ -15,7 +15,7 @@ LavoratoreSync::LavoratoreSync(SyncPortafoglio* sync)
     , timer_(new QTimer(this)) {
     timer_->setSingleShot(true);
     timer_->setInterval(static_cast<int>(std::lround(DEBOUNCE_PUSH_S * 1000.0)));
-    connect(timer_, &QTimer::timeout, this, [this] { sync_->_scadenza_timer_push(); });
+    connect(timer_, &QTimer::timeout, this, [this] { sync_->scadenza_timer_push(); });
 }
 
 void LavoratoreSync::riavvia_timer() {
@@ -29,13 +29,13 @@ void LavoratoreSync::ferma_timer() {
 void LavoratoreSync::esegui_pull(std::string url, std::string token, std::int64_t versione_locale,
                                  std::uint64_t generazione) {
     RispostaServizio risposta =
-        _richiesta_sync("GET", url + "/api/v1/portafoglio", token, std::nullopt,
-                        {{"If-None-Match", _etichetta_versione(versione_locale)}});
+        richiesta_sync("GET", url + "/api/v1/portafoglio", token, std::nullopt,
+                       {{"If-None-Match", etichetta_versione(versione_locale)}});
     QMetaObject::invokeMethod(
         sync_,
         base::consegna_tra_thread(
             [sync = sync_, risposta = std::move(risposta), versione_locale, generazione] {
-                const bool applicato = sync->_applica_pull(risposta, versione_locale, generazione);
+                const bool applicato = sync->applica_pull(risposta, versione_locale, generazione);
                 emit sync->pull_terminato(applicato);
             }),
         Qt::QueuedConnection);

@@ -165,7 +165,7 @@ RispostaServizio _richiesta_json(std::string_view metodo, const std::string& url
     return risultato;
 }
 
-bool _riuscita(const RispostaServizio& risposta) {
+bool risposta_riuscita(const RispostaServizio& risposta) {
     return risposta.stato == 200 && vero_campo(risposta.payload, "ok");
 }
 

@@ -60,6 +60,6 @@ RispostaServizio _richiesta_json(std::string_view metodo, const std::string& url
                                  std::string_view token = {});
 
 // True only for status 200 with `ok` true.
-bool _riuscita(const RispostaServizio& risposta);
+bool risposta_riuscita(const RispostaServizio& risposta);
 
 } // namespace quillmere::account

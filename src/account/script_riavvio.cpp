@@ -87,16 +87,16 @@ std::string con_crlf(const std::string& testo) {
 
 } // namespace
 
-std::string _script_bat(const ParametriScript& parametri) {
+std::string script_bat(const ParametriScript& parametri) {
     return con_crlf(sostituisci(MODELLO_SCRIPT_BAT, valori(parametri, per_bat)));
 }
 
-std::string _script_sh(const ParametriScript& parametri) {
+std::string script_sh(const ParametriScript& parametri) {
     return sostituisci(MODELLO_SCRIPT_SH, valori(parametri, per_sh));
 }
 
 std::string genera_script_riavvio(const ParametriScript& parametri) {
-    return platform::nativo::SU_WINDOWS ? _script_bat(parametri) : _script_sh(parametri);
+    return platform::nativo::SU_WINDOWS ? script_bat(parametri) : script_sh(parametri);
 }
 
 } // namespace quillmere::account

@@ -29,9 +29,9 @@ struct ParametriScript {
 
 // The Windows command script (CRLF line ends). Raises ErroreAggiornamento for a path that
 // the script cannot carry (quotes, line breaks).
-std::string _script_bat(const ParametriScript& parametri);
+std::string script_bat(const ParametriScript& parametri);
 // The same steps as a POSIX shell script.
-std::string _script_sh(const ParametriScript& parametri);
+std::string script_sh(const ParametriScript& parametri);
 // The script for this system.
 std::string genera_script_riavvio(const ParametriScript& parametri);
 

@@ -51,7 +51,7 @@ VociPacchetto leggi_voci(zip_t* z, zip_int64_t voci, const std::string& launcher
         const auto indice = static_cast<zip_uint64_t>(i);
         const char* grezzo = zip_get_name(z, indice, ZIP_FL_ENC_RAW);
         const std::string nome = grezzo ? con_barre(grezzo) : std::string();
-        if (!_nome_voce_sicuro(nome)) {
+        if (!nome_voce_sicuro(nome)) {
             non_valido("la voce \"" + mostrabile(nome) +
                        "\" finirebbe fuori dalla cartella di installazione.");
         }
@@ -177,7 +177,7 @@ bool e_archivio_zip(const fs::path& file) {
     return apri_zip(file) != nullptr;
 }
 
-bool _nome_voce_sicuro(std::string_view nome) {
+bool nome_voce_sicuro(std::string_view nome) {
     const std::string n = con_barre(nome);
     if (n.empty() || n.front() == '/' || n.find(':') != std::string::npos ||
         n.find('\0') != std::string::npos) {

@@ -41,7 +41,7 @@ bool e_archivio_zip(const std::filesystem::path& file);
 
 // An entry name that stays inside the folder it is unpacked into: not empty, not absolute,
 // no drive letter or other ':', no ".." component (backslashes read as "/").
-bool _nome_voce_sicuro(std::string_view nome);
+bool nome_voce_sicuro(std::string_view nome);
 
 // The checks on a package already on disk, in order: known-bad digest, the published
 // digest, a zip archive, every entry safe (a plain file or folder by its mode bits, whatever

@@ -86,9 +86,9 @@ json campo_o(const json& origine, const char* chiave, json predefinito) {
 
 } // namespace
 
-RispostaServizio _richiesta_sync(std::string_view metodo, const std::string& url,
-                                 std::string_view token, const std::optional<json>& corpo,
-                                 const Intestazioni& extra) {
+RispostaServizio richiesta_sync(std::string_view metodo, const std::string& url,
+                                std::string_view token, const std::optional<json>& corpo,
+                                const Intestazioni& extra) {
     RispostaServizio risultato;
     std::optional<std::string> testo;
     if (corpo) {
@@ -118,7 +118,7 @@ RispostaServizio _richiesta_sync(std::string_view metodo, const std::string& url
     return risultato;
 }
 
-std::string _etichetta_versione(std::int64_t versione) {
+std::string etichetta_versione(std::int64_t versione) {
     return "\"" + std::to_string(versione) + "\"";
 }
 
@@ -178,7 +178,7 @@ bool SyncPortafoglio::attivo() const {
     return !url_.empty() && !token_.empty();
 }
 
-std::optional<SyncPortafoglio::Credenziali> SyncPortafoglio::_credenziali() const {
+std::optional<SyncPortafoglio::Credenziali> SyncPortafoglio::credenziali_attuali() const {
     if (url_.empty() || token_.empty()) {
         return std::nullopt;
     }
@@ -188,7 +188,7 @@ std::optional<SyncPortafoglio::Credenziali> SyncPortafoglio::_credenziali() cons
 void SyncPortafoglio::_segnala_modifica_locale() {
     {
         const std::lock_guard blocco(mutex_);
-        if (!_credenziali()) {
+        if (!credenziali_attuali()) {
             return;
         }
         // Marked pending at once, so that a pull asked right after this save sends nothing.
@@ -197,7 +197,7 @@ void SyncPortafoglio::_segnala_modifica_locale() {
     QMetaObject::invokeMethod(lavoratore_, &LavoratoreSync::riavvia_timer, Qt::QueuedConnection);
 }
 
-void SyncPortafoglio::_scadenza_timer_push() {
+void SyncPortafoglio::scadenza_timer_push() {
     {
         const std::lock_guard blocco(mutex_);
         if (!push_in_attesa_) {
@@ -213,7 +213,7 @@ void SyncPortafoglio::_push_ora() {
         std::optional<Credenziali> credenziali;
         {
             const std::lock_guard blocco(mutex_);
-            credenziali = _credenziali();
+            credenziali = credenziali_attuali();
             if (!credenziali) {
                 return;
             }
@@ -223,7 +223,7 @@ void SyncPortafoglio::_push_ora() {
             }
             push_in_corso_ = true;
         }
-        _push_una_volta(*credenziali);
+        push_una_volta(*credenziali);
         bool ancora = false;
         {
             const std::lock_guard blocco(mutex_);
@@ -238,14 +238,14 @@ void SyncPortafoglio::_push_ora() {
     }
 }
 
-void SyncPortafoglio::_push_una_volta(const Credenziali& credenziali) {
+void SyncPortafoglio::push_una_volta(const Credenziali& credenziali) {
     try {
         json corpo = json::object();
         corpo["dati"] = archivio_.carica();
-        const RispostaServizio risposta = _richiesta_sync(
+        const RispostaServizio risposta = richiesta_sync(
             "POST", credenziali.url + "/api/v1/portafoglio", credenziali.token, corpo);
-        if (!_riuscita(risposta)) {
-            _registra_esito(risposta, "push_fallito");
+        if (!risposta_riuscita(risposta)) {
+            registra_esito(risposta, "push_fallito");
             return;
         }
         const std::int64_t versione = versione_di(campo_o(risposta.payload, "versione", 0));
@@ -266,7 +266,7 @@ void SyncPortafoglio::_push_una_volta(const Credenziali& credenziali) {
     }
 }
 
-void SyncPortafoglio::_registra_esito(const RispostaServizio& risposta, const char* fallito) {
+void SyncPortafoglio::registra_esito(const RispostaServizio& risposta, const char* fallito) {
     const std::lock_guard blocco(mutex_);
     if (obbligatorio(risposta)) {
         ultimo_errore_ = "aggiornamento_obbligatorio";
@@ -287,7 +287,7 @@ bool SyncPortafoglio::richiedi_pull() {
     std::optional<Credenziali> credenziali;
     {
         const std::lock_guard blocco(mutex_);
-        credenziali = _credenziali();
+        credenziali = credenziali_attuali();
         if (!credenziali || push_in_corso_ || push_in_attesa_ || pull_in_volo_) {
             return false;
         }
@@ -315,7 +315,7 @@ bool SyncPortafoglio::pull_e_applica() {
     std::optional<Credenziali> credenziali;
     {
         const std::lock_guard blocco(mutex_);
-        credenziali = _credenziali();
+        credenziali = credenziali_attuali();
         if (!credenziali || push_in_corso_ || push_in_attesa_) {
             return false;
         }
@@ -323,9 +323,9 @@ bool SyncPortafoglio::pull_e_applica() {
     try {
         const std::int64_t locale = versione_locale(archivio_.carica());
         const RispostaServizio risposta =
-            _richiesta_sync("GET", credenziali->url + "/api/v1/portafoglio", credenziali->token,
-                            std::nullopt, {{"If-None-Match", _etichetta_versione(locale)}});
-        return _applica_pull(risposta, locale, credenziali->generazione);
+            richiesta_sync("GET", credenziali->url + "/api/v1/portafoglio", credenziali->token,
+                           std::nullopt, {{"If-None-Match", etichetta_versione(locale)}});
+        return applica_pull(risposta, locale, credenziali->generazione);
     } catch (const std::exception& e) {
         log_riga(std::string("[vornic_portafoglio_sync] pull fallito: ") + e.what());
         const std::lock_guard blocco(mutex_);
@@ -334,8 +334,8 @@ bool SyncPortafoglio::pull_e_applica() {
     }
 }
 
-bool SyncPortafoglio::_applica_pull(const RispostaServizio& risposta, std::int64_t locale,
-                                    std::uint64_t generazione) {
+bool SyncPortafoglio::applica_pull(const RispostaServizio& risposta, std::int64_t locale,
+                                   std::uint64_t generazione) {
     {
         const std::lock_guard blocco(mutex_);
         pull_in_volo_ = false;
@@ -347,8 +347,8 @@ bool SyncPortafoglio::_applica_pull(const RispostaServizio& risposta, std::int64
         _riuscito();
         return false;
     }
-    if (!_riuscita(risposta)) {
-        _registra_esito(risposta, "pull_fallito");
+    if (!risposta_riuscita(risposta)) {
+        registra_esito(risposta, "pull_fallito");
         return false;
     }
     _riuscito();

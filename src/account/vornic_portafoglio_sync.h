@@ -29,13 +29,13 @@ inline constexpr int INTERVALLO_SYNC_PORTAFOGLIO_MS = 60000;
 
 // One exchange with the service's portfolio store: status (304 for "unchanged", 0 without an
 // answer) and payload object.
-RispostaServizio _richiesta_sync(std::string_view metodo, const std::string& url,
-                                 std::string_view token,
-                                 const std::optional<nlohmann::ordered_json>& corpo,
-                                 const Intestazioni& extra = {});
+RispostaServizio richiesta_sync(std::string_view metodo, const std::string& url,
+                                std::string_view token,
+                                const std::optional<nlohmann::ordered_json>& corpo,
+                                const Intestazioni& extra = {});
 
 // The "If-None-Match" entity tag of a local version: the number between double quotes.
-std::string _etichetta_versione(std::int64_t versione);
+std::string etichetta_versione(std::int64_t versione);
 
 // Keeps the signed-in account's portfolio the same on every device: a push of the whole
 // document 1.5 s after the last ordinary save, a pull that replaces the local copy when the
@@ -95,12 +95,12 @@ private:
         std::string token;
         std::uint64_t generazione = 0;
     };
-    std::optional<Credenziali> _credenziali() const;
-    void _push_una_volta(const Credenziali& credenziali);
-    void _scadenza_timer_push();
-    bool _applica_pull(const RispostaServizio& risposta, std::int64_t versione_locale,
-                       std::uint64_t generazione);
-    void _registra_esito(const RispostaServizio& risposta, const char* fallito);
+    std::optional<Credenziali> credenziali_attuali() const;
+    void push_una_volta(const Credenziali& credenziali);
+    void scadenza_timer_push();
+    bool applica_pull(const RispostaServizio& risposta, std::int64_t versione_locale,
+                      std::uint64_t generazione);
+    void registra_esito(const RispostaServizio& risposta, const char* fallito);
     void _riuscito();
 
     portfolio::Archivio& archivio_;

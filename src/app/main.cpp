@@ -1,4 +1,4 @@
-#include "account/ui/login_dialog.h"
+#include "account/ui/flusso_accesso.h"
 #include "app/finestra/finestra_principale.h"
 #include "app/flussi_output.h"
 #include "app/guardia_piattaforma.h"

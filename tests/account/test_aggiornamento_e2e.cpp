@@ -342,7 +342,7 @@ TEST_F(AggiornamentoE2E, AnUpdateKilledBetweenTheRenamesOfTheRuntimeIsFinishedBy
     const long long finito = vero.processId();
     ASSERT_TRUE(vero.waitForFinished(10000));
     scrivi_file(percorsi.script,
-                quillmere::account::_script_sh(
+                quillmere::account::script_sh(
                     quillmere::account::parametri_script(percorsi, pacchetto_scaricato(), finito)));
     // Killed once the old runtime is aside and before the new one is in its place.
     QProcess script;

@@ -85,7 +85,7 @@ protected:
     std::string scarica(const ServerFinto& server, ControlliPacchetto controlli,
                         const RichiestaAnnullo& annulla = {}, int* blocchi = nullptr) {
         try {
-            _scarica_e_verifica(
+            scarica_e_verifica(
                 server.url() + "/Quillmere.zip", pacchetto(), controlli,
                 [blocchi](const ProgressoDownload&) {
                     if (blocchi) {
@@ -148,7 +148,7 @@ TEST(NomiVoci, OnlyNamesThatStayInsideTheStagingFolder) {
         {"", false},
     };
     for (const auto& [nome, sicuro] : casi) {
-        EXPECT_EQ(_nome_voce_sicuro(nome), sicuro) << nome;
+        EXPECT_EQ(nome_voce_sicuro(nome), sicuro) << nome;
     }
 }
 

@@ -52,7 +52,7 @@ protected:
     fs::path scrivi_script(long long pid, const std::string& nome_script = "Quillmere_update.sh") {
         ParametriScript p = parametri_script(percorsi_, pacchetto_, pid);
         p.script = (app_ / nome_script).string();
-        scrivi_file(p.script, _script_sh(p));
+        scrivi_file(p.script, script_sh(p));
         return p.script;
     }
 
@@ -165,7 +165,7 @@ TEST(ScriptBat, MatchesTheGoldenFile) {
     p.lock = p.app + "\\Quillmere_update.lockdir";
     p.script = p.app + "\\Quillmere_update.bat";
     p.pid = 4242;
-    const std::string testo = _script_bat(p);
+    const std::string testo = script_bat(p);
     const std::string atteso =
         leggi_file(fs::path(QUILLMERE_SOURCE_DIR) / "tests/account/dati/script_riavvio_atteso.bat");
     if (testo != atteso) {
@@ -187,8 +187,8 @@ TEST(ScriptBat, PathsThatTheScriptCannotCarryAreRefused) {
         p.app = cattivo;
         p.pacchetto = p.staging = p.stato = p.conferma = p.launcher = p.log_fallimento = p.lock =
             p.script = "C:\\x";
-        EXPECT_THROW(_script_bat(p), ErroreAggiornamento);
-        EXPECT_THROW(_script_sh(p), ErroreAggiornamento);
+        EXPECT_THROW(script_bat(p), ErroreAggiornamento);
+        EXPECT_THROW(script_sh(p), ErroreAggiornamento);
     }
 }
 

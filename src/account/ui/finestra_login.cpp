@@ -1,7 +1,7 @@
 #include "account/ui/finestra_login.h"
 
 #include "account/auto_update.h"
-#include "account/ui/login_dialog.h"
+#include "account/ui/flusso_accesso.h"
 #include "base/lavoro_senza_bloccare.h"
 #include "base/log.h"
 #include "base/logo_app.h"
@@ -45,8 +45,8 @@ FinestraLogin::FinestraLogin(std::string api_url, const std::string& email_preco
     : QMainWindow(parent)
     , api_url_(std::move(api_url)) {
     const std::string base = indirizzo_servizio(api_url_);
-    url_reset_ = _url_reset_password(base);
-    url_download_pagina_ = _url_pagina_download(base);
+    url_reset_ = indirizzo_reset_password(base);
+    url_download_pagina_ = indirizzo_pagina_download(base);
 
     setWindowTitle(QStringLiteral("Quillmere — Accesso"));
     resize(1000, 620);

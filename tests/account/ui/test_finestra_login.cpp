@@ -3,7 +3,7 @@
 #include "account/lab_auth.h"
 #include "account/server_finto.h"
 #include "account/ui/finestra_login.h"
-#include "account/ui/login_dialog.h"
+#include "account/ui/flusso_accesso.h"
 #include "app/ui/stile_app.h"
 #include "platform/browser.h"
 #include "platform/deposito_chiave.h"
@@ -298,8 +298,8 @@ TEST(UrlDerivati, KeepSchemeHostAndPortAndDropTheRest) {
         {"http:///percorso", "http:///percorso", "http:///percorso"},
     };
     for (const auto& c : casi) {
-        EXPECT_EQ(_url_reset_password(c.base), c.reset) << c.base;
-        EXPECT_EQ(_url_pagina_download(c.base), c.download) << c.base;
+        EXPECT_EQ(indirizzo_reset_password(c.base), c.reset) << c.base;
+        EXPECT_EQ(indirizzo_pagina_download(c.base), c.download) << c.base;
     }
 }
 

@@ -1,4 +1,4 @@
-#include "account/ui/login_dialog.h"
+#include "account/ui/flusso_accesso.h"
 
 #include "account/auto_update.h"
 #include "account/lab_auth.h"
@@ -38,12 +38,12 @@ std::optional<std::string> origine(const std::string& base) {
 
 } // namespace
 
-std::string _url_reset_password(const std::string& api_url) {
+std::string indirizzo_reset_password(const std::string& api_url) {
     const auto o = origine(api_url);
     return o ? *o + "/password/reset" : api_url;
 }
 
-std::string _url_pagina_download(const std::string& api_url) {
+std::string indirizzo_pagina_download(const std::string& api_url) {
     const auto o = origine(api_url);
     return o ? *o + "/#scarica" : api_url;
 }

@@ -19,8 +19,8 @@ std::optional<SessioneAuth> richiedi_accesso(const std::string& api_url, QWidget
                                              const QString& avviso = {});
 
 // "{scheme}://{host}/password/reset"; the base unchanged when it has no scheme or host.
-std::string _url_reset_password(const std::string& api_url);
+std::string indirizzo_reset_password(const std::string& api_url);
 // "{scheme}://{host}/#scarica"; the base unchanged when it has no scheme or host.
-std::string _url_pagina_download(const std::string& api_url);
+std::string indirizzo_pagina_download(const std::string& api_url);
 
 } // namespace quillmere::account
