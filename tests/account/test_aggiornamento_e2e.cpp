@@ -341,9 +341,8 @@ TEST_F(AggiornamentoE2E, AnUpdateKilledBetweenTheRenamesOfTheRuntimeIsFinishedBy
     ASSERT_TRUE(vero.waitForStarted(10000));
     const long long finito = vero.processId();
     ASSERT_TRUE(vero.waitForFinished(10000));
-    scrivi_file(percorsi.script,
-                quillmere::account::script_sh(
-                    quillmere::account::parametri_script(percorsi, pacchetto_scaricato(), finito)));
+    scrivi_file(percorsi.script, quillmere::account::script_sh(quillmere::account::parametri_script(
+                                     percorsi, pacchetto_scaricato(), finito)));
     // Killed once the old runtime is aside and before the new one is in its place.
     QProcess script;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
