@@ -134,6 +134,62 @@ GambeInGioco gambe_in_gioco(const RigaTabellone& riga) {
     return out;
 }
 
+namespace {
+
+std::optional<PosizioneSottoriga> trova_gamba(const RigaTabellone& riga,
+                                              const IdentitaSottoriga& id) {
+    for (std::size_t i = 0; i < riga.gambe.size(); ++i) {
+        if (riga.gambe[i].esito == id.esito && riga.gambe[i].bookmaker == id.bookmaker) {
+            return PosizioneSottoriga{i, std::nullopt};
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PosizioneSottoriga> trova_alternativa(const RigaTabellone& riga,
+                                                    const IdentitaSottoriga& id) {
+    for (std::size_t i = 0; i < riga.gambe.size(); ++i) {
+        const auto& alts = riga.gambe[i].alternative;
+        for (std::size_t k = 0; riga.gambe[i].esito == id.esito && k < alts.size(); ++k) {
+            if (alts[k].bookmaker == id.bookmaker) {
+                return PosizioneSottoriga{i, k};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<PosizioneSottoriga> trova_sottoriga(const RigaTabellone& riga,
+                                                  const IdentitaSottoriga& identita) {
+    if (identita.chiave != riga.chiave) {
+        return std::nullopt;
+    }
+    auto p = identita.alternativa ? trova_alternativa(riga, identita) : trova_gamba(riga, identita);
+    if (!p) {
+        p = identita.alternativa ? trova_gamba(riga, identita) : trova_alternativa(riga, identita);
+    }
+    return p;
+}
+
+IdentitaSottoriga identita_sottoriga(const RigaTabellone& riga, const PosizioneSottoriga& p) {
+    IdentitaSottoriga id;
+    id.chiave = riga.chiave;
+    if (p.gamba >= riga.gambe.size()) {
+        return id;
+    }
+    const GambaRiga& g = riga.gambe[p.gamba];
+    id.esito = g.esito;
+    id.alternativa = p.alternativa.has_value();
+    if (!p.alternativa) {
+        id.bookmaker = g.bookmaker;
+    } else if (*p.alternativa < g.alternative.size()) {
+        id.bookmaker = g.alternative[*p.alternativa].bookmaker;
+    }
+    return id;
+}
+
 void decodifica_riga(RigaTabellone& riga, double adesso, const json& config, bool protezione) {
     decodifica_testata(riga, adesso, config, protezione);
     const json& gambe = array_campo(riga.surebet, "gambe");

@@ -111,6 +111,25 @@ struct GambeInGioco {
 };
 GambeInGioco gambe_in_gioco(const RigaTabellone& riga);
 
+// A leg or alternative line of a row by what it is, not by where it sits: a promotion or a
+// refresh may move it.
+struct IdentitaSottoriga {
+    std::string chiave;
+    std::string esito;
+    std::string bookmaker;
+    bool alternativa = false;
+};
+// Where such a line is now: its leg and, for an alternative, its place among the leg's.
+struct PosizioneSottoriga {
+    std::size_t gamba = 0;
+    std::optional<std::size_t> alternativa;
+};
+// The line with that outcome and bookmaker, looked for first on its own level (an alternative
+// that was promoted is then found as the leg); nothing when the row no longer has it.
+std::optional<PosizioneSottoriga> trova_sottoriga(const RigaTabellone& riga,
+                                                  const IdentitaSottoriga& identita);
+IdentitaSottoriga identita_sottoriga(const RigaTabellone& riga, const PosizioneSottoriga& p);
+
 // Decodes the stored surebet into the row's legs, texts and price-change memory.
 void decodifica_riga(RigaTabellone& riga, double adesso, const json& config, bool protezione);
 

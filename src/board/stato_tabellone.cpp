@@ -364,7 +364,7 @@ bool StatoTabellone::filtri_surebet(RigaTabellone& r, bool decodificata) {
 
 bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double adesso) {
     const MappaSaldi& saldi = dip_.saldi();
-    bool decodificare = r.da_decodificare;
+    bool decodificare = r.da_decodificare || !r.risultato;
     if (imp.preferenza && (r.surebet_cambiata || r.saldi_preferenza != saldi)) {
         _applica_preferenza_conti_alle_gambe(r.surebet, saldi, true);
         r.surebet_cambiata = false;

@@ -58,6 +58,9 @@ public:
     // Rows whose event came within the starts-soon window, or left it, are refreshed.
     void aggiorna_inizi_vicini();
 
+    // Counts the visible rows and tells the count.
+    void _aggiorna_conteggio() { conta(); }
+
     void nascondi_a_mano(const std::string& chiave);
     void _mostra_nascoste();
     // Forgets every row's price-change memory and refreshes every row.

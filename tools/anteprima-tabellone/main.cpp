@@ -5,8 +5,6 @@
 #include "app/guardia_piattaforma.h"
 #include "app/ui/aspetto_avvio.h"
 #include "base/riga_comando.h"
-#include "board/ui/record_riga.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "drussel-sim/generatore_drussel.h"
 
@@ -14,13 +12,15 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 
@@ -38,21 +38,31 @@ void prepara_config(const QTemporaryDir& cartella, const std::string& tema) {
              .dump(2);
 }
 
-// Feeds the window the simulator's first messages; the key of a three-way surebet, if any.
+// Feeds the window the simulator's first messages as the feed does, through the board's queue;
+// the key of a three-way surebet, if any.
 std::string popola(app::FinestraPrincipale& finestra) {
     sim::GeneratoreDrussel generatore(20261221);
     const double adesso = static_cast<double>(QDateTime::currentSecsSinceEpoch());
-    std::string tre_vie;
+    std::vector<std::string> tre_vie;
     for (int i = 0; i < 80; ++i) {
         const sim::Evento evento = generatore.prossimo(adesso - 600.0 + i * 5.0);
         const json messaggio = json::parse(evento.payload, nullptr, false);
-        finestra._on_nuova_surebet(messaggio, QString::number(i + 1) + QStringLiteral("-0"), false);
+        finestra.tabellone()->accoda_messaggio(
+            messaggio, QString::number(i + 1) + QStringLiteral("-0"), false);
         if (messaggio.is_object() && messaggio.value("gambe", json::array()).size() == 3 &&
-            !evento.id.empty() && finestra.tabellone()->record(evento.id) != nullptr) {
-            tre_vie = evento.id;
+            !evento.id.empty()) {
+            tre_vie.push_back(evento.id);
         }
     }
-    return tre_vie;
+    while (finestra.tabellone()->messaggi_in_coda() > 0) {
+        QCoreApplication::processEvents();
+    }
+    for (auto it = tre_vie.rbegin(); it != tre_vie.rend(); ++it) {
+        if (finestra.tabellone()->record(*it) != nullptr) {
+            return *it;
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -93,8 +103,9 @@ int main(int argc, char** argv) {
     finestra.resize(larghezza, altezza);
     const std::string tre_vie = popola(finestra);
     finestra.show();
-    if (const board::RecordRiga* riga = finestra.tabellone()->record(tre_vie)) {
-        finestra.tabellone()->albero()->setCurrentItem(riga->item);
+    const QModelIndex riga = finestra.tabellone()->indice_vista(tre_vie);
+    if (riga.isValid()) {
+        finestra.tabellone()->albero()->setCurrentIndex(riga);
     }
     if (r.posizionali().size() == 4) {
         const QString pagina = QString::fromStdString(r.posizionali()[3]);

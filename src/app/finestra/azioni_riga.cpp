@@ -4,29 +4,20 @@
 #include "base/lettura_config.h"
 #include "board/notifiche/url_evidenziazione.h"
 #include "board/ui/colonne.h"
-#include "board/ui/record_riga.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "copertura/ui/ponte_segna_giocata.h"
 #include "platform/browser.h"
 
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace quillmere::app {
 
 namespace {
 
-quillmere::json quota_del_ruolo(const QTreeWidgetItem* item) {
-    const QVariant v = item->data(0, board::_RUOLO_QUOTA_GAMBA);
+quillmere::json quota_del_ruolo(const QModelIndex& indice) {
+    const QVariant v = indice.siblingAtColumn(0).data(board::_RUOLO_QUOTA_GAMBA);
     return v.isValid() ? quillmere::json(v.toDouble()) : quillmere::json();
-}
-
-QTreeWidgetItem* riga_surebet(QTreeWidgetItem* item) {
-    while (item != nullptr && item->parent() != nullptr) {
-        item = item->parent();
-    }
-    return item;
 }
 
 } // namespace
@@ -39,25 +30,26 @@ AzioniRiga::AzioniRiga(Dipendenze dipendenze, QObject* parent)
             return platform::apri_url(url);
         };
     }
-    QTreeWidget* albero = dip_.tabellone->albero();
+    QTreeView* albero = dip_.tabellone->albero();
     albero->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(albero, &QTreeWidget::itemDoubleClicked, this, &AzioniRiga::_doppio_click_riga);
-    connect(albero, &QTreeWidget::customContextMenuRequested, this,
+    connect(albero, &QTreeView::doubleClicked, this, &AzioniRiga::_doppio_click_riga);
+    connect(albero, &QTreeView::customContextMenuRequested, this,
             &AzioniRiga::_menu_contestuale_riga);
 }
 
-bool AzioniRiga::apri_pagina_item(QTreeWidgetItem* item) {
-    if (item == nullptr) {
+bool AzioniRiga::apri_pagina_item(const QModelIndex& indice) {
+    if (!indice.isValid()) {
         return false;
     }
-    const std::string url = item->data(0, board::_RUOLO_URL_GAMBA).toString().toStdString();
+    const std::string url =
+        indice.siblingAtColumn(0).data(board::_RUOLO_URL_GAMBA).toString().toStdString();
     if (url.empty()) {
         return false;
     }
-    apri(url, quota_del_ruolo(item));
+    apri(url, quota_del_ruolo(indice));
     if (dip_.ponte_segna != nullptr &&
         base::leggi_bool(*dip_.config, "portafoglio_chiedi_dopo_click")) {
-        dip_.ponte_segna->imposta_pending_segna(item);
+        dip_.ponte_segna->imposta_pending_segna(dip_.tabellone->identita_di(indice));
     }
     return true;
 }
@@ -68,83 +60,61 @@ void AzioniRiga::apri(const std::string& url, const quillmere::json& quota) {
     }
 }
 
-void AzioniRiga::_doppio_click_riga(QTreeWidgetItem* item, int /*colonna*/) {
-    apri_pagina_item(item);
+void AzioniRiga::_doppio_click_riga(const QModelIndex& indice) {
+    apri_pagina_item(indice);
 }
 
 void AzioniRiga::_lab_apri_book_da_dettaglio(int indice) {
     if (dip_.ponte_segna != nullptr) {
-        apri_pagina_item(dip_.ponte_segna->_lab_item_gamba(indice));
+        if (const auto gamba = dip_.ponte_segna->_lab_item_gamba(indice)) {
+            apri_pagina_item(dip_.tabellone->indice_vista(*gamba));
+        }
     }
 }
 
 void AzioniRiga::_menu_contestuale_riga(const QPoint& posizione) {
-    QTreeWidget* albero = dip_.tabellone->albero();
-    const std::unique_ptr<QMenu> menu = menu_per_item(albero->itemAt(posizione));
+    QTreeView* albero = dip_.tabellone->albero();
+    const std::unique_ptr<QMenu> menu = menu_per_item(albero->indexAt(posizione));
     if (menu) {
         menu->exec(albero->viewport()->mapToGlobal(posizione));
     }
 }
 
-std::unique_ptr<QMenu> AzioniRiga::menu_per_item(QTreeWidgetItem* item) {
-    QTreeWidgetItem* radice = riga_surebet(item);
-    if (radice == nullptr) {
-        return nullptr;
-    }
-    const std::string chiave = radice->data(0, board::_RUOLO_ID_SUREBET).toString().toStdString();
+std::unique_ptr<QMenu> AzioniRiga::menu_per_item(const QModelIndex& indice) {
+    const std::string chiave = dip_.tabellone->chiave_di(indice);
     if (chiave.empty()) {
         return nullptr;
     }
-    // An alternative row has no index of its own: it belongs to its leg.
-    QVariant indice = item->data(0, board::_RUOLO_INDICE_GAMBA);
-    if (!indice.isValid() && item->parent() != nullptr && item->parent() != radice) {
-        indice = item->parent()->data(0, board::_RUOLO_INDICE_GAMBA);
-    }
+    // A leg or alternative line is named by its outcome and bookmaker: a refresh or a promotion
+    // while the menu is open may move it, and it is found again when an entry is chosen.
+    const std::optional<board::IdentitaSottoriga> linea = dip_.tabellone->identita_di(indice);
 
     auto menu = std::make_unique<QMenu>();
     connect(menu->addAction(QStringLiteral("Apri tutte le gambe nel browser")), &QAction::triggered,
             this, [this, chiave] { apri_tutte_le_gambe(chiave); });
     connect(menu->addAction(QStringLiteral("Nascondi questa surebet")), &QAction::triggered, this,
             [this, chiave] { dip_.tabellone->nascondi_a_mano(chiave); });
-    if (indice.isValid() && item != radice && dip_.ponte_segna != nullptr) {
+    if (linea && dip_.ponte_segna != nullptr) {
         menu->addSeparator();
-        const int i = indice.toInt();
-        // A refresh may rebuild the sub-rows while the menu is open: the item is found again.
-        const bool alternativa = item->parent() != radice;
-        const QString book = item->data(0, board::_RUOLO_BOOKMAKER_GAMBA).toString();
+        const board::IdentitaSottoriga id = *linea;
         connect(menu->addAction(QStringLiteral("Segna giocata / non fatta...")),
-                &QAction::triggered, this, [this, chiave, i, alternativa, book] {
-                    if (QTreeWidgetItem* di_nuovo = ritrova_item(chiave, i, alternativa, book)) {
-                        dip_.ponte_segna->_apri_segna_giocata_da_item(di_nuovo);
+                &QAction::triggered, this,
+                [this, id] { dip_.ponte_segna->_apri_segna_giocata(id); });
+        connect(menu->addAction(QStringLiteral("Ho piazzato questa gamba (copri ora)...")),
+                &QAction::triggered, this, [this, id] {
+                    const board::RigaTabellone* r = dip_.tabellone->record(id.chiave);
+                    const auto p = r != nullptr ? board::trova_sottoriga(*r, id) : std::nullopt;
+                    if (p) {
+                        dip_.ponte_segna->_apri_copertura_emergenza(id.chiave,
+                                                                    static_cast<int>(p->gamba));
                     }
                 });
-        connect(menu->addAction(QStringLiteral("Ho piazzato questa gamba (copri ora)...")),
-                &QAction::triggered, this,
-                [this, chiave, i] { dip_.ponte_segna->_apri_copertura_emergenza(chiave, i); });
     }
     return menu;
 }
 
-QTreeWidgetItem* AzioniRiga::ritrova_item(const std::string& chiave, int indice, bool alternativa,
-                                          const QString& book) const {
-    board::RecordRiga* r = dip_.tabellone->record(chiave);
-    if (r == nullptr || r->item == nullptr || indice < 0 || indice >= r->item->childCount()) {
-        return nullptr;
-    }
-    QTreeWidgetItem* gamba = r->item->child(indice);
-    if (!alternativa) {
-        return gamba;
-    }
-    for (int k = 0; k < gamba->childCount(); ++k) {
-        if (gamba->child(k)->data(0, board::_RUOLO_BOOKMAKER_GAMBA).toString() == book) {
-            return gamba->child(k);
-        }
-    }
-    return nullptr;
-}
-
 void AzioniRiga::apri_tutte_le_gambe(const std::string& chiave) {
-    board::RecordRiga* r = dip_.tabellone->record(chiave);
+    const board::RigaTabellone* r = dip_.tabellone->record(chiave);
     if (r == nullptr) {
         return;
     }

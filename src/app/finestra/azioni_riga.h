@@ -11,7 +11,7 @@
 #include <QString>
 
 class QMenu;
-class QTreeWidgetItem;
+class QModelIndex;
 
 namespace quillmere::board {
 class PonteSegnaGiocata;
@@ -41,21 +41,20 @@ public:
 
     explicit AzioniRiga(Dipendenze dipendenze, QObject* parent = nullptr);
 
-    void _doppio_click_riga(QTreeWidgetItem* item, int colonna);
+    // Lines of the board are the tree's indexes.
+    void _doppio_click_riga(const QModelIndex& indice);
     // "Apri book" of the detail panel: the leg's sub-row of the selected surebet.
     void _lab_apri_book_da_dettaglio(int indice);
     void _menu_contestuale_riga(const QPoint& posizione);
-    // The row menu of an item, or nullptr when it belongs to no surebet row.
-    std::unique_ptr<QMenu> menu_per_item(QTreeWidgetItem* item);
+    // The row menu of a line, or nullptr when it belongs to no surebet row.
+    std::unique_ptr<QMenu> menu_per_item(const QModelIndex& indice);
 
 private:
-    // Opens an item's page with its odds to highlight; true when it had a page.
-    bool apri_pagina_item(QTreeWidgetItem* item);
+    // Opens a line's page with its odds to highlight; true when it had a page.
+    bool apri_pagina_item(const QModelIndex& indice);
     void apri_tutte_le_gambe(const std::string& chiave);
     // Opens one highlighted page; when nothing could open it, the user is told.
     void apri(const std::string& url, const quillmere::json& quota);
-    QTreeWidgetItem* ritrova_item(const std::string& chiave, int indice, bool alternativa,
-                                  const QString& book) const;
 
     Dipendenze dip_;
 };

@@ -29,7 +29,6 @@
 #include "board/notifiche/audio_alert.h"
 #include "board/notifiche/catalogo_suoni.h"
 #include "board/ui/colonne.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "copertura/ui/ponte_segna_giocata.h"
 #include "feed/redis_subscriber.h"
@@ -50,6 +49,7 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -58,7 +58,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace quillmere::app {
@@ -235,6 +235,8 @@ FinestraPrincipale::~FinestraPrincipale() {
     // before the children.
     delete sync_;
     sync_ = nullptr;
+    // The tree paints from the settings, which go before the widgets that close last.
+    tabellone_->stacca_vista();
 }
 
 void FinestraPrincipale::costruisci_area_centrale() {
@@ -278,9 +280,6 @@ void FinestraPrincipale::costruisci_area_centrale() {
 
     board::TabelloneSurebet::Dipendenze d;
     d.config = &config_;
-    d.salva_config = [this] {
-        salva_config();
-    };
     d.saldi = [this]() -> const board::MappaSaldi& {
         return ponte_->_mappa_disponibili_conti();
     };
@@ -298,10 +297,13 @@ void FinestraPrincipale::costruisci_area_centrale() {
             dettaglio_->mostra_vuoto();
         }
     });
-    QTreeWidget* albero = tabellone_->albero();
+    connect(tabellone_, &board::TabelloneSurebet::valori_osservati, this,
+            [this] { salva_config(); });
+    QTreeView* albero = tabellone_->albero();
     connect(albero->header(), &QHeaderView::sectionClicked, this,
             [this](int col) { tabellone_->_ordina_per_colonna(col); });
-    connect(albero, &QTreeWidget::itemSelectionChanged, this, [this] { _on_selezione_albero(); });
+    connect(albero->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { _on_selezione_albero(); });
 
     stack_ = new QStackedWidget(splitter_);
     stack_->setObjectName(QStringLiteral("labStackDestra"));
@@ -579,17 +581,15 @@ void FinestraPrincipale::_on_selezione_albero() {
     if (blocco_selezione_albero_) {
         return;
     }
-    QTreeWidget* albero = tabellone_->albero();
-    const auto scelti = albero->selectedItems();
+    QTreeView* albero = tabellone_->albero();
+    const QModelIndexList scelti = albero->selectionModel()->selectedIndexes();
     if (nav_corrente_ != QLatin1String("surebet")) {
         if (scelti.isEmpty() || !_prova_lascia_config()) {
             blocco_selezione_albero_ = true;
             albero->clearSelection();
             const auto prima = tabellone_->chiave_selezionata();
             if (prima && tabellone_->riga_visibile(*prima)) {
-                QTreeWidgetItem* item = tabellone_->record(*prima)->item;
-                albero->setCurrentItem(item);
-                item->setSelected(true);
+                albero->setCurrentIndex(tabellone_->indice_vista(*prima));
             }
             blocco_selezione_albero_ = false;
             return;
@@ -601,11 +601,8 @@ void FinestraPrincipale::_on_selezione_albero() {
         dettaglio_->mostra_vuoto();
         return;
     }
-    QTreeWidgetItem* item = scelti.first();
-    while (item->parent() != nullptr) {
-        item = item->parent();
-    }
-    const std::string chiave = item->data(0, board::_RUOLO_ID_SUREBET).toString().toStdString();
+    // A leg's or an alternative's line selects its surebet.
+    const std::string chiave = tabellone_->chiave_di(scelti.first());
     if (!tabellone_->riga_visibile(chiave)) {
         tabellone_->imposta_chiave_selezionata(std::nullopt);
         dettaglio_->mostra_vuoto();
@@ -787,7 +784,7 @@ void FinestraPrincipale::_segnala_opportunita_insieme(const std::vector<quillmer
 
 void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {
     const auto chiave = tabellone_->chiave_selezionata();
-    board::RecordRiga* r = chiave ? tabellone_->record(*chiave) : nullptr;
+    const board::RigaTabellone* r = chiave ? tabellone_->record(*chiave) : nullptr;
     if (r == nullptr || indice < 0 ||
         indice >= static_cast<int>(array_campo(r->surebet, "gambe").size())) {
         return;

@@ -47,7 +47,7 @@ void SegnalazioneFinestra::notifica_sul_desktop(const quillmere::json& surebet) 
         return;
     }
     const std::string chiave = quillmere::testo_campo(surebet, "id");
-    const board::RecordRiga* r = chiave.empty() ? nullptr : dip_.tabellone->record(chiave);
+    const board::RigaTabellone* r = chiave.empty() ? nullptr : dip_.tabellone->record(chiave);
     std::optional<double> profitto;
     if (r != nullptr && r->risultato) {
         profitto = r->risultato->stake.profitto_reale_pct;

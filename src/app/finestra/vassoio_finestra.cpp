@@ -1,10 +1,8 @@
 #include "app/finestra/vassoio_finestra.h"
 
-#include "board/ui/record_riga.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 namespace quillmere::app {
@@ -42,16 +40,16 @@ void VassoioFinestra::mostra_riga(const QString& chiave) {
     }
     finestra_->raise();
     finestra_->activateWindow();
-    board::RecordRiga* r = tabellone_->record(chiave.toStdString());
-    if (r == nullptr || r->item->isHidden()) {
+    const QModelIndex riga = tabellone_->indice_vista(chiave.toStdString());
+    if (!riga.isValid()) {
         return;
     }
-    QTreeWidget* albero = tabellone_->albero();
-    albero->setCurrentItem(r->item);
+    QTreeView* albero = tabellone_->albero();
+    albero->setCurrentIndex(riga);
     // At the top with its legs open below it: at the bottom edge the legs were out of sight,
     // and the rows that arrive above pushed it out of view at once.
-    r->item->setExpanded(true);
-    albero->scrollToItem(r->item, QAbstractItemView::PositionAtTop);
+    albero->expand(riga);
+    albero->scrollTo(riga, QAbstractItemView::PositionAtTop);
 }
 
 } // namespace quillmere::app

@@ -34,7 +34,7 @@ std::string sport_per_avviso(const json& surebet) {
     return sport.empty() ? testo_campo(surebet, "sport") : sport;
 }
 
-json piano_di_gioco(const RecordRiga& r) {
+json piano_di_gioco(const RigaTabellone& r) {
     const auto& rs = r.risultato->stake;
     return json{{"gambe", gambe_risultato(r)},
                 {"budget_reale", rs.budget_reale},
@@ -45,7 +45,7 @@ json piano_di_gioco(const RecordRiga& r) {
 
 } // namespace
 
-DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const json& config,
+DatiDettaglio dati_dettaglio_riga(const RigaTabellone& r, const json& config,
                                   std::optional<double> adesso) {
     DatiDettaglio d;
     d.match = testo_campo(r.surebet, "match");
@@ -55,7 +55,7 @@ DatiDettaglio dati_dettaglio_riga(const RecordRiga& r, bool a_rischio, const jso
     d.risultato = piano_di_gioco(r);
     d.decimali =
         stakes::decimali_per_precisione(base::leggi_numero(config, "precisione_stake_euro"));
-    const GambeInGioco in_gioco = gambe_in_gioco(r, a_rischio);
+    const GambeInGioco in_gioco = gambe_in_gioco(r);
     d.tolta_per_indice = in_gioco.tolta;
     for (const auto& [indice, etichetta] : in_gioco.consiglio) {
         d.consiglio[static_cast<int>(indice)] = QString::fromStdString(etichetta);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/dettaglio/ui/pannello_dettaglio.h"
-#include "board/ui/record_riga.h"
+#include "board/riga_tabellone.h"
 
 #include <optional>
 
@@ -11,7 +11,7 @@ namespace quillmere::board {
 // dropped while the row is at risk, the advice, the price changes and the manual odds. The
 // outcomes still to cover belong to the coverage and are left for the caller.
 // With `adesso`, each leg carries the age of its price.
-DatiDettaglio dati_dettaglio_riga(const RecordRiga& riga, bool a_rischio, const json& config,
+DatiDettaglio dati_dettaglio_riga(const RigaTabellone& riga, const json& config,
                                   std::optional<double> adesso = std::nullopt);
 
 } // namespace quillmere::board

@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTreeView>
-#include <QTreeWidget>
 
 namespace quillmere::board {
 
@@ -101,15 +100,16 @@ void LarghezzeColonne::applica() {
             larghezze[i] = l[i].contenuto;
         }
     }
-    auto* widget = qobject_cast<QTreeWidget*>(albero_);
+    QAbstractItemModel* modello = albero_->model();
     for (std::size_t i = 0; i < l.size(); ++i) {
         h->resizeSection(l[i].colonna, larghezze[i]);
-        if (widget != nullptr) {
+        if (modello != nullptr) {
             const QString intestazione = INTESTAZIONI()[l[i].colonna];
-            widget->headerItem()->setText(
-                l[i].colonna, intestazioni.elidedText(intestazione, Qt::ElideRight,
-                                                      larghezze[i] - MARGINE_INTESTAZIONE + 2));
-            widget->headerItem()->setToolTip(l[i].colonna, intestazione);
+            modello->setHeaderData(
+                l[i].colonna, Qt::Horizontal,
+                intestazioni.elidedText(intestazione, Qt::ElideRight,
+                                        larghezze[i] - MARGINE_INTESTAZIONE + 2));
+            modello->setHeaderData(l[i].colonna, Qt::Horizontal, intestazione, Qt::ToolTipRole);
         }
     }
 }

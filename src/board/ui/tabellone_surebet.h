@@ -3,10 +3,9 @@
 #include "base/bookmaker/icone_bookmaker.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/notificatore.h"
-#include "board/ui/disegnatore_riga.h"
-#include "board/ui/record_riga.h"
+#include "board/stato_tabellone.h"
+#include "board/ui/colori_righe.h"
 
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,27 +15,31 @@
 #include <vector>
 
 #include <QObject>
+#include <QPersistentModelIndex>
 #include <QString>
 #include <QTimer>
 
-class QTreeWidget;
+class QModelIndex;
+class QTreeView;
 class QWidget;
 
 namespace quillmere::board {
 
-// A new row's highlight fades in steps of this many milliseconds, from this opacity.
-inline constexpr int INTERVALLO_EVIDENZE_MS = 250;
-inline constexpr double ALFA_EVIDENZA = 70.0;
+class FiltroTabellone;
+class ModelloTabellone;
 
-// The live board: one row per surebet, created, updated, marked at risk and removed by the
-// feed's messages, refreshed after every setting change, sorted on request.
+// A new row's highlight fades in steps of this many milliseconds.
+inline constexpr int INTERVALLO_EVIDENZE_MS = 250;
+
+// The live board: its state, the model over it, the filter and sort over the model and the tree
+// that shows them. The window talks to the board through this object; rows are named by their
+// key, never by a position in the tree.
 class TabelloneSurebet final : public QObject {
     Q_OBJECT
 public:
     struct Dipendenze {
         json* config = nullptr;
-        std::function<void()> salva_config;
-        DisegnatoreRiga::FonteSaldi saldi;
+        StatoTabellone::FonteSaldi saldi;
         Notificatore* notificatore = nullptr;
         std::function<double()> adesso; // seconds since the epoch
         IconeBookmaker* icone = nullptr;
@@ -45,17 +48,16 @@ public:
     TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent = nullptr);
     ~TabelloneSurebet() override;
 
-    QTreeWidget* albero() const { return albero_; }
+    QTreeView* albero() const { return albero_; }
+    // The tree shows nothing from now on: its owner is going and takes the settings with it.
+    void stacca_vista();
+    StatoTabellone& stato() { return *stato_; }
+    const ModelloTabellone& modello() const { return *modello_; }
+    const FiltroTabellone& filtro() const { return *filtro_; }
 
-    // Dispatches one message; a stream entry is then acknowledged with `voce_gestita`.
     void _on_nuova_surebet(const json& surebet, const QString& id_entry, bool catch_up);
-    // Queues one message of the feed. What arrives together is handled as one batch at the next
-    // turn of the event loop: the same rows, order and notifications as one message at a time,
-    // with one sort, one count and one notification per batch. Each entry is acknowledged once
-    // its batch is in the tree. A batch ends after a few milliseconds of work and the rest waits
-    // for the next turn, so that a burst never holds the window.
     void accoda_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
-    std::size_t messaggi_in_coda() const { return coda_.size(); }
+    std::size_t messaggi_in_coda() const { return stato_->messaggi_in_coda(); }
     void _on_surebet_ripristinate(const json& lista);
     void _imposta_rischio_rimozione(const std::string& chiave, bool a_rischio,
                                     const json& gambe_tolte = false,
@@ -71,13 +73,12 @@ public:
     void _aggiorna_conteggio_lista();
     void _aggiorna_riga(const std::string& chiave);
 
-    // Hiding by hand and showing again.
     void nascondi_a_mano(const std::string& chiave);
     void _mostra_nascoste();
 
     // Forgets every row's price-change memory (its colours belong to the old theme).
     void dimentica_variazioni();
-    void imposta_colori(const ColoriRighe& colori) { disegnatore_.imposta_colori(colori); }
+    void imposta_colori(const ColoriRighe& colori);
 
     // Selection as the window tracks it.
     std::optional<std::string> chiave_selezionata() const { return chiave_selezionata_; }
@@ -85,6 +86,18 @@ public:
     bool riga_visibile(const std::string& chiave) const;
     // Clears the selection when the selected row is no longer visible.
     void verifica_selezione();
+
+    // The tree's index of a surebet row, in column `colonna`; invalid when it is not shown.
+    QModelIndex indice_vista(const std::string& chiave, int colonna = 0) const;
+    // The key of the surebet row an index of the tree belongs to; empty for none.
+    std::string chiave_di(const QModelIndex& indice_vista) const;
+
+    // A leg or alternative line of the tree by what it is; nothing for a surebet row.
+    std::optional<IdentitaSottoriga> identita_di(const QModelIndex& indice_vista) const;
+    // The tree's index of that line now, in column `colonna`; invalid when it is gone or hidden.
+    QModelIndex indice_vista(const IdentitaSottoriga& identita, int colonna = 0) const;
+    // The line of leg `indice` of the selected row, or nothing.
+    std::optional<IdentitaSottoriga> gamba_selezionata(int indice) const;
 
     // The detail panel's data of the selected row; nothing when no row with a stake result
     // is selected. The outcomes still to cover are the caller's.
@@ -94,14 +107,14 @@ public:
     void imposta_quota_manuale(int indice, std::optional<double> valore);
     void ripristina_quote_manuali();
 
-    // The records as a full refresh would leave them: rows whose stakes wait are worked out.
-    const std::map<std::string, RecordRiga>& righe() const;
-    RecordRiga* record(const std::string& chiave);
-    const std::set<std::string>& a_rischio() const { return a_rischio_rimozione_; }
-    const std::set<std::string>& nascoste_manualmente() const { return nascoste_manualmente_; }
-    int conteggio_visibili() const { return conteggio_; }
-    std::optional<int> colonna_ordinamento() const { return colonna_ordinamento_; }
-    Qt::SortOrder ordine_ordinamento() const { return ordine_ordinamento_; }
+    // The rows with their best stakes worked out.
+    const std::map<std::string, RigaTabellone>& righe() const { return stato_->righe(); }
+    const RigaTabellone* record(const std::string& chiave) const { return stato_->riga(chiave); }
+    std::set<std::string> a_rischio() const;
+    std::set<std::string> nascoste_manualmente() const;
+    int conteggio_visibili() const { return stato_->conteggio_visibili(); }
+    std::optional<int> colonna_ordinamento() const;
+    Qt::SortOrder ordine_ordinamento() const;
 
 Q_SIGNALS:
     void conteggio_cambiato(int visibili);
@@ -111,58 +124,29 @@ Q_SIGNALS:
     // The stream entry `id_entry` has been handled (shown, applied or dropped): the feed may
     // move its cursor past it. Not emitted for the snapshot restore.
     void voce_gestita(const QString& id_entry);
+    // The filters saw sport, market or bookmaker values they did not know: save the settings.
+    void valori_osservati();
 
 private:
-    struct MessaggioInCoda {
-        json surebet;
-        QString id_entry;
-        bool catch_up = false;
-    };
-    // Work a batch leaves for its end: rows that enter the tree together, one sort, one count.
-    struct Lotto {
-        std::vector<_RigaAlbero*> nuove; // in creation order
-        bool riordino_dovuto = false;
-        bool selezionata_toccata = false;
-        std::vector<json> da_notificare;
-    };
-
-    void smaltisci_coda();
-    // Puts the batch's new rows into the tree, sorts once when due, counts once.
-    void applica_lotto(Lotto& lotto);
-    void chiudi_lotto(Lotto& lotto);
-    void _gestisci_messaggio(const json& surebet, const QString& id_entry, bool catch_up);
-    void annuncia_conteggio(int visibili);
-    // Works out every row whose best stakes still wait for a reader.
-    void completa_righe_in_attesa() const;
-    static bool colonna_di_stake(std::optional<int> colonna);
-    void dopo_aggiornamento_riga(const std::string& chiave, bool visibile);
-    // Draws again the rows whose event came within the starts-soon window or left it.
-    void aggiorna_inizi_vicini(double adesso);
-    // The highlight of a new row for its age; false once it has faded.
-    bool evidenzia(RecordRiga& r, double adesso);
-    // Rows are drawn before they enter the tree: a detached item costs the view nothing.
-    void inserisci_nel_albero(const std::vector<_RigaAlbero*>& nuove);
-    void espandi_nuove(const std::vector<_RigaAlbero*>& nuove, bool albero_era_vuoto);
+    void collega_stato();
+    void prima_della_rimozione(const std::string& chiave);
+    void dopo_il_lotto(const std::vector<std::string>& toccate);
+    void righe_nuove(const std::vector<std::string>& chiavi);
+    // Expands the surebet rows the tree has just been given, and their legs with alternatives.
+    void espandi(const QModelIndex& genitore, int primo, int ultimo);
+    void espandi_riga(const QModelIndex& riga);
+    void svuota_selezione();
+    // A refresh expands again what the user collapsed, as the rows were built.
+    void riespandi();
 
     Dipendenze dip_;
-    QTreeWidget* albero_;
+    std::unique_ptr<StatoTabellone> stato_;
+    std::unique_ptr<ModelloTabellone> modello_;
+    std::unique_ptr<FiltroTabellone> filtro_;
+    QTreeView* albero_;
     bool albero_proprio_ = false;
-    DisegnatoreRiga disegnatore_;
-    std::map<std::string, RecordRiga> righe_;
-    std::set<std::string> a_rischio_rimozione_;
-    std::set<std::string> nascoste_manualmente_;
     std::optional<std::string> chiave_selezionata_;
-    std::optional<int> colonna_ordinamento_;
-    Qt::SortOrder ordine_ordinamento_ = Qt::AscendingOrder;
-    int conteggio_ = 0;
-    // Some row may still wait for its first reader to search its best stakes (see
-    // `_RigaAlbero::celle_in_attesa`).
-    mutable bool righe_in_attesa_ = false;
-    // While the snapshot is restored or a batch is handled: new rows wait here and enter the
-    // tree together.
-    Lotto* lotto_ = nullptr;
-    std::deque<MessaggioInCoda> coda_;
-    QTimer turno_;
+    std::vector<QPersistentModelIndex> collassate_;
     // Runs only while some new row is highlighted.
     std::set<std::string> evidenziate_;
     QTimer timer_evidenze_;

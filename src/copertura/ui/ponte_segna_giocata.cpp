@@ -5,9 +5,6 @@
 #include "base/numeri.h"
 #include "base/testo.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
-#include "board/ui/colonne.h"
-#include "board/ui/record_riga.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
@@ -17,9 +14,9 @@
 
 #include <QEvent>
 #include <QMainWindow>
+#include <QModelIndex>
 #include <QStatusBar>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace quillmere::board {
 
@@ -30,37 +27,6 @@ constexpr int DURATA_MESSAGGIO_SEGNA_MS = 8000;
 const json& config_o_vuota(const json* config) {
     static const json vuota = json::object();
     return config != nullptr ? *config : vuota;
-}
-
-QTreeWidgetItem* riga_principale(QTreeWidgetItem* item) {
-    while (item != nullptr && item->parent() != nullptr) {
-        item = item->parent();
-    }
-    return item;
-}
-
-// The bookmaker of an alternative row: its role, else the cell text without the "=" mark.
-QString bookmaker_alternativa(const QTreeWidgetItem* item) {
-    const QString ruolo = rifila(item->data(0, _RUOLO_BOOKMAKER_GAMBA).toString());
-    if (!ruolo.isEmpty()) {
-        return ruolo;
-    }
-    QString testo = item->text(COL_SPORT_BOOK);
-    qsizetype i = 0;
-    while (i < testo.size() && (testo[i] == QLatin1Char('=') || e_spazio(testo[i].unicode()))) {
-        ++i;
-    }
-    return rifila(testo.mid(i));
-}
-
-std::optional<int> indice_gamba(const QTreeWidgetItem* item) {
-    const QVariant v = item->data(0, _RUOLO_INDICE_GAMBA);
-    if (!v.isValid()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const int i = v.toInt(&ok);
-    return ok ? std::optional<int>(i) : std::nullopt;
 }
 
 } // namespace
@@ -118,34 +84,38 @@ bool PonteSegnaGiocata::eventFilter(QObject* oggetto, QEvent* evento) {
     return QObject::eventFilter(oggetto, evento);
 }
 
-bool PonteSegnaGiocata::_apri_segna_giocata_da_item(QTreeWidgetItem* item) {
-    if (item == nullptr || dip_.tabellone == nullptr) {
+bool PonteSegnaGiocata::_apri_segna_giocata_da_indice(const QModelIndex& indice_vista) {
+    if (dip_.tabellone == nullptr) {
         return false;
     }
-    QTreeWidgetItem* radice = riga_principale(item);
-    const std::string chiave = radice->data(0, _RUOLO_ID_SUREBET).toString().toStdString();
-    const RecordRiga* record = dip_.tabellone->record(chiave);
+    const auto identita = dip_.tabellone->identita_di(indice_vista);
+    return identita && _apri_segna_giocata(*identita);
+}
+
+bool PonteSegnaGiocata::_apri_segna_giocata(const IdentitaSottoriga& identita) {
+    if (dip_.tabellone == nullptr) {
+        return false;
+    }
+    const RigaTabellone* record = dip_.tabellone->record(identita.chiave);
     if (record == nullptr || !record->risultato) {
         return false;
     }
-    std::optional<int> indice = indice_gamba(item);
-    const bool alternativa = !indice && item->parent() != nullptr;
-    if (alternativa) {
-        indice = indice_gamba(item->parent());
-    }
+    const auto posizione = trova_sottoriga(*record, identita);
     const json gambe = gambe_risultato(*record);
-    if (!indice || *indice < 0 || *indice >= static_cast<int>(gambe.size())) {
+    if (!posizione || posizione->gamba >= gambe.size()) {
         return false;
     }
-    const json& gamba = gambe[static_cast<std::size_t>(*indice)];
+    const json& gamba = gambe[posizione->gamba];
     const std::string esito = testo_campo(gamba, "esito");
     std::string bookmaker = testo_campo(gamba, "bookmaker");
     std::optional<double> quota = numero_campo(gamba, "quota");
-    if (alternativa) {
-        bookmaker = bookmaker_alternativa(item).toStdString();
-        const QVariant q = item->data(0, _RUOLO_QUOTA_GAMBA);
-        if (q.isValid()) {
-            quota = q.toDouble();
+    if (posizione->alternativa) {
+        const AlternativaRiga& a =
+            record->gambe[posizione->gamba].alternative[*posizione->alternativa];
+        bookmaker = a.bookmaker;
+        // The odds of the alternative's own page, as a double click opens it.
+        if (!a.url.empty() && !a.tolta && a.quota.is_number()) {
+            quota = a.quota.get<double>();
         }
     }
     if (esito.empty() || bookmaker.empty()) {
@@ -193,22 +163,16 @@ void PonteSegnaGiocata::dopo_segna(const std::string& bookmaker) {
     }
 }
 
-QTreeWidgetItem* PonteSegnaGiocata::_lab_item_gamba(int indice) const {
+std::optional<IdentitaSottoriga> PonteSegnaGiocata::_lab_item_gamba(int indice) const {
     if (dip_.tabellone == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
-    const auto chiave = dip_.tabellone->chiave_selezionata();
-    RecordRiga* record = chiave ? dip_.tabellone->record(*chiave) : nullptr;
-    if (record == nullptr || record->item == nullptr || indice < 0 ||
-        indice >= record->item->childCount()) {
-        return nullptr;
-    }
-    return record->item->child(indice);
+    return dip_.tabellone->gamba_selezionata(indice);
 }
 
 void PonteSegnaGiocata::_lab_segna_da_dettaglio(int indice) {
-    if (QTreeWidgetItem* item = _lab_item_gamba(indice)) {
-        _apri_segna_giocata_da_item(item);
+    if (const auto identita = _lab_item_gamba(indice)) {
+        _apri_segna_giocata(*identita);
     }
 }
 
@@ -227,7 +191,7 @@ void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int
     if (dip_.tabellone == nullptr) {
         return;
     }
-    const RecordRiga* record = dip_.tabellone->record(chiave);
+    const RigaTabellone* record = dip_.tabellone->record(chiave);
     if (record == nullptr || !record->risultato) {
         return;
     }
@@ -264,7 +228,8 @@ void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int
 
 std::set<std::string>
 PonteSegnaGiocata::esiti_da_coprire_per_riga(const std::string& chiave) const {
-    const RecordRiga* record = dip_.tabellone != nullptr ? dip_.tabellone->record(chiave) : nullptr;
+    const RigaTabellone* record =
+        dip_.tabellone != nullptr ? dip_.tabellone->record(chiave) : nullptr;
     if (record == nullptr) {
         return {};
     }
@@ -272,73 +237,25 @@ PonteSegnaGiocata::esiti_da_coprire_per_riga(const std::string& chiave) const {
                                  archivio_.carica_o_niente().value_or(json::object()));
 }
 
-std::optional<PonteSegnaGiocata::PosizioneItem>
-PonteSegnaGiocata::posizione(QTreeWidgetItem* item) const {
-    if (item == nullptr || item->parent() == nullptr) {
-        return std::nullopt;
-    }
-    PosizioneItem p;
-    p.chiave = riga_principale(item)->data(0, _RUOLO_ID_SUREBET).toString().toStdString();
-    if (const auto i = indice_gamba(item)) {
-        p.indice_gamba = *i;
-        return p;
-    }
-    const auto i = indice_gamba(item->parent());
-    if (!i) {
-        return std::nullopt;
-    }
-    p.indice_gamba = *i;
-    p.bookmaker_alternativa = bookmaker_alternativa(item);
-    return p;
-}
-
-QTreeWidgetItem* PonteSegnaGiocata::ritrova(const PosizioneItem& p) const {
-    if (dip_.tabellone == nullptr) {
-        return nullptr;
-    }
-    const RecordRiga* record = dip_.tabellone->record(p.chiave);
-    if (record == nullptr || record->item == nullptr) {
-        return nullptr;
-    }
-    for (int i = 0; i < record->item->childCount(); ++i) {
-        QTreeWidgetItem* gamba = record->item->child(i);
-        if (indice_gamba(gamba) != p.indice_gamba) {
-            continue;
-        }
-        if (!p.bookmaker_alternativa) {
-            return gamba;
-        }
-        for (int k = 0; k < gamba->childCount(); ++k) {
-            if (bookmaker_alternativa(gamba->child(k)) == *p.bookmaker_alternativa) {
-                return gamba->child(k);
-            }
-        }
-        return nullptr;
-    }
-    return nullptr;
-}
-
-void PonteSegnaGiocata::imposta_pending_segna(QTreeWidgetItem* item) {
+void PonteSegnaGiocata::imposta_pending_segna(const std::optional<IdentitaSottoriga>& identita) {
     if (!base::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
         return;
     }
-    pending_ = posizione(item);
+    pending_ = identita;
 }
 
 void PonteSegnaGiocata::_prova_segna_pending_al_ritorno() {
     if (!pending_) {
         return;
     }
-    const PosizioneItem p = *pending_;
+    const IdentitaSottoriga p = *pending_;
     pending_.reset();
     if (!base::leggi_bool(config_o_vuota(dip_.config), "portafoglio_chiedi_dopo_click")) {
         return;
     }
     QTimer::singleShot(dip_.ritardo_proposta_ms, this, [this, p] {
         // Only when the row (and that leg or alternative) is still on the board.
-        if (QTreeWidgetItem* item = ritrova(p)) {
-            _apri_segna_giocata_da_item(item);
-        }
+        _apri_segna_giocata(p);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/campi_json.h"
 #include "board/alternative.h"
+#include "board/riga_tabellone.h"
 #include "copertura/ui/finestra_copertura_emergenza.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
 
@@ -12,7 +13,7 @@
 
 #include <QObject>
 
-class QTreeWidgetItem;
+class QModelIndex;
 class QWidget;
 
 namespace quillmere::board {
@@ -57,10 +58,12 @@ public:
     // Tests replace the dialogs and boxes through these.
     Dipendenze& dipendenze() { return dip_; }
 
-    // The mark-played dialog for a leg or alternative item of the board; true when recorded.
-    bool _apri_segna_giocata_da_item(QTreeWidgetItem* item);
-    // The leg item of the selected row, or nullptr.
-    QTreeWidgetItem* _lab_item_gamba(int indice) const;
+    // The mark-played dialog for a leg or alternative line of the board; true when recorded.
+    bool _apri_segna_giocata(const IdentitaSottoriga& identita);
+    // The same for a line of the board's tree.
+    bool _apri_segna_giocata_da_indice(const QModelIndex& indice_vista);
+    // The leg line of the selected row, or nothing.
+    std::optional<IdentitaSottoriga> _lab_item_gamba(int indice) const;
     void _lab_segna_da_dettaglio(int indice);
     void _lab_copertura_da_dettaglio(int indice);
     void _apri_copertura_emergenza(const std::string& chiave, int indice_gamba,
@@ -71,9 +74,9 @@ public:
     // row's surebet, from a fresh read of the portfolio.
     std::set<std::string> esiti_da_coprire_per_riga(const std::string& chiave) const;
 
-    // Remembers the item whose bookmaker page the user just opened (only while the setting
+    // Remembers the line whose bookmaker page the user just opened (only while the setting
     // asks for it); it is proposed when the window is active again.
-    void imposta_pending_segna(QTreeWidgetItem* item);
+    void imposta_pending_segna(const std::optional<IdentitaSottoriga>& identita);
     bool ha_pending_segna() const { return pending_.has_value(); }
     void _prova_segna_pending_al_ritorno();
 
@@ -81,20 +84,12 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
-    // Where a pending item sits on the board: it is looked up again when used, since
-    // refreshes rebuild sub-rows and a row may have gone meanwhile.
-    struct PosizioneItem {
-        std::string chiave;
-        int indice_gamba = 0;
-        std::optional<QString> bookmaker_alternativa;
-    };
-    std::optional<PosizioneItem> posizione(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* ritrova(const PosizioneItem& p) const;
     void dopo_segna(const std::string& bookmaker);
 
     portfolio::Archivio& archivio_;
     Dipendenze dip_;
-    std::optional<PosizioneItem> pending_;
+    // Looked up again when used: the row may have changed or gone meanwhile.
+    std::optional<IdentitaSottoriga> pending_;
 };
 
 } // namespace quillmere::board

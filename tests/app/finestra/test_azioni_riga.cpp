@@ -1,7 +1,6 @@
 #include "app/finestra/azioni_riga.h"
 #include "app/finestra/finestra_principale.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "copertura/ui/ponte_segna_giocata.h"
 
@@ -10,7 +9,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using app::AzioniRiga;
@@ -61,26 +60,28 @@ protected:
                                                                     return true;
                                                                 },
                                                                 {}});
-        riga = finestra->tabellone()->record("s1")->item;
     }
+    // The surebet row in the tree, and a line under it.
+    QModelIndex riga() const { return finestra->tabellone()->indice_vista("s1"); }
+    static QModelIndex sotto(const QModelIndex& i, int n) { return i.model()->index(n, 0, i); }
+    bool nascosta() const { return !riga().isValid(); }
     QTemporaryDir dir;
     json config = json::object();
     std::unique_ptr<FinestraPrincipale> finestra;
     std::unique_ptr<AzioniRiga> azioni;
     std::vector<std::string> aperti;
-    QTreeWidgetItem* riga = nullptr;
 };
 
 } // namespace
 
 TEST_F(AzioniRigaTest, DoppioClickApreLaPaginaDellaGambaConLaQuota) {
-    azioni->_doppio_click_riga(riga, 0); // the surebet row has no page
+    azioni->_doppio_click_riga(riga()); // the surebet row has no page
     EXPECT_TRUE(aperti.empty());
-    azioni->_doppio_click_riga(riga->child(1), 0); // a leg without a page
+    azioni->_doppio_click_riga(sotto(riga(), 1)); // a leg without a page
     EXPECT_TRUE(aperti.empty());
 
-    azioni->_doppio_click_riga(riga->child(0), 0);
-    azioni->_doppio_click_riga(riga->child(0)->child(0), 0);
+    azioni->_doppio_click_riga(sotto(riga(), 0));
+    azioni->_doppio_click_riga(sotto(sotto(riga(), 0), 0));
     ASSERT_EQ(aperti.size(), 2u);
     EXPECT_EQ(aperti[0], "https://snai.example/e1#sb-evidenzia=2.1");
     EXPECT_EQ(aperti[1], "https://gb.example/?sb-evidenzia=2.05#/e");
@@ -89,7 +90,7 @@ TEST_F(AzioniRigaTest, DoppioClickApreLaPaginaDellaGambaConLaQuota) {
 
 TEST_F(AzioniRigaTest, SenzaLaDomandaAlRitornoNienteInSospeso) {
     config["portafoglio_chiedi_dopo_click"] = false;
-    azioni->_doppio_click_riga(riga->child(0), 0);
+    azioni->_doppio_click_riga(sotto(riga(), 0));
     EXPECT_EQ(aperti.size(), 1u);
     EXPECT_FALSE(finestra->ponte_segna().ha_pending_segna());
 }
@@ -99,49 +100,49 @@ TEST_F(AzioniRigaTest, GambaToltaApreLaPaginaSenzaEvidenziazione) {
     con_pagina["gambe"][1]["url"] = "https://sisal.example/e2";
     finestra->_on_nuova_surebet(con_pagina, "2-0", false);
     finestra->tabellone()->_imposta_rischio_rimozione("s1", true, json::array({"sisal"}));
-    azioni->_doppio_click_riga(finestra->tabellone()->record("s1")->item->child(1), 0);
+    azioni->_doppio_click_riga(sotto(riga(), 1));
     ASSERT_EQ(aperti.size(), 1u);
     EXPECT_EQ(aperti[0], "https://sisal.example/e2");
 }
 
 TEST_F(AzioniRigaTest, MenuDellaRigaEDellAlternativa) {
-    const auto menu_riga = azioni->menu_per_item(riga);
+    const auto menu_riga = azioni->menu_per_item(riga());
     ASSERT_TRUE(menu_riga);
     EXPECT_EQ(voci(menu_riga.get()),
               (std::vector<QString>{QStringLiteral("Apri tutte le gambe nel browser"),
                                     QStringLiteral("Nascondi questa surebet")}));
-    const auto menu_alt = azioni->menu_per_item(riga->child(0)->child(0));
+    const auto menu_alt = azioni->menu_per_item(sotto(sotto(riga(), 0), 0));
     ASSERT_TRUE(menu_alt);
     EXPECT_EQ(voci(menu_alt.get()).size(), 4u);
     EXPECT_NE(voce(menu_alt.get(), QStringLiteral("Segna giocata / non fatta...")), nullptr);
     EXPECT_NE(voce(menu_alt.get(), QStringLiteral("Ho piazzato questa gamba (copri ora)...")),
               nullptr);
-    EXPECT_FALSE(azioni->menu_per_item(nullptr));
+    EXPECT_FALSE(azioni->menu_per_item(QModelIndex()));
 
     voce(menu_riga.get(), QStringLiteral("Apri tutte le gambe nel browser"))->trigger();
     EXPECT_EQ(aperti, (std::vector<std::string>{"https://snai.example/e1#sb-evidenzia=2.1"}));
 }
 
 TEST_F(AzioniRigaTest, NascostaAManoRestaNascostaFinoAMostraNascoste) {
-    const auto menu = azioni->menu_per_item(riga->child(1));
+    const auto menu = azioni->menu_per_item(sotto(riga(), 1));
     voce(menu.get(), QStringLiteral("Nascondi questa surebet"))->trigger();
-    EXPECT_TRUE(finestra->tabellone()->record("s1")->item->isHidden());
+    EXPECT_TRUE(nascosta());
     EXPECT_EQ(finestra->tabellone()->conteggio_visibili(), 0);
 
     json aggiornata = surebet();
     aggiornata["gambe"][1]["quota"] = 2.2;
     finestra->_on_nuova_surebet(aggiornata, "2-0", false);
-    EXPECT_TRUE(finestra->tabellone()->record("s1")->item->isHidden());
+    EXPECT_TRUE(nascosta());
 
     finestra->tabellone()->_mostra_nascoste();
-    EXPECT_FALSE(finestra->tabellone()->record("s1")->item->isHidden());
+    EXPECT_FALSE(nascosta());
     EXPECT_EQ(finestra->tabellone()->conteggio_visibili(), 1);
 }
 
 TEST_F(AzioniRigaTest, ApriBookDalDettaglioUsaLaGambaDellaRigaSelezionata) {
     azioni->_lab_apri_book_da_dettaglio(0); // nothing selected
     EXPECT_TRUE(aperti.empty());
-    finestra->tabellone()->albero()->setCurrentItem(riga);
+    finestra->tabellone()->albero()->setCurrentIndex(riga());
     azioni->_lab_apri_book_da_dettaglio(0);
     azioni->_lab_apri_book_da_dettaglio(1); // no page: nothing
     azioni->_lab_apri_book_da_dettaglio(7);

@@ -4,8 +4,8 @@
 #include "base/ui/casella_decimale.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/ui/colonne.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/banco_tabellone.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using app::FinestraPrincipale;
@@ -114,15 +114,15 @@ TEST_F(Finestra, MessaggiBudgetETema) {
     finestra->_on_nuova_surebet(surebet("a", 2.1), "1-0", false);
     finestra->_on_nuova_surebet(surebet("b", 2.2), "1-1", false);
     EXPECT_EQ(finestra->badge()->text(), "2");
-    QTreeWidgetItem* a = finestra->tabellone()->record("a")->item;
-    EXPECT_EQ(a->text(board::COL_PUNTATA), "100€");
+    const test::Linea a = test::linea(*finestra->tabellone(), "a");
+    EXPECT_EQ(a.text(board::COL_PUNTATA), "100€");
 
     finestra->header()->spin_puntata->setValue(200);
-    EXPECT_EQ(a->text(board::COL_PUNTATA), "200€");
+    EXPECT_EQ(a.text(board::COL_PUNTATA), "200€");
     EXPECT_EQ(config_su_disco(dir)["budget"], 200.0);
 
     finestra->_on_nuova_surebet(surebet("a", 2.0), "1-2", false);
-    EXPECT_FALSE(a->child(0)->text(board::COL_QUOTA_PRECEDENTE).isEmpty());
+    EXPECT_FALSE(a.child(0).text(board::COL_QUOTA_PRECEDENTE).isEmpty());
     QSignalSpy temi(finestra->header(), &app::HeaderBar::tema_changed);
     finestra->header()->pulsante_notte()->click(); // already current: nothing
     EXPECT_EQ(temi.count(), 0);
@@ -130,9 +130,9 @@ TEST_F(Finestra, MessaggiBudgetETema) {
                  config_su_disco(dir)["tema_ui"] == "giorno");
     finestra->header()->pulsante_giorno()->click();
     EXPECT_EQ(finestra->tema(), "giorno");
-    EXPECT_EQ(a->child(0)->text(board::COL_QUOTA_PRECEDENTE), "");
+    EXPECT_EQ(a.child(0).text(board::COL_QUOTA_PRECEDENTE), "");
     EXPECT_EQ(config_su_disco(dir)["tema_ui"], "giorno");
-    EXPECT_EQ(a->foreground(board::COL_PROFITTO).color(), QColor(0x15, 0x80, 0x3D));
+    EXPECT_EQ(a.foreground(board::COL_PROFITTO).color(), QColor(0x15, 0x80, 0x3D));
 }
 
 TEST_F(Finestra, NavigazioneConModificheNonSalvate) {
@@ -235,22 +235,22 @@ TEST_F(Finestra, QuotaManualeDalPannelloDiDettaglio) {
     };
     finestra->_lab_modifica_quota_manuale(0); // nothing selected: no box
     EXPECT_TRUE(domande.empty());
-    QTreeWidgetItem* r = finestra->tabellone()->record("m")->item;
-    finestra->tabellone()->albero()->setCurrentItem(r);
+    const test::Linea r = test::linea(*finestra->tabellone(), "m");
+    finestra->tabellone()->albero()->setCurrentIndex(finestra->tabellone()->indice_vista("m"));
     ASSERT_EQ(finestra->tabellone()->chiave_selezionata().value_or(""), "m");
     finestra->_lab_modifica_quota_manuale(5); // no such leg
     EXPECT_TRUE(domande.empty());
     finestra->_lab_modifica_quota_manuale(0);
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_EQ(domande[0].titolo, "Quota vista sul sito");
-    EXPECT_EQ(r->child(0)->text(board::COL_EVENTO_QUOTA), "@2.3");
+    EXPECT_EQ(r.child(0).text(board::COL_EVENTO_QUOTA), "@2.3");
     risposta = std::nullopt; // cancelled: nothing changes
     finestra->_lab_modifica_quota_manuale(0);
-    EXPECT_EQ(r->child(0)->text(board::COL_EVENTO_QUOTA), "@2.3");
+    EXPECT_EQ(r.child(0).text(board::COL_EVENTO_QUOTA), "@2.3");
     EXPECT_DOUBLE_EQ(domande.back().iniziale, 2.3);
     risposta = 2.1; // the stream price removes the override
     finestra->_lab_modifica_quota_manuale(0);
-    EXPECT_EQ(r->child(0)->text(board::COL_EVENTO_QUOTA), "@2.1");
+    EXPECT_EQ(r.child(0).text(board::COL_EVENTO_QUOTA), "@2.1");
     risposta = 2.5;
     finestra->_lab_modifica_quota_manuale(1);
     finestra->_lab_ripristina_quote_manuali();
@@ -276,7 +276,7 @@ TEST(FinestraSalvataggio, ConfigurazioneNonScrivibileSegnalataSenzaFermareLaFine
 
 TEST_F(Finestra, BudgetDigitatoValeDopoUnaPausa) {
     finestra->_on_nuova_surebet(surebet("a", 2.1), "1-0", false);
-    QTreeWidgetItem* a = finestra->tabellone()->record("a")->item;
+    const test::Linea a = test::linea(*finestra->tabellone(), "a");
     QDoubleSpinBox* spin = finestra->header()->spin_puntata;
     finestra->show();
     spin->setFocus();
@@ -285,11 +285,11 @@ TEST_F(Finestra, BudgetDigitatoValeDopoUnaPausa) {
     QTest::keyClicks(spin, "250");
     // Every keystroke passes: no budget of 2 or 25 on the way.
     EXPECT_EQ(cambi.count(), 0);
-    EXPECT_EQ(a->text(board::COL_PUNTATA), "100€");
+    EXPECT_EQ(a.text(board::COL_PUNTATA), "100€");
     QTest::qWait(app::PAUSA_BUDGET_MS + 200);
     ASSERT_EQ(cambi.count(), 1);
     EXPECT_DOUBLE_EQ(cambi.at(0).at(0).toDouble(), 250.0);
-    EXPECT_EQ(a->text(board::COL_PUNTATA), "250€");
+    EXPECT_EQ(a.text(board::COL_PUNTATA), "250€");
 
     // Enter applies at once; so do the arrow keys.
     spin->selectAll();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -69,7 +70,11 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
 
     ASSERT_TRUE(aspetta([&] { return finestra.tabellone()->righe().count("s1") == 1; }));
     ASSERT_TRUE(aspetta([&] { return finestra.indicatore_connessione()->text() == "Connesso"; }));
-    EXPECT_TRUE(finestra.tabellone()->record("s1")->ultima_azione > 0.0);
+    // Restored from the snapshot: it counts as notified now, so an update within the
+    // cool-down stays silent.
+    EXPECT_EQ(finestra.tabellone()->record("s1")->apparsa_dal_vivo, 0.0);
+    EXPECT_FALSE(finestra.ammetti({"s1", false, false, true},
+                                  static_cast<double>(QDateTime::currentSecsSinceEpoch()), 120.0));
 
     // Live entries arrive after the connection; publish until one gets through.
     std::string ultima;

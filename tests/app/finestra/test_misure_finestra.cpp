@@ -7,8 +7,6 @@
 #include "base/ui/etichetta_troncata.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"
-#include "board/ui/record_riga.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "platform/browser.h"
 
@@ -24,7 +22,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using app::FinestraPrincipale;
@@ -68,12 +66,12 @@ protected:
         qApp->setStyleSheet(QString());
         platform::imposta_apritore_url({});
     }
-    QTreeWidget* albero() { return finestra->tabellone()->albero(); }
+    QTreeView* albero() { return finestra->tabellone()->albero(); }
     board::PannelloDettaglio* dettaglio() {
         return finestra->findChild<board::PannelloDettaglio*>();
     }
     void seleziona(const std::string& chiave) {
-        albero()->setCurrentItem(finestra->tabellone()->record(chiave)->item);
+        albero()->setCurrentIndex(finestra->tabellone()->indice_vista(chiave));
         QApplication::processEvents();
     }
     std::vector<int> posizioni_intestazione() {
@@ -113,10 +111,10 @@ TEST_F(MisureFinestra, LaColonnaEventoPrendeLoSpazioAncheConIBottoniDiCopertura)
             }
         }
         // The others show their content whole.
-        QTreeWidgetItem* riga = finestra->tabellone()->record("s1")->item;
+        const QModelIndex riga = finestra->tabellone()->indice_vista("s1");
         for (const int c : {board::COL_DATA_EVENTO, board::COL_PROFITTO, board::COL_PUNTATA}) {
-            EXPECT_GE(albero()->columnWidth(c),
-                      albero()->fontMetrics().horizontalAdvance(riga->text(c)))
+            EXPECT_GE(albero()->columnWidth(c), albero()->fontMetrics().horizontalAdvance(
+                                                    riga.siblingAtColumn(c).data().toString()))
                 << "colonna " << c;
         }
     }
@@ -131,11 +129,11 @@ TEST_F(MisureFinestra, LaDataDiUnEventoVicinoSiVedeInteraConLOrologio) {
     for (const QSize misura : {QSize(1100, 760), QSize(1600, 900)}) {
         finestra->resize(misura);
         QApplication::processEvents();
-        QTreeWidgetItem* riga = finestra->tabellone()->record("vicino")->item;
-        const QString testo = riga->text(board::COL_DATA_EVENTO);
+        const QModelIndex cella =
+            finestra->tabellone()->indice_vista("vicino", board::COL_DATA_EVENTO);
+        const QString testo = cella.data().toString();
         ASSERT_TRUE(testo.endsWith(QStringLiteral("\u25F7"))) << testo.toStdString();
         // The cell's text area: the sheet's padding and the style's text margins aside.
-        const QModelIndex cella = albero()->indexFromItem(riga, board::COL_DATA_EVENTO);
         const int spazio = albero()->visualRect(cella).width() - 10;
         EXPECT_GE(spazio, albero()->fontMetrics().horizontalAdvance(testo)) << misura.width();
         // Drawn from the board's own font, not a fallback that may be missing.

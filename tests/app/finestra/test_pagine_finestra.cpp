@@ -1,7 +1,6 @@
 #include "app/finestra/finestra_principale.h"
 #include "app/finestra/pagine_finestra.h"
 #include "app/ui/header_bar.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +8,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using app::FinestraPrincipale;
@@ -126,8 +125,8 @@ TEST_F(PagineDellaFinestra, ModificheNonSalvateSiChiedonoAllaPagina) {
         risposta = c.risposta;
 
         if (c.da_riga) {
-            QTreeWidgetItem* item = finestra->tabellone()->record("r")->item;
-            finestra->tabellone()->albero()->setCurrentItem(item);
+            finestra->tabellone()->albero()->setCurrentIndex(
+                finestra->tabellone()->indice_vista("r"));
         } else {
             finestra->header()->pulsante_nav("surebet")->click();
         }

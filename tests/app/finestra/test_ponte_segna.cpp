@@ -3,8 +3,6 @@
 #include "base/numeri.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/colonne.h"
-#include "board/ui/record_riga.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "copertura/ui/ponte_segna_giocata.h"
 #include "portfolio/archivio.h"
@@ -19,7 +17,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using quillmere::json;
@@ -68,12 +66,16 @@ protected:
 
     board::PonteSegnaGiocata& ponte() { return finestra->ponte_segna(); }
     board::TabelloneSurebet* tabellone() { return finestra->tabellone(); }
-    QTreeWidgetItem* gamba(int i) { return tabellone()->record("sb1")->item->child(i); }
+    // A leg line of the surebet in the tree.
+    QModelIndex gamba(int i) {
+        const QModelIndex riga = tabellone()->indice_vista("sb1");
+        return riga.model()->index(i, 0, riga);
+    }
     double stake_gamba(int i) {
         return board::gambe_risultato(*tabellone()->record("sb1"))[i]["stake"].get<double>();
     }
     void seleziona() {
-        tabellone()->albero()->setCurrentItem(tabellone()->record("sb1")->item);
+        tabellone()->albero()->setCurrentIndex(tabellone()->indice_vista("sb1"));
         ASSERT_EQ(tabellone()->chiave_selezionata(), std::optional<std::string>("sb1"));
     }
     // Lets the proposal's single-shot timer run.
@@ -91,10 +93,11 @@ protected:
 } // namespace
 
 TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
-    EXPECT_EQ(ponte()._lab_item_gamba(0), nullptr); // no selection
+    EXPECT_FALSE(ponte()._lab_item_gamba(0)); // no selection
     seleziona();
-    EXPECT_EQ(ponte()._lab_item_gamba(2), nullptr);
-    ASSERT_EQ(ponte()._lab_item_gamba(1), gamba(1));
+    EXPECT_FALSE(ponte()._lab_item_gamba(2));
+    ASSERT_TRUE(ponte()._lab_item_gamba(1));
+    EXPECT_EQ(tabellone()->indice_vista(*ponte()._lab_item_gamba(1)), gamba(1));
 
     // The panel's "Segna" button of leg 1.
     Q_EMIT finestra->findChild<board::PannelloDettaglio*>()->segna_giocata(1);
@@ -113,16 +116,17 @@ TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
     EXPECT_NE(finestra->header()->lbl_conti->text(), QStringLiteral(" Disponibile: 0,00 € "));
 
     // A row without a stake result, or the surebet row itself: nothing opens.
-    EXPECT_FALSE(ponte()._apri_segna_giocata_da_item(tabellone()->record("sb1")->item));
-    tabellone()->record("sb1")->risultato.reset();
-    EXPECT_FALSE(ponte()._apri_segna_giocata_da_item(gamba(0)));
+    EXPECT_FALSE(ponte()._apri_segna_giocata_da_indice(tabellone()->indice_vista("sb1")));
+    const QModelIndex prima_gamba = gamba(0);
+    const_cast<board::RigaTabellone*>(tabellone()->record("sb1"))->risultato.reset();
+    EXPECT_FALSE(ponte()._apri_segna_giocata_da_indice(prima_gamba));
     EXPECT_EQ(aperti.size(), 1u);
 }
 
 TEST_F(PonteSegna, PropostaAlRitornoPerUnAlternativa) {
-    QTreeWidgetItem* alternativa = gamba(0)->child(0);
-    ASSERT_NE(alternativa, nullptr);
-    ponte().imposta_pending_segna(alternativa);
+    const QModelIndex alternativa = gamba(0).model()->index(0, 0, gamba(0));
+    ASSERT_TRUE(alternativa.isValid());
+    ponte().imposta_pending_segna(tabellone()->identita_di(alternativa));
     // A refresh rebuilds nothing the proposal relies on.
     tabellone()->_ricalcola_e_rifiltra_tutto();
     ponte()._prova_segna_pending_al_ritorno();
@@ -142,19 +146,19 @@ TEST_F(PonteSegna, PropostaAlRitornoPerUnAlternativa) {
 
 TEST_F(PonteSegna, NessunaPropostaConLInterruttoreSpentoOSenzaLaRiga) {
     // Switched off after the page was opened: cleared, nothing opens.
-    ponte().imposta_pending_segna(gamba(1));
+    ponte().imposta_pending_segna(tabellone()->identita_di(gamba(1)));
     finestra->config()["portafoglio_chiedi_dopo_click"] = false;
     ponte()._prova_segna_pending_al_ritorno();
     EXPECT_FALSE(ponte().ha_pending_segna());
     // Switched off before: nothing is even remembered.
-    ponte().imposta_pending_segna(gamba(1));
+    ponte().imposta_pending_segna(tabellone()->identita_di(gamba(1)));
     EXPECT_FALSE(ponte().ha_pending_segna());
     elabora_eventi();
     EXPECT_TRUE(aperti.empty());
 
     // The row went away between the page opening and the return.
     finestra->config()["portafoglio_chiedi_dopo_click"] = true;
-    ponte().imposta_pending_segna(gamba(1));
+    ponte().imposta_pending_segna(tabellone()->identita_di(gamba(1)));
     ASSERT_TRUE(ponte().ha_pending_segna());
     tabellone()->_rimuovi_riga("sb1");
     ponte()._prova_segna_pending_al_ritorno();
@@ -229,7 +233,7 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
 }
 
 TEST_F(PonteSegna, LaPropostaParteQuandoLaFinestraTornaAttiva) {
-    ponte().imposta_pending_segna(gamba(0));
+    ponte().imposta_pending_segna(tabellone()->identita_di(gamba(0)));
     finestra->show();
     finestra->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));

@@ -2,16 +2,16 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/filtri/ui/pannello_filtro_checklist.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using app::FinestraPrincipale;
@@ -36,8 +36,13 @@ protected:
         finestra->_on_nuova_surebet(surebet("a"), "1-0", false);
         finestra->_on_nuova_surebet(surebet("b"), "2-0", false);
     }
-    QTreeWidgetItem* item(const std::string& chiave) {
-        return finestra->tabellone()->record(chiave)->item;
+    // The surebet row of a key in the tree, and a line under it.
+    QModelIndex item(const std::string& chiave) {
+        return finestra->tabellone()->indice_vista(chiave);
+    }
+    static QModelIndex sotto(const QModelIndex& i, int n) { return i.model()->index(n, 0, i); }
+    bool scelta(const QModelIndex& i) {
+        return finestra->tabellone()->albero()->selectionModel()->isSelected(i);
     }
     board::PannelloDettaglio* dettaglio() {
         return finestra->findChild<board::PannelloDettaglio*>();
@@ -49,7 +54,7 @@ protected:
 } // namespace
 
 TEST_F(SelezioneDettaglio, UnaSottoRigaMostraLaSuaSurebetEUnFiltroLaSvuota) {
-    finestra->tabellone()->albero()->setCurrentItem(item("a")->child(1));
+    finestra->tabellone()->albero()->setCurrentIndex(sotto(item("a"), 1));
     EXPECT_EQ(finestra->tabellone()->chiave_selezionata().value_or(""), "a");
     EXPECT_FALSE(dettaglio()->corpo()->isHidden());
     EXPECT_FALSE(dettaglio()->lbl_avviso_regolamento()->isHidden()); // tennis: retirement rules
@@ -66,20 +71,20 @@ TEST_F(SelezioneDettaglio, AnnullaConFiltriNonSalvatiLasciaPannelloESelezione) {
         ++domande;
         return risposta;
     };
-    finestra->tabellone()->albero()->setCurrentItem(item("a"));
+    finestra->tabellone()->albero()->setCurrentIndex(item("a"));
     finestra->_on_lab_nav(QStringLiteral("filtri"));
     finestra->pannello_filtri()->checklist_sport()->findChild<QCheckBox*>()->setChecked(false);
     ASSERT_TRUE(finestra->pannello_filtri()->is_dirty());
 
-    finestra->tabellone()->albero()->setCurrentItem(item("b"));
+    finestra->tabellone()->albero()->setCurrentIndex(item("b"));
     EXPECT_EQ(domande, 1);
     EXPECT_EQ(finestra->nav_corrente(), "filtri");
     EXPECT_EQ(finestra->tabellone()->chiave_selezionata().value_or(""), "a");
-    EXPECT_TRUE(item("a")->isSelected());
-    EXPECT_FALSE(item("b")->isSelected());
+    EXPECT_TRUE(scelta(item("a")));
+    EXPECT_FALSE(scelta(item("b")));
 
     risposta = FinestraPrincipale::RispostaModifiche::scarta;
-    finestra->tabellone()->albero()->setCurrentItem(item("b"));
+    finestra->tabellone()->albero()->setCurrentIndex(item("b"));
     EXPECT_EQ(finestra->nav_corrente(), "surebet");
     EXPECT_EQ(finestra->tabellone()->chiave_selezionata().value_or(""), "b");
     EXPECT_FALSE(finestra->pannello_filtri()->is_dirty());

@@ -1,12 +1,11 @@
 #include "app/finestra/finestra_principale.h"
 #include "app/finestra/vassoio_finestra.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using app::FinestraPrincipale;
@@ -75,24 +74,24 @@ protected:
         vassoio = std::make_unique<VassoioFinestra>(finestra.get(), finestra->tabellone(), true,
                                                     finto.seam(), nullptr);
     }
-    QTreeWidgetItem* item(const std::string& chiave) {
-        return finestra->tabellone()->record(chiave)->item;
+    QModelIndex item(const std::string& chiave) {
+        return finestra->tabellone()->indice_vista(chiave);
     }
     void clicca(const std::string& chiave) {
         vassoio->notifica()->mostra(chiave, surebet(0), 2.0);
         vassoio->notifica()->_on_cliccata();
     }
     // The row and each of its legs lie wholly inside the list's viewport, top to bottom.
-    bool con_le_gambe_in_vista(QTreeWidgetItem* riga) {
-        QTreeWidget* albero = finestra->tabellone()->albero();
+    bool con_le_gambe_in_vista(const QModelIndex& riga) {
+        QTreeView* albero = finestra->tabellone()->albero();
         const int altezza = albero->viewport()->height();
-        auto in_vista = [&](QTreeWidgetItem* item) {
-            const QRect r = albero->visualItemRect(item);
+        auto in_vista = [&](const QModelIndex& item) {
+            const QRect r = albero->visualRect(item);
             return !r.isEmpty() && r.top() >= 0 && r.bottom() < altezza;
         };
         bool tutte = in_vista(riga);
-        for (int i = 0; i < riga->childCount(); ++i) {
-            tutte = tutte && in_vista(riga->child(i));
+        for (int i = 0; i < riga.model()->rowCount(riga); ++i) {
+            tutte = tutte && in_vista(riga.model()->index(i, 0, riga));
         }
         return tutte;
     }
@@ -117,25 +116,26 @@ TEST_F(ClickSullaNotifica, LaRigaESelezionataConLeSueGambeInVista) {
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.chiave);
-        QTreeWidgetItem* riga = item(c.chiave);
-        ASSERT_GT(riga->childCount(), 0);
+        const QModelIndex riga = item(c.chiave);
+        QTreeView* albero = finestra->tabellone()->albero();
+        ASSERT_GT(albero->model()->rowCount(riga), 0);
         if (c.chiusa_a_mano) {
-            riga->setExpanded(false);
+            albero->collapse(riga);
         }
         if (c.ridotta) {
             finestra->showMinimized();
         }
         clicca(c.chiave);
         EXPECT_FALSE(finestra->isMinimized());
-        EXPECT_EQ(finestra->tabellone()->albero()->currentItem(), riga);
+        EXPECT_EQ(albero->currentIndex(), riga);
         EXPECT_EQ(finestra->tabellone()->chiave_selezionata().value_or(""), c.chiave);
-        EXPECT_TRUE(riga->isExpanded());
+        EXPECT_TRUE(albero->isExpanded(riga));
         EXPECT_TRUE(con_le_gambe_in_vista(riga));
     }
 }
 
 TEST_F(ClickSullaNotifica, UnaRigaSparitaONascostaNonCambiaLaSelezione) {
-    finestra->tabellone()->albero()->setCurrentItem(item("r5"));
+    finestra->tabellone()->albero()->setCurrentIndex(item("r5"));
     finestra->tabellone()->nascondi_a_mano("r7");
     for (const std::string chiave : {"r7", "non_ce"}) {
         clicca(chiave);

@@ -3,7 +3,6 @@
 // style under the row's background and highlight.
 #include "app/ui/stile_app.h"
 #include "board/ui/colonne.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "support/ui/banco_tabellone.h"
 
@@ -16,7 +15,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 using namespace quillmere;
@@ -71,7 +70,7 @@ TEST(DelegatoEvidenza, DisegnaComeLoStileCellaPerCella) {
         QWidget finestra;
         finestra.resize(900, 400);
         test::BancoTabellone banco({.saldi = {{"snai", 10.0}}, .genitore = &finestra});
-        QTreeWidget* albero = banco.tabellone->albero();
+        QTreeView* albero = banco.tabellone->albero();
         albero->resize(900, 400);
         // Restored rows, one of them at risk (its own background), one new from the feed
         // (highlighted), and a selected current row.
@@ -80,7 +79,7 @@ TEST(DelegatoEvidenza, DisegnaComeLoStileCellaPerCella) {
         banco.tabellone->_on_nuova_surebet(json{{"id", "b"}, {"tipo", "a_rischio"}}, "1-1", false);
         banco.tabellone->_on_nuova_surebet(surebet("d", 2.4), "1-2", false);
         finestra.show();
-        albero->setCurrentItem(banco.tabellone->record("c")->item);
+        albero->setCurrentIndex(banco.tabellone->indice_vista("c"));
         QApplication::processEvents();
 
         const QImage nostro = albero->viewport()->grab().toImage();

@@ -1,6 +1,6 @@
+#include "board/ui/celle_tabellone.h"
 #include "board/ui/colonne.h"
 #include "board/ui/colori_righe.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "support/ui/banco_tabellone.h"
 
@@ -11,7 +11,7 @@
 #include <QBrush>
 #include <QDateTime>
 #include <QTimeZone>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWidget>
 
 using namespace quillmere;
@@ -45,15 +45,15 @@ protected:
         c.rischio["Medio"] = AVVISO;
         banco.tabellone->imposta_colori(c);
     }
-    QTreeWidgetItem* gamba(int i) { return banco.tabellone->record("a")->item->child(i); }
-    QTreeWidgetItem* alternativa() { return gamba(0)->child(0); }
+    test::Linea gamba(int i) { return banco.riga("a").child(i); }
+    test::Linea alternativa() { return gamba(0).child(0); }
     void messaggio(const json& s) { banco.tabellone->_on_nuova_surebet(s, "1-0", false); }
     void passa(double secondi) {
         banco.ora += secondi;
         banco.tabellone->_aggiorna_colonna_tempo();
     }
-    static QColor colore(QTreeWidgetItem* item) {
-        return item->data(COL_TROVATA, Qt::ForegroundRole).value<QBrush>().color();
+    static QColor colore(const test::Linea& item) {
+        return item.data(COL_TROVATA, Qt::ForegroundRole).value<QBrush>().color();
     }
 
     test::BancoTabellone banco{{.ora = 1'000'000.0}};
@@ -82,15 +82,15 @@ TEST_F(FreschezzaQuote, UnMessaggioConfermaOCambiaLaQuotaEAzzeraLEta) {
         if (p.messaggio) {
             messaggio(*p.messaggio);
         }
-        EXPECT_EQ(gamba(0)->text(COL_TROVATA), p.gamba) << p.secondi;
-        EXPECT_EQ(gamba(1)->text(COL_TROVATA), p.gamba) << p.secondi;
-        EXPECT_EQ(alternativa()->text(COL_TROVATA), p.alternativa) << p.secondi;
+        EXPECT_EQ(gamba(0).text(COL_TROVATA), p.gamba) << p.secondi;
+        EXPECT_EQ(gamba(1).text(COL_TROVATA), p.gamba) << p.secondi;
+        EXPECT_EQ(alternativa().text(COL_TROVATA), p.alternativa) << p.secondi;
         EXPECT_EQ(colore(gamba(0)), p.colore) << p.secondi;
         EXPECT_EQ(colore(alternativa()), p.colore) << p.secondi;
     }
     // The surebet row keeps its own age and tells the oldest leg's.
-    EXPECT_EQ(banco.tabellone->record("a")->item->text(COL_TROVATA), "6min");
-    EXPECT_EQ(banco.tabellone->record("a")->item->toolTip(COL_TROVATA),
+    EXPECT_EQ(banco.riga("a").text(COL_TROVATA), "6min");
+    EXPECT_EQ(banco.riga("a").toolTip(COL_TROVATA),
               QStringLiteral("Quota più vecchia: 5min (SNAI)"));
 
     // The threshold is a setting, read at each refresh.
@@ -108,16 +108,16 @@ TEST_F(FreschezzaQuote, UnMessaggioConfermaOCambiaLaQuotaEAzzeraLEta) {
 
 TEST_F(FreschezzaQuote, IlRipristinoDaUnLimiteInferioreFinoAlPrimoMessaggioVivo) {
     banco.tabellone->_on_surebet_ripristinate(json::array({surebet(2.1)}));
-    EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥0s"));
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), QStringLiteral("≥0s"));
     passa(90);
-    EXPECT_EQ(gamba(0)->text(COL_TROVATA), QStringLiteral("≥1min"));
-    EXPECT_EQ(banco.tabellone->record("a")->item->toolTip(COL_TROVATA),
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), QStringLiteral("≥1min"));
+    EXPECT_EQ(banco.riga("a").toolTip(COL_TROVATA),
               QStringLiteral("Quota più vecchia: ≥1min (SNAI)"));
     // A live message is a real confirmation: the age is exact from then on.
     messaggio(surebet(2.1));
     passa(7);
-    EXPECT_EQ(gamba(0)->text(COL_TROVATA), "7s");
-    EXPECT_EQ(alternativa()->text(COL_TROVATA), "7s");
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), "7s");
+    EXPECT_EQ(alternativa().text(COL_TROVATA), "7s");
 }
 
 TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
@@ -125,18 +125,18 @@ TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
     s["gambe"][0]["alternative"][0]["tolta"] = true;
     messaggio(s);
     passa(5);
-    EXPECT_EQ(gamba(0)->text(COL_TROVATA), "5s");
-    EXPECT_EQ(alternativa()->text(COL_TROVATA), "");
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), "5s");
+    EXPECT_EQ(alternativa().text(COL_TROVATA), "");
     banco.tabellone->_on_nuova_surebet(
         json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}}, "1-1", false);
     passa(5);
-    EXPECT_EQ(gamba(0)->text(COL_TROVATA), "");
-    EXPECT_EQ(gamba(1)->text(COL_TROVATA), "10s");
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), "");
+    EXPECT_EQ(gamba(1).text(COL_TROVATA), "10s");
 }
 
 TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
     const auto alfa = [this](const std::string& id) {
-        const QVariant v = banco.tabellone->record(id)->item->data(COL_PROFITTO, _RUOLO_EVIDENZA);
+        const QVariant v = banco.riga(id).data(COL_PROFITTO, _RUOLO_EVIDENZA);
         return v.isValid() ? v.value<QColor>().alpha() : 0;
     };
     messaggio(surebet(2.1));
@@ -181,10 +181,10 @@ protected:
     QColor colore_della_riga() {
         finestra.show();
         banco->tabellone->albero()->clearSelection();
-        banco->tabellone->albero()->setCurrentItem(nullptr);
+        banco->tabellone->albero()->setCurrentIndex(QModelIndex());
         const QImage immagine = banco->tabellone->albero()->viewport()->grab().toImage();
         const QRect riga =
-            banco->tabellone->albero()->visualItemRect(banco->tabellone->record("a")->item);
+            banco->tabellone->albero()->visualRect(banco->tabellone->indice_vista("a"));
         return immagine.pixelColor(
             banco->tabellone->albero()->columnViewportPosition(COL_EVENTO_QUOTA) + 2,
             riga.top() + 1);
@@ -239,11 +239,11 @@ TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
                                  .toString(Qt::ISODate)
                                  .toStdString();
         messaggio(s);
-        QTreeWidgetItem* riga = banco.tabellone->record("a")->item;
-        EXPECT_EQ(riga->text(COL_DATA_EVENTO).endsWith(orologio), c.vicino) << c.mancano;
+        test::Linea riga = banco.riga("a");
+        EXPECT_EQ(riga.text(COL_DATA_EVENTO).endsWith(orologio), c.vicino) << c.mancano;
         banco.config["solo_inizio_vicino"] = true;
         banco.tabellone->_ricalcola_e_rifiltra_tutto();
-        EXPECT_EQ(riga->isHidden(), !c.vicino) << c.mancano;
+        EXPECT_EQ(riga.isHidden(), !c.vicino) << c.mancano;
     }
     // Time passing brings a later event within the window: the age timer draws it again.
     json s = surebet(2.1);
@@ -252,15 +252,15 @@ TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
             .toString(Qt::ISODate)
             .toStdString();
     messaggio(s);
-    QTreeWidgetItem* riga = banco.tabellone->record("a")->item;
-    EXPECT_TRUE(riga->isHidden());
+    test::Linea riga = banco.riga("a");
+    EXPECT_TRUE(riga.isHidden());
     passa(1);
-    EXPECT_FALSE(riga->isHidden());
-    EXPECT_TRUE(riga->text(COL_DATA_EVENTO).endsWith(orologio));
+    EXPECT_FALSE(riga.isHidden());
+    EXPECT_TRUE(riga.text(COL_DATA_EVENTO).endsWith(orologio));
     EXPECT_EQ(banco.tabellone->conteggio_visibili(), 1);
     // And the window is a setting.
     banco.config["inizio_vicino_minuti"] = 30;
     passa(0);
-    EXPECT_TRUE(riga->isHidden());
-    EXPECT_FALSE(riga->text(COL_DATA_EVENTO).endsWith(orologio));
+    EXPECT_TRUE(riga.isHidden());
+    EXPECT_FALSE(riga.text(COL_DATA_EVENTO).endsWith(orologio));
 }

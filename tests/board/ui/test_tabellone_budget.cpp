@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using namespace quillmere::board;
@@ -46,7 +46,7 @@ struct Banco : test::BancoTabellone {
             lista.push_back(surebet(i));
         }
         tabellone->_on_surebet_ripristinate(lista);
-        QTreeWidget* albero = tabellone->albero();
+        QTreeView* albero = tabellone->albero();
         albero->resize(1200, 500);
         albero->show();
         QApplication::processEvents();
@@ -59,7 +59,7 @@ struct Banco : test::BancoTabellone {
     }
 
     QImage schermo() const {
-        QTreeWidget* albero = tabellone->albero();
+        QTreeView* albero = tabellone->albero();
         QApplication::processEvents();
         return albero->grab().toImage();
     }
@@ -67,25 +67,24 @@ struct Banco : test::BancoTabellone {
     // Each cell of each row as text, colour, boldness and tooltip.
     std::vector<std::string> celle() const {
         std::vector<std::string> out;
-        const std::function<void(const QTreeWidgetItem*)> riga = [&](const QTreeWidgetItem* x) {
+        const std::function<void(const test::Linea&)> riga = [&](const test::Linea& x) {
             for (int c = 0; c < NUMERO_COLONNE; ++c) {
-                out.push_back((x->text(c) + '|' + x->foreground(c).color().name() + '|' +
-                               (x->font(c).bold() ? "b" : "") + '|' + x->toolTip(c))
+                out.push_back((x.text(c) + '|' + x.foreground(c).color().name() + '|' +
+                               (x.font(c).bold() ? "b" : "") + '|' + x.toolTip(c))
                                   .toStdString());
             }
-            for (int k = 0; k < x->childCount(); ++k) {
-                riga(x->child(k));
+            for (int k = 0; k < x.childCount(); ++k) {
+                riga(x.child(k));
             }
         };
-        const QTreeWidget* albero = tabellone->albero();
-        for (int i = 0; i < albero->topLevelItemCount(); ++i) {
-            riga(albero->topLevelItem(i));
+        for (const test::Linea& r : righe_albero()) {
+            riga(r);
         }
         return out;
     }
 };
 
-void scorri(QTreeWidget* albero, double frazione) {
+void scorri(QTreeView* albero, double frazione) {
     QScrollBar* barra = albero->verticalScrollBar();
     barra->setValue(static_cast<int>(barra->maximum() * frazione));
 }
@@ -123,10 +122,11 @@ TEST(TabelloneBudget, LeRigheLetteDopoIlCambioSonoComeDisegnateDaCapo) {
         {"chiude e riapre una riga lontana",
          {},
          [](TabelloneSurebet& t) {
-             QTreeWidget* a = t.albero();
-             a->topLevelItem(70)->setExpanded(false);
+             QTreeView* a = t.albero();
+             const QModelIndex riga = a->model()->index(70, 0);
+             a->collapse(riga);
              scorri(a, 1.0);
-             a->topLevelItem(70)->setExpanded(true);
+             a->expand(riga);
          }},
         {"ordina per puntata, decrescente",
          {},

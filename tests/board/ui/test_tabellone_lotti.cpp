@@ -13,7 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using namespace quillmere::board;
@@ -69,23 +69,21 @@ struct Banco {
     // Every row as the user reads it: key, hidden or not, then each cell of it and its sub-rows.
     std::vector<std::string> quadro() const {
         std::vector<std::string> out;
-        const QTreeWidget* albero = banco.tabellone->albero();
-        for (int i = 0; i < albero->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* r = albero->topLevelItem(i);
-            out.push_back(r->data(0, _RUOLO_ID_SUREBET).toString().toStdString() +
-                          (r->isHidden() ? " nascosta" : ""));
-            const auto celle = [&out](const QTreeWidgetItem* x) {
+        for (const test::Linea& r : banco.righe_albero()) {
+            out.push_back(r.data(0, _RUOLO_ID_SUREBET).toString().toStdString() +
+                          (r.isHidden() ? " nascosta" : ""));
+            const auto celle = [&out](const test::Linea& x) {
                 QStringList testi;
                 for (int c = 0; c < NUMERO_COLONNE; ++c) {
-                    testi << x->text(c);
+                    testi << x.text(c);
                 }
                 out.push_back(testi.join('|').toStdString());
             };
             celle(r);
-            for (int g = 0; g < r->childCount(); ++g) {
-                celle(r->child(g));
-                for (int a = 0; a < r->child(g)->childCount(); ++a) {
-                    celle(r->child(g)->child(a));
+            for (int g = 0; g < r.childCount(); ++g) {
+                celle(r.child(g));
+                for (int a = 0; a < r.child(g).childCount(); ++a) {
+                    celle(r.child(g).child(a));
                 }
             }
         }

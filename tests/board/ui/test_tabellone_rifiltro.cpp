@@ -2,7 +2,6 @@
 // row: after any mix of setting changes, budget changes and new messages the board must show
 // exactly what a board built at once in the same state shows, after every step.
 #include "board/ui/colonne.h"
-#include "board/ui/riga_albero.h"
 #include "board/ui/tabellone_surebet.h"
 #include "support/ui/banco_tabellone.h"
 
@@ -13,7 +12,7 @@
 #include <vector>
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 
 using namespace quillmere;
 using namespace quillmere::board;
@@ -66,17 +65,17 @@ struct Banco : test::BancoTabellone {
 std::vector<std::string> vista(const Banco& b) {
     std::vector<std::string> righe;
     for (const auto& [chiave, r] : b.tabellone->righe()) {
+        const test::Linea l = b.riga(chiave);
         std::string riga = chiave + (r.visibile ? " visibile" : " nascosta") +
-                           (r.item->isHidden() ? " (nascosta nel albero)" : "") + " | " +
-                           r.item->text(COL_PROFITTO).toStdString() + " | " +
-                           r.item->text(COL_PUNTATA).toStdString();
-        for (int g = 0; g < r.item->childCount(); ++g) {
-            const QTreeWidgetItem* gamba = r.item->child(g);
-            riga += " | " + gamba->data(0, _RUOLO_STAKE_GAMBA).toString().toStdString() + " " +
-                    gamba->text(COL_PUNTATA).toStdString();
-            for (int a = 0; a < gamba->childCount(); ++a) {
-                riga +=
-                    " / " + gamba->child(a)->data(0, _RUOLO_STAKE_GAMBA).toString().toStdString();
+                           (l.isHidden() ? " (nascosta nel albero)" : "") + " | " +
+                           l.text(COL_PROFITTO).toStdString() + " | " +
+                           l.text(COL_PUNTATA).toStdString();
+        for (int g = 0; g < l.childCount(); ++g) {
+            test::Linea gamba = l.child(g);
+            riga += " | " + gamba.data(0, _RUOLO_STAKE_GAMBA).toString().toStdString() + " " +
+                    gamba.text(COL_PUNTATA).toStdString();
+            for (int a = 0; a < gamba.childCount(); ++a) {
+                riga += " / " + gamba.child(a).data(0, _RUOLO_STAKE_GAMBA).toString().toStdString();
             }
         }
         righe.push_back(riga);
@@ -158,16 +157,13 @@ TEST(TabelloneRifiltro, ChiLeggeGliStakeSenzaDisegnareVedeQuelliMigliori) {
         std::vector<std::string> letto;
         if (lettura == Lettura::ordina_profitto || lettura == Lettura::ordina_puntata) {
             t._ordina_per_colonna(lettura == Lettura::ordina_profitto ? COL_PROFITTO : COL_PUNTATA);
-            for (int i = 0; i < t.albero()->topLevelItemCount(); ++i) {
-                letto.push_back(t.albero()
-                                    ->topLevelItem(i)
-                                    ->data(0, _RUOLO_ID_SUREBET)
-                                    .toString()
-                                    .toStdString());
+            const QAbstractItemModel* m = t.albero()->model();
+            for (int i = 0; i < m->rowCount(); ++i) {
+                letto.push_back(m->index(i, 0).data(_RUOLO_ID_SUREBET).toString().toStdString());
             }
         } else if (lettura == Lettura::record) {
             for (const auto& [id, q2] : quote) {
-                const RecordRiga* r = t.record(id);
+                const RigaTabellone* r = t.record(id);
                 letto.push_back(gambe_risultato(*r).dump() +
                                 std::to_string(r->risultato->stake.profitto_reale_pct) +
                                 (r->roi_ottimizzato ? " migliorato" : ""));

@@ -1,0 +1,31 @@
+#include "board/ui/albero_tabellone.h"
+
+#include <QItemSelectionModel>
+
+namespace quillmere::board {
+
+namespace {
+
+// Whether `indice` lies in rows start..end of `genitore`, or under one of them.
+bool dentro(QModelIndex indice, const QModelIndex& genitore, int start, int end) {
+    while (indice.isValid()) {
+        if (indice.parent() == genitore && indice.row() >= start && indice.row() <= end) {
+            return true;
+        }
+        indice = indice.parent();
+    }
+    return false;
+}
+
+} // namespace
+
+void AlberoTabellone::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    QItemSelectionModel* scelta = selectionModel();
+    if (scelta != nullptr && dentro(scelta->currentIndex(), parent, start, end)) {
+        scelta->clearSelection();
+        scelta->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+} // namespace quillmere::board
