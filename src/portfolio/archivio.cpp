@@ -4,6 +4,7 @@
 #include "base/campi_json.h"
 #include "base/cartella_dati.h"
 #include "base/log.h"
+#include "base/motivo_sistema.h"
 #include "base/testo.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/file_portafoglio.h"
@@ -296,6 +297,10 @@ void Archivio::scrivi(const Documento& documento) {
     std::string testo = testo_da_scrivere(documento, &fedele);
     try {
         FilePortafoglio::scrivi_atomico(destinazione, _nome_accanto(destinazione, ".tmp"), testo);
+    } catch (const std::system_error& e) {
+        throw ErroreFilePortafoglio(std::string("salvataggio del portafoglio non riuscito: ") +
+                                        e.what(),
+                                    motivo_sistema(e.code()));
     } catch (const std::exception& e) {
         throw ErroreFilePortafoglio(std::string("salvataggio del portafoglio non riuscito: ") +
                                     e.what());

@@ -50,20 +50,21 @@ void FilePortafoglio::scrivi_atomico(const std::filesystem::path& percorso,
     if (!esito) {
         return;
     }
-    const auto testo = [&](const char* cosa, const std::filesystem::path& quale) {
-        return std::string(cosa) + " " + quale.string() + ": " + esito.codice.message();
+    // The code travels with the text: the reader says what the system said, in its own words.
+    const auto errore = [&](const char* cosa, const std::filesystem::path& quale) {
+        return std::system_error(esito.codice, std::string(cosa) + " " + quale.string());
     };
     switch (esito.passo) {
     case PassoSostituzione::crea:
-        throw std::runtime_error(testo("impossibile creare", temporaneo));
+        throw errore("impossibile creare", temporaneo);
     case PassoSostituzione::permessi:
-        throw std::runtime_error(testo("impossibile impostare i permessi di", temporaneo));
+        throw errore("impossibile impostare i permessi di", temporaneo);
     case PassoSostituzione::scrivi:
-        throw std::runtime_error(testo("errore di scrittura di", temporaneo));
+        throw errore("errore di scrittura di", temporaneo);
     case PassoSostituzione::sostituisci:
         break;
     }
-    throw std::runtime_error(testo("impossibile sostituire", percorso));
+    throw errore("impossibile sostituire", percorso);
 }
 
 bool FilePortafoglio::blocca(const std::filesystem::path& file_lock, std::string* motivo) {
