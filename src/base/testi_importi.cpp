@@ -74,14 +74,55 @@ std::string testo_quota(const json& quota) {
     if (quota.is_number_integer()) {
         return quota.dump();
     }
-    if (quota.is_number()) {
+    if (quota.is_number() && std::isfinite(quota.get<double>())) {
         return testo_breve_float(quota.get<double>());
     }
     return {};
 }
 
-std::string testo_importo(double valore, int decimali) {
-    return testo_fisso(valore, decimali) + "\xE2\x82\xAC";
+namespace {
+
+constexpr const char* EURO = "\xE2\x82\xAC";
+
+std::string cifra(double valore, int decimali, Segno segno, bool virgola) {
+    std::string testo = testo_fisso(valore, decimali);
+    if (virgola) {
+        std::replace(testo.begin(), testo.end(), '.', ',');
+    }
+    if (segno == Segno::sempre && !testo.starts_with('-')) {
+        testo.insert(0, 1, '+');
+    }
+    return testo;
+}
+
+} // namespace
+
+std::string testo_euro_attaccato(double valore, int decimali, Segno segno) {
+    return cifra(valore, decimali, segno, false) + EURO;
+}
+
+std::string testo_euro(double valore, int decimali, Segno segno) {
+    return cifra(valore, decimali, segno, false) + " " + EURO;
+}
+
+std::string testo_euro_virgola(double valore, int decimali, Segno segno) {
+    return cifra(valore, decimali, segno, true) + " " + EURO;
+}
+
+std::string testo_cifra(double valore, int decimali, Segno segno) {
+    return cifra(valore, decimali, segno, false);
+}
+
+std::string testo_percento(double valore, int decimali, Segno segno) {
+    return cifra(valore, decimali, segno, false) + "%";
+}
+
+std::string testo_percento_virgola(double valore, int decimali, Segno segno) {
+    return cifra(valore, decimali, segno, true) + "%";
+}
+
+std::string testo_quota_fissa(double quota, int decimali) {
+    return testo_fisso(quota, decimali);
 }
 
 std::string _etichetta_esito_mercato(const std::string& esito, const json& surebet) {
@@ -152,7 +193,7 @@ std::string testo_rischio(const json& surebet) {
 std::string tooltip_rischio(const json& surebet, std::optional<double> tetto) {
     std::string testo = testo_campo(surebet, "motivo_fattibilita");
     if (tetto) {
-        testo += " - puntata limitata a " + testo_fisso(*tetto, 0) + "\xE2\x82\xAC";
+        testo += " - puntata limitata a " + testo_euro_attaccato(*tetto, 0);
         const auto inizio = testo.find_first_not_of(" -");
         const auto fine = testo.find_last_not_of(" -");
         testo =

@@ -23,12 +23,36 @@ std::string _formatta_data_evento(const json& commence_time);
 // The start in seconds since the epoch, or nothing.
 std::optional<double> _epoch_da_commence_time(const json& commence_time);
 
+// Every text of money and odds the user reads. Each form rounds from the exact binary value
+// with ties to even (0.125 -> "0.12"), never writes "-0.00" and has no thousands separator.
+
+// Whether a positive or zero figure carries "+" ("+0.00" for a result that rounds to zero).
+enum class Segno { solo_negativo, sempre };
+
+// The board's cells and the windows opened from a row (emergency coverage), and the
+// register's leg lines: a decimal point and "€" right after it ("12.50€").
+std::string testo_euro_attaccato(double valore, int decimali, Segno segno = Segno::solo_negativo);
+
+// Dialogs, messages and tooltips: a decimal point, a space and "€" ("12.50 €").
+std::string testo_euro(double valore, int decimali = 2, Segno segno = Segno::solo_negativo);
+
+// The header chips and the detail panel: a decimal comma, a space and "€" ("12,50 €").
+std::string testo_euro_virgola(double valore, int decimali = 2, Segno segno = Segno::solo_negativo);
+
+// An amount in a place whose heading already names the euro ("12.50").
+std::string testo_cifra(double valore, int decimali = 2, Segno segno = Segno::solo_negativo);
+
+// A percentage with a decimal point ("2.75%"), or with a decimal comma ("2,75%") where the
+// amounts beside it have one.
+std::string testo_percento(double valore, int decimali, Segno segno = Segno::solo_negativo);
+std::string testo_percento_virgola(double valore, int decimali, Segno segno = Segno::solo_negativo);
+
 // Odds as received: a whole JSON number without decimals, any other number in its
 // shortest form with at least one decimal; empty when not a number.
 std::string testo_quota(const json& quota);
 
-// An amount with the stake precision's decimals and "€" right after it.
-std::string testo_importo(double valore, int decimali);
+// Odds entered or recorded, with fixed decimals ("2.105", "2.10").
+std::string testo_quota_fissa(double quota, int decimali);
 
 // Outcome label with its Under/Over line ("O 5.5").
 std::string _etichetta_esito_mercato(const std::string& esito, const json& surebet);

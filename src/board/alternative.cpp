@@ -1,7 +1,9 @@
 #include "board/alternative.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 
 #include <algorithm>
@@ -555,9 +557,9 @@ DomandaQuotaManuale domanda_quota_manuale(const json& surebet, const QuoteManual
     const auto it = quote.find(indice);
     const double attuale = it != quote.end() ? it->second : d.stream;
     d.titolo = "Quota vista sul sito";
-    d.etichetta = o_punto_interrogativo(testo_campo(gamba, "bookmaker")) + " \xC2\xB7 " +
-                  o_punto_interrogativo(testo_campo(gamba, "esito")) +
-                  "\nQuota stream: " + testo_fisso(d.stream, 2) +
+    d.etichetta = etichetta_book(std::string(rifila(testo_campo(gamba, "bookmaker")))) +
+                  " \xC2\xB7 " + o_punto_interrogativo(testo_campo(gamba, "esito")) +
+                  "\nQuota stream: " + testo_quota_fissa(d.stream, 2) +
                   "\n\nSe sul book e' gia' diversa, inseriscila: ricalcolo subito le puntate "
                   "(solo su questa surebet).";
     d.iniziale = attuale > 1.0 ? attuale : std::max(d.stream, 1.01);

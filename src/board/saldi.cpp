@@ -1,6 +1,8 @@
 #include "board/saldi.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 
 namespace quillmere::board {
 
@@ -35,14 +37,13 @@ StileSaldoStake stile_saldo_stake(const std::string& bookmaker, const json& stak
     if (importo <= disp + 1e-09) {
         s.esito = StileSaldoStake::Esito::coperto;
         s.tooltip =
-            "Disponibile su " + bookmaker + ": " + testo_fisso(disp, decimali) + " \xE2\x82\xAC";
+            "Disponibile su " + etichetta_book(bookmaker) + ": " + testo_euro(disp, decimali);
         return s;
     }
     s.esito = StileSaldoStake::Esito::insufficiente;
-    s.tooltip = "Saldo insufficiente su " + bookmaker + ": stake " +
-                testo_fisso(importo, decimali) + " \xE2\x82\xAC > disponibile " +
-                testo_fisso(disp, decimali) +
-                " \xE2\x82\xAC.\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.";
+    s.tooltip = "Saldo insufficiente su " + etichetta_book(bookmaker) + ": stake " +
+                testo_euro(importo, decimali) + " > disponibile " + testo_euro(disp, decimali) +
+                ".\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.";
     return s;
 }
 
@@ -58,18 +59,19 @@ TestiChip testi_chip_conti(const std::optional<json>& riepilogo) {
     const double imp = numero_campo(*riepilogo, "impegnato").value_or(0.0);
     const double saldo = numero_campo(*riepilogo, "saldo_contabile").value_or(disp + imp);
     if (n <= 0) {
-        t.disponibile = " Disponibile: 0,00 \xE2\x82\xAC ";
-        t.in_gioco = " In gioco: 0,00 \xE2\x82\xAC ";
+        t.disponibile = " Disponibile: " + testo_euro_virgola(0.0) + " ";
+        t.in_gioco = " In gioco: " + testo_euro_virgola(0.0) + " ";
         t.tooltip = "Nessun conto impostato.\nPortafoglio \xE2\x86\x92 Conti bookmaker per "
                     "depositare.\nLa puntata da distribuire si imposta a parte (campo a sinistra).";
         return t;
     }
-    t.disponibile = " Disponibile: " + testo_fisso_virgola(disp, 2) + " \xE2\x82\xAC ";
-    t.in_gioco = " In gioco: " + testo_fisso_virgola(imp, 2) + " \xE2\x82\xAC ";
-    t.tooltip = "Disponibile totale su " + std::to_string(n) + " conti: " + testo_fisso(disp, 2) +
-                " \xE2\x82\xAC\nIn gioco (stake su gambe aperte): " + testo_fisso(imp, 2) +
-                " \xE2\x82\xAC\nSaldo contabile: " + testo_fisso(saldo, 2) +
-                " \xE2\x82\xAC\n\nLa puntata da distribuire (campo a sinistra) e' indipendente.";
+    t.disponibile = " Disponibile: " + testo_euro_virgola(disp) + " ";
+    t.in_gioco = " In gioco: " + testo_euro_virgola(imp) + " ";
+    // The chips' tooltip writes its amounts with a decimal point.
+    t.tooltip = "Disponibile totale su " + std::to_string(n) + " conti: " + testo_euro(disp) +
+                "\nIn gioco (stake su gambe aperte): " + testo_euro(imp) +
+                "\nSaldo contabile: " + testo_euro(saldo) +
+                "\n\nLa puntata da distribuire (campo a sinistra) e' indipendente.";
     return t;
 }
 

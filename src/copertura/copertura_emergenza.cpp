@@ -1,7 +1,9 @@
 #include "copertura/copertura_emergenza.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/id_surebet.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "portfolio/sessioni.h"
 
@@ -116,21 +118,16 @@ std::vector<RigaCopertura> righe_copertura(const DatiCopertura& dati) {
 }
 
 std::string testo_quota_opzione(const json& quota) {
-    if (quota.is_number_integer() || quota.is_number_unsigned()) {
-        return quota.dump();
-    }
-    if (quota.is_number()) {
-        return testo_breve_float(quota.get<double>());
-    }
     if (quota.is_string()) {
         return quota.get<std::string>();
     }
-    return "?";
+    std::string testo = testo_quota(quota);
+    return testo.empty() ? "?" : testo;
 }
 
 std::string testo_voce_opzione(const json& opzione) {
     const json quota = opzione.is_object() && opzione.contains("quota") ? opzione["quota"] : json();
-    return testo_campo(opzione, "bookmaker") + "  @" + testo_quota_opzione(quota);
+    return etichetta_book(testo_campo(opzione, "bookmaker")) + "  @" + testo_quota_opzione(quota);
 }
 
 CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
@@ -154,7 +151,7 @@ CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
 }
 
 std::string testo_stake_copertura(double stake, int decimali) {
-    return "punta " + testo_fisso(stake, decimali) + "€";
+    return "punta " + testo_euro_attaccato(stake, decimali);
 }
 
 RigaRisultato testo_risultato_copertura(const CalcoloCopertura& calcolo, int decimali) {
@@ -168,10 +165,11 @@ RigaRisultato testo_risultato_copertura(const CalcoloCopertura& calcolo, int dec
     // A loss too small for the stake decimals still shows its sign and its cents.
     const bool perdita_nascosta = !positivo && arrotonda(calcolo.risultato, decimali) == 0.0;
     const int decimali_risultato = perdita_nascosta ? std::max(decimali, 2) : decimali;
-    std::string testo = "Puntando in totale " + testo_fisso(calcolo.totale, decimali) +
-                        "€, risultato GARANTITO (uguale qualunque esito): ";
-    testo += positivo ? "+" : "";
-    testo += testo_fisso(calcolo.risultato, decimali_risultato) + "€ (";
+    std::string testo = "Puntando in totale " + testo_euro_attaccato(calcolo.totale, decimali) +
+                        ", risultato GARANTITO (uguale qualunque esito): ";
+    testo += testo_euro_attaccato(calcolo.risultato, decimali_risultato,
+                                  positivo ? Segno::sempre : Segno::solo_negativo) +
+             " (";
     testo += positivo ? "profitto" : "perdita";
     testo += ").";
     return {testo, positivo};
@@ -186,8 +184,9 @@ double stake_da_segnare(double stake_ancora, double quota_ancora, double quota) 
 
 std::string testo_copertura_registrata(std::string_view esito, std::string_view bookmaker,
                                        const json& quota, double stake, int decimali) {
-    return "Copertura registrata: " + std::string(esito) + " su " + std::string(bookmaker) + " a " +
-           testo_quota_opzione(quota) + " - stake " + testo_fisso(stake, decimali) + " €.";
+    return "Copertura registrata: " + std::string(esito) + " su " +
+           etichetta_book(std::string(bookmaker)) + " a " + testo_quota_opzione(quota) +
+           " - stake " + testo_euro(stake, decimali) + ".";
 }
 
 bool togli_book_da_opzioni(json& opzioni, std::string_view bookmaker) {

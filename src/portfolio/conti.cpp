@@ -1,8 +1,10 @@
 #include "portfolio/conti.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "portfolio/errore_portafoglio.h"
 
@@ -154,11 +156,12 @@ void elimina_conto(Documento& documento, std::string_view bookmaker) {
     }
     const double impegnato = impegnato_per_book(documento, chiave);
     if (impegnato > 1e-09) {
-        throw ErrorePortafoglio("non posso eliminare " + chiave + ": ci sono ancora " +
-                                testo_fisso(impegnato, 2) + " € impegnati su eventi non liquidati");
+        throw ErrorePortafoglio("non posso eliminare " + etichetta_book(chiave) +
+                                ": ci sono ancora " + testo_euro(impegnato) +
+                                " impegnati su eventi non liquidati");
     }
     if (!_conto(documento, chiave)) {
-        throw ErrorePortafoglio("conto " + chiave + " non presente");
+        throw ErrorePortafoglio("conto " + etichetta_book(chiave) + " non presente");
     }
     documento["conti"].erase(chiave);
 }
@@ -226,8 +229,8 @@ Documento regola_disponibile(Documento& documento, std::string_view bookmaker, d
     const std::string chiave(rifila(bookmaker));
     const double nuovo = _nuovo_disponibile(conto, importo);
     if (nuovo < -0.001) {
-        throw ErrorePortafoglio("disponibile insufficiente su " + chiave + " (diventerebbe " +
-                                testo_breve_float(nuovo) + ")");
+        throw ErrorePortafoglio("disponibile insufficiente su " + etichetta_book(chiave) +
+                                " (diventerebbe " + testo_breve_float(nuovo) + ")");
     }
     conto["disponibile"] = std::max(0.0, nuovo);
     conto["aggiornato_il"] = base::ora_iso_locale();

@@ -122,7 +122,7 @@ TEST(Alternative, QuoteManuali) {
 
     const auto d = domanda_quota_manuale(surebet, {}, 0);
     EXPECT_EQ(d.titolo, "Quota vista sul sito");
-    EXPECT_EQ(d.etichetta, "snai \xC2\xB7 1\nQuota stream: 2.10\n\nSe sul book e' gia' diversa, "
+    EXPECT_EQ(d.etichetta, "SNAI \xC2\xB7 1\nQuota stream: 2.10\n\nSe sul book e' gia' diversa, "
                            "inseriscila: ricalcolo subito le puntate (solo su questa surebet).");
     EXPECT_DOUBLE_EQ(d.iniziale, 2.1);
     const auto d1 = domanda_quota_manuale(surebet, {}, 1);

@@ -15,11 +15,11 @@ TEST(Saldi, MappaStileEChip) {
     EXPECT_EQ(stile_saldo_stake("snai", "x", 0, m).esito, E::invariato);
     const auto ok = stile_saldo_stake("snai", 50.0, 2, m);
     EXPECT_EQ(ok.esito, E::coperto);
-    EXPECT_EQ(ok.tooltip, "Disponibile su snai: 50.00 \xE2\x82\xAC");
+    EXPECT_EQ(ok.tooltip, "Disponibile su SNAI: 50.00 \xE2\x82\xAC");
     const auto ko = stile_saldo_stake("snai", 50.01, 2, m);
     EXPECT_EQ(ko.esito, E::insufficiente);
     EXPECT_EQ(ko.tooltip,
-              "Saldo insufficiente su snai: stake 50.01 \xE2\x82\xAC > disponibile 50.00 "
+              "Saldo insufficiente su SNAI: stake 50.01 \xE2\x82\xAC > disponibile 50.00 "
               "\xE2\x82\xAC.\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.");
 
     const auto guasto = testi_chip_conti(std::nullopt);

@@ -73,7 +73,7 @@ TEST_F(CliPortafoglioTest, MovimentiERifiuti) {
     const std::string prima = leggi(file);
     e = esegui({"--file", QString::fromStdString(file.string()), "movimento", "snai", "-59.51"});
     EXPECT_EQ(e.codice, 1);
-    EXPECT_EQ(e.err, "disponibile insufficiente su snai (diventerebbe -0.01)\n");
+    EXPECT_EQ(e.err, "disponibile insufficiente su SNAI (diventerebbe -0.01)\n");
     EXPECT_EQ(e.out, "");
     EXPECT_EQ(leggi(file), prima);
 

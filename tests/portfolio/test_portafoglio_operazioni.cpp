@@ -72,7 +72,7 @@ TEST(Conti, DepositiPrelieviERifiuti) {
     EXPECT_FALSE(m.contains("gamba_id"));
     EXPECT_EQ(m["note"], "manuale da Conti");
 
-    atteso_rifiuto(d, "disponibile insufficiente su snai (diventerebbe -0.01)",
+    atteso_rifiuto(d, "disponibile insufficiente su SNAI (diventerebbe -0.01)",
                    [](Documento& x) { regola_disponibile(x, "snai", -100.01, "", "prelievo"); });
     regola_disponibile(d, "snai", -100, "", "prelievo");
     EXPECT_EQ(disponibile(d, "snai"), 0.0);
@@ -81,7 +81,7 @@ TEST(Conti, DepositiPrelieviERifiuti) {
     // A balance below zero after a mark: a deposit that leaves it negative is refused too.
     segna(d, surebet_due_vie(), "1", "snai", 2.0, 30);
     EXPECT_EQ(disponibile(d, "snai"), -30.0);
-    atteso_rifiuto(d, "disponibile insufficiente su snai (diventerebbe -10.0)",
+    atteso_rifiuto(d, "disponibile insufficiente su SNAI (diventerebbe -10.0)",
                    [](Documento& x) { regola_disponibile(x, "snai", 20, "", "deposito"); });
     regola_disponibile(d, "snai", 30, "", "deposito");
     EXPECT_EQ(disponibile(d, "snai"), 0.0);
@@ -152,6 +152,27 @@ TEST(Conti, ContoSalvatoComeValoreNudo) {
         EXPECT_FALSE(_migra_documento(migrato));
         EXPECT_EQ(regola_disponibile(d, "A", 1, "", "deposito")["disponibile"], 13.5);
     }
+}
+
+// The refusals are read by a person: they name the bookmaker as the catalogue shows it, and a
+// key the catalogue lacks as it is.
+TEST(Conti, IRifiutiNominanoIlBookmakerColSuoNome) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "n888sportit", 20, "", "deposito");
+    regola_disponibile(d, "bwin", 1, "", "deposito");
+    segna(d, surebet_due_vie("s1"), "1", "n888sportit", 2.0, 5);
+    atteso_rifiuto(d, "disponibile insufficiente su Bwin (diventerebbe -1.0)",
+                   [](Documento& x) { regola_disponibile(x, "bwin", -2, "", "prelievo"); });
+    atteso_rifiuto(
+        d, "disponibile insufficiente su 888sport (diventerebbe -0.5)",
+        [](Documento& x) { regola_disponibile(x, "n888sportit", -15.5, "", "prelievo"); });
+    atteso_rifiuto(
+        d, "non posso eliminare 888sport: ci sono ancora 5.00 € impegnati su eventi non liquidati",
+        [](Documento& x) { elimina_conto(x, "n888sportit"); });
+    atteso_rifiuto(d, "conto Goldbet non presente",
+                   [](Documento& x) { elimina_conto(x, "goldbet"); });
+    atteso_rifiuto(d, "conto librosconosciuto non presente",
+                   [](Documento& x) { elimina_conto(x, "librosconosciuto"); });
 }
 
 TEST(Conti, ImpegnatoElencoEliminazione) {

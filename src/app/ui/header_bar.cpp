@@ -2,6 +2,7 @@
 
 #include "app/ui/stile_app.h"
 #include "base/logo_app.h"
+#include "base/testi_importi.h"
 #include "base/ui/casella_decimale.h"
 #include "base/ui/etichetta_a_capo.h"
 #include "base/ui/etichetta_troncata.h"
@@ -128,12 +129,14 @@ HeaderBar::HeaderBar(QWidget* parent)
     // The chips keep the width of a four-digit balance whatever they show: a longer one ends
     // with "…" (the tooltip has the totals) instead of widening the window.
     lbl_conti = new base::EtichettaTroncata(destra);
-    lbl_conti->setText(QStringLiteral("Disponibile: 0,00 €"));
+    lbl_conti->setText(QStringLiteral("Disponibile: ") +
+                       QString::fromStdString(testo_euro_virgola(0.0)));
     lbl_conti->setObjectName(QStringLiteral("labContiChip"));
     lbl_conti->setAlignment(Qt::AlignCenter);
     gruppo->addWidget(lbl_conti);
     lbl_in_gioco = new base::EtichettaTroncata(destra);
-    lbl_in_gioco->setText(QStringLiteral("In gioco: 0,00 €"));
+    lbl_in_gioco->setText(QStringLiteral("In gioco: ") +
+                          QString::fromStdString(testo_euro_virgola(0.0)));
     lbl_in_gioco->setObjectName(QStringLiteral("labInGiocoChip"));
     lbl_in_gioco->setAlignment(Qt::AlignCenter);
     gruppo->addWidget(lbl_in_gioco);

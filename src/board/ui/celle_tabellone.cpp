@@ -1,6 +1,7 @@
 #include "board/ui/celle_tabellone.h"
 
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "base/ui/celle_bookmaker.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
@@ -140,7 +141,7 @@ Cella cella_surebet(const RigaTabellone& r, int colonna, const ContestoCelle& x)
     case COL_PROFITTO:
         if (r.risultato) {
             const double pct = r.risultato->stake.profitto_reale_pct;
-            out.testo = QStringLiteral("+") + q(testo_fisso(pct, 2)) + QStringLiteral("%");
+            out.testo = q(testo_percento(pct, 2, Segno::sempre));
             out.colore = pct > 0 ? c.quota_salita : c.testo_default;
         }
         break;
@@ -155,7 +156,7 @@ Cella cella_surebet(const RigaTabellone& r, int colonna, const ContestoCelle& x)
         break;
     case COL_PUNTATA:
         if (r.risultato) {
-            out.testo = q(testo_importo(r.risultato->stake.budget_reale, x.decimali));
+            out.testo = q(testo_euro_attaccato(r.risultato->stake.budget_reale, x.decimali));
         }
         break;
     case COL_RISCHIO: {
@@ -185,7 +186,7 @@ Cella cella_gamba(const RigaTabellone& r, std::size_t i, int colonna, const Cont
     case COL_PUNTATA: {
         Cella book = cella_book(x.icone, g.bookmaker, {}, base);
         const double stake = stake_gamba(r, i);
-        Cella puntata = testo(q(testo_importo(stake, x.decimali)), base);
+        Cella puntata = testo(q(testo_euro_attaccato(stake, x.decimali)), base);
         if (!g.tolta) {
             stile_saldo(puntata, book, g.bookmaker, stake, x, base);
         }
@@ -235,7 +236,7 @@ Cella cella_alternativa(const RigaTabellone& r, std::size_t i, std::size_t n, in
     case COL_PUNTATA: {
         Cella book = cella_book(x.icone, a.bookmaker, QStringLiteral("= "), base);
         const double stake = stake_gamba(r, i);
-        Cella puntata = testo(q(testo_importo(stake, x.decimali)), base);
+        Cella puntata = testo(q(testo_euro_attaccato(stake, x.decimali)), base);
         if (!a.url.empty()) {
             book.tooltip = q(a.url);
         }

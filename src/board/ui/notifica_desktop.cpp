@@ -25,8 +25,7 @@ TestoNotifica testo_notifica(const json& surebet, std::optional<double> profitto
     }
     QStringList parti;
     if (profitto_pct) {
-        parti << QStringLiteral("+") + QString::fromStdString(testo_fisso(*profitto_pct, 2)) +
-                     QStringLiteral("%");
+        parti << QString::fromStdString(testo_percento(*profitto_pct, 2, Segno::sempre));
     }
     if (const std::string mercato = etichetta_mercato(surebet); !mercato.empty()) {
         parti << QString::fromStdString(mercato);

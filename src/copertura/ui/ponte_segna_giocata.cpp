@@ -1,8 +1,10 @@
 #include "copertura/ui/ponte_segna_giocata.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/lettura_config.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/tabellone_surebet.h"
@@ -148,14 +150,13 @@ void PonteSegnaGiocata::dopo_segna(const std::string& bookmaker) {
     }
     const portfolio::Documento snap = portfolio::snapshot_conto(*documento, bookmaker, false);
     const QString testo =
-        QStringLiteral("Portafoglio: giocata segnata su ") + QString::fromStdString(bookmaker) +
-        QStringLiteral(". Disponibile ") +
+        QStringLiteral("Portafoglio: giocata segnata su ") +
+        QString::fromStdString(etichetta_book(bookmaker)) + QStringLiteral(". Disponibile ") +
         QString::fromStdString(
-            testo_fisso(numero_o(snap, "disponibile", 0.0, Lettura::anche_testo), 2)) +
-        QStringLiteral(" € (impegnato ") +
-        QString::fromStdString(
-            testo_fisso(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo), 2)) +
-        QStringLiteral(" €).");
+            testo_euro(numero_o(snap, "disponibile", 0.0, Lettura::anche_testo))) +
+        QStringLiteral(" (impegnato ") +
+        QString::fromStdString(testo_euro(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo))) +
+        QStringLiteral(").");
     if (dip_.messaggio_stato) {
         dip_.messaggio_stato(testo, DURATA_MESSAGGIO_SEGNA_MS);
     } else if (auto* finestra = qobject_cast<QMainWindow*>(dip_.finestra)) {

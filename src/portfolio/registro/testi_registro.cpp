@@ -100,9 +100,9 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
     const std::optional<double> stake =
         stake_it == gamba.end() ? std::nullopt : numero(*stake_it, Lettura::anche_testo);
     if (stake) {
-        testo += " — " + testo_fisso(*stake, 0) + "€";
+        testo += " — " + testo_euro_attaccato(*stake, 0);
         if (const auto quota = quota_gamba(gamba)) {
-            testo += " @ " + testo_fisso(*quota, 2);
+            testo += " @ " + testo_quota_fissa(*quota, 2);
         }
     }
     std::string c = colore(colori, "testo");
@@ -150,12 +150,7 @@ BadgeRisultato _badge_risultato_sessione(const Documento& sessione, const Colori
 
 BadgeRisultato badge_realizzato(double pnl, const ColoriRegistro& colori) {
     const char* tipo = pnl > 0.005 ? "vinta" : (pnl < -0.005 ? "persa" : "pareggio");
-    return badge("Realizzato: " + testo_con_segno(pnl) + " €", colori, tipo);
-}
-
-std::string testo_con_segno(double valore) {
-    std::string t = testo_fisso(valore, 2);
-    return t.starts_with('-') ? t : "+" + t;
+    return badge("Realizzato: " + testo_euro(pnl, 2, Segno::sempre), colori, tipo);
 }
 
 const std::string& colore_pnl(double pnl, const ColoriRegistro& colori) {

@@ -26,9 +26,6 @@ BadgeRisultato _badge_risultato_sessione(const Documento& sessione, const Colori
 // The P&L badge of a period: colours by the sign of the total.
 BadgeRisultato badge_realizzato(double pnl, const ColoriRegistro& colori);
 
-// An amount with its sign and 2 decimals: +5.00, -3.20, +0.00.
-std::string testo_con_segno(double valore);
-
 // `pnl_pos` above 0.005, `pnl_neg` below -0.005, else `pnl_zero`.
 const std::string& colore_pnl(double pnl, const ColoriRegistro& colori);
 

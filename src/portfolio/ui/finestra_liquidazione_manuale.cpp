@@ -1,5 +1,6 @@
 #include "portfolio/ui/finestra_liquidazione_manuale.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/testo.h"
 #include "portfolio/registro/esiti_manuali.h"
@@ -57,8 +58,8 @@ FinestraLiquidazioneManuale::FinestraLiquidazioneManuale(Documento sessione, QWi
             }
             const std::string book = testo_campo(gamba, "bookmaker", "");
             auto* riga = new QHBoxLayout;
-            auto* vincente = new QCheckBox(QStringLiteral("%1 (%2)").arg(
-                q(esito), book.empty() ? QStringLiteral("?") : q(book)));
+            auto* vincente =
+                new QCheckBox(QStringLiteral("%1 (%2)").arg(q(esito), q(etichetta_book(book))));
             riga->addWidget(vincente);
             QCheckBox* rimborsata = nullptr;
             if (testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA) {

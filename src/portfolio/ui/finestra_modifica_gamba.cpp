@@ -3,6 +3,7 @@
 #include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/ui/casella_decimale.h"
 #include "portfolio/archivio.h"
 #include "portfolio/registro/testi_registro.h"
@@ -49,7 +50,7 @@ std::string _etichetta_gamba_modifica(const Documento& gamba) {
     const auto stake = numero(gamba, "stake");
     const auto quota = numero(gamba, "quota_giocata");
     if (stake && quota) {
-        testo += " — " + testo_fisso(*stake, 2) + "€ @ " + testo_fisso(*quota, 3);
+        testo += " — " + testo_euro_attaccato(*stake, 2) + " @ " + testo_quota_fissa(*quota, 3);
     }
     if (vero_campo(gamba, "rimborsata")) {
         testo += " (rimborsata)";

@@ -97,10 +97,10 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Archivio& archivio, Documento surebet
     lbl_disponibile_->setTextFormat(Qt::RichText);
     lbl_disponibile_->setText(
         QStringLiteral("Disponibile su ") + esc(etichetta) + QStringLiteral(": <b>") +
-        q(testo_fisso(numero_o(snap, "disponibile", 0.0, Lettura::anche_testo), 2)) +
-        QStringLiteral(" €</b> (impegnato ") +
-        q(testo_fisso(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo), 2)) +
-        QStringLiteral(" €)"));
+        q(testo_euro(numero_o(snap, "disponibile", 0.0, Lettura::anche_testo))) +
+        QStringLiteral("</b> (impegnato ") +
+        q(testo_euro(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo))) +
+        QStringLiteral(")"));
     form->addRow(lbl_disponibile_);
     layout->addLayout(form);
 
@@ -137,9 +137,9 @@ void FinestraSegnaGiocata::_salva() {
     if (stake > disponibile + 1e-09) {
         const QString testo =
             QStringLiteral("Disponibile su ") + q(_etichetta_book(bookmaker_)) +
-            QStringLiteral(": ") + q(testo_fisso(disponibile, 2)) +
-            QStringLiteral(" € (ne servono ") + q(testo_fisso(stake, 2)) +
-            QStringLiteral(" €).\n\nIl saldo non e' impostato o non basta: registrare la giocata "
+            QStringLiteral(": ") + q(testo_euro(disponibile)) + QStringLiteral(" (ne servono ") +
+            q(testo_euro(stake)) +
+            QStringLiteral(").\n\nIl saldo non e' impostato o non basta: registrare la giocata "
                            "comunque?\n(il disponibile potra' risultare negativo finche' non fai "
                            "un deposito in Conti)");
         if (!chiedi(testo)) {

@@ -1,6 +1,7 @@
 #include "portfolio/ui/modello_registro.h"
 
 #include "base/campi_json.h"
+#include "base/testi_importi.h"
 #include "portfolio/registro/righe_registro.h"
 #include "portfolio/registro/testi_registro.h"
 #include "portfolio/ui/delegati_registro.h"
@@ -88,7 +89,7 @@ ModelloRegistro::Celle& ModelloRegistro::celle(int riga) const {
     c->badge_colore = QColor(q(badge.colore));
     if (const auto it = s.find("pnl_realizzato"); it != s.end() && !it->is_null()) {
         const double v = numero(*it, Lettura::anche_testo).value_or(0.0);
-        c->pnl = q(testo_con_segno(v));
+        c->pnl = q(testo_cifra(v, 2, Segno::sempre));
         c->colore_pnl = QColor(q(colore_pnl(v, colori)));
     }
     c->evento = q(_formatta_istante_locale(testo_campo(s, "commence_time", "")));

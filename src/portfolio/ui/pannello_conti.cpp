@@ -3,6 +3,7 @@
 #include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "base/ui/casella_decimale.h"
 #include "base/ui/celle_bookmaker.h"
@@ -38,7 +39,7 @@ QString q(const std::string& s) {
 
 QTableWidgetItem* cella_importo(const Documento& snapshot, const char* chiave) {
     return new QTableWidgetItem(
-        q(testo_fisso(numero_o(snapshot, chiave, 0.0, Lettura::anche_testo), 2)));
+        q(testo_cifra(numero_o(snapshot, chiave, 0.0, Lettura::anche_testo))));
 }
 
 } // namespace
@@ -231,9 +232,8 @@ void PannelloConti::_elimina_conto() {
     QString domanda =
         QStringLiteral("Eliminare %1 dalla lista Conti?").arg(q(_etichetta_book(book)));
     if (std::abs(disponibile) > 1e-09) {
-        domanda +=
-            QStringLiteral("\n\nDisponibile attuale: %1 € (verra' perso dal registro conti).")
-                .arg(q(testo_fisso(disponibile, 2)));
+        domanda += QStringLiteral("\n\nDisponibile attuale: %1 (verra' perso dal registro conti).")
+                       .arg(q(testo_euro(disponibile)));
     }
     if (!messaggi_.chiedi(this, QString::fromUtf8(TITOLO), domanda)) {
         return;

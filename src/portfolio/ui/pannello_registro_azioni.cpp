@@ -1,6 +1,7 @@
 // The actions of the register on the selected session and on every open one.
 #include "base/campi_json.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "portfolio/archivio.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/liquidazione.h"
@@ -25,8 +26,10 @@ QString testo_o_punto(const Documento& s, const char* chiave) {
     return t.empty() ? QStringLiteral("?") : q(t);
 }
 
+// The session's P&L with its sign ("+5.00 €", "-3.20 €", "+0.00 €").
 QString pnl_segno(const Documento& s) {
-    return q(testo_con_segno(numero_o(s, "pnl_realizzato", 0.0, Lettura::anche_testo)));
+    return q(
+        testo_euro(numero_o(s, "pnl_realizzato", 0.0, Lettura::anche_testo), 2, Segno::sempre));
 }
 
 } // namespace
@@ -127,7 +130,7 @@ void PannelloRegistro::_manuale() {
     }
     if (testo_campo(*s, "stato", "") == STATO_LIQUIDATA) {
         const QString domanda =
-            QStringLiteral("«%1» e' gia' liquidata (PnL %2 €).\n\nAnnullare il referto e "
+            QStringLiteral("«%1» e' gia' liquidata (PnL %2).\n\nAnnullare il referto e "
                            "inserire il risultato a mano?")
                 .arg(q(testo_campo(*s, "match", "")), pnl_segno(*s));
         if (!interazioni_.messaggi.chiedi(this, QStringLiteral("Riapri e liquida a mano"),
@@ -217,7 +220,7 @@ void PannelloRegistro::_ritenta_auto() {
         return;
     }
     const QString domanda =
-        QStringLiteral("Annullare il referto di «%1» (PnL attuale %2 €) e ritentare la chiusura "
+        QStringLiteral("Annullare il referto di «%1» (PnL attuale %2) e ritentare la chiusura "
                        "online?\n\nI saldi tornano come prima della liquidazione; poi cerco di "
                        "nuovo il risultato FT.")
             .arg(q(testo_campo(*s, "match", "")), pnl_segno(*s));
@@ -252,12 +255,11 @@ void PannelloRegistro::_ritenta_auto() {
         const Documento& r = nota->risultato_match;
         const std::string fonte = testo_campo(r, "fonte", "");
         messaggio =
-            QStringLiteral("Riliquidata via %1: %2-%3\nPnL: %4 €")
+            QStringLiteral("Riliquidata via %1: %2-%3\nPnL: %4")
                 .arg(fonte.empty() ? QStringLiteral("?") : q(fonte))
                 .arg(static_cast<long long>(numero_o(r, "home_goals", 0, Lettura::anche_testo)))
                 .arg(static_cast<long long>(numero_o(r, "away_goals", 0, Lettura::anche_testo)))
-                .arg(q(
-                    testo_con_segno(numero_o(dopo, "pnl_realizzato", 0.0, Lettura::anche_testo))));
+                .arg(pnl_segno(dopo));
     }
     interazioni_.messaggi.informazione(this, titolo_ritenta, messaggio);
     dopo_modifica();

@@ -111,7 +111,7 @@ TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
     EXPECT_DOUBLE_EQ(d["conti"]["sisal"]["disponibile"].get<double>(), -stake_gamba(1));
     const std::string stake = testo_fisso(stake_gamba(1), 2);
     EXPECT_EQ(finestra->statusBar()->currentMessage().toStdString(),
-              "Portafoglio: giocata segnata su sisal. Disponibile -" + stake + " € (impegnato " +
+              "Portafoglio: giocata segnata su Sisal. Disponibile -" + stake + " € (impegnato " +
                   stake + " €).");
     EXPECT_NE(finestra->header()->lbl_conti->text(), QStringLiteral(" Disponibile: 0,00 € "));
 

@@ -228,7 +228,7 @@ TEST_F(Tabellone, StakeOltreIlSaldoInRossoUnaVolta) {
     test::Linea g0 = riga("d").child(0);
     ASSERT_EQ(g0.text(COL_PUNTATA), "50\xE2\x82\xAC");
     EXPECT_FALSE(g0.font(COL_PUNTATA).bold());
-    EXPECT_EQ(g0.toolTip(COL_PUNTATA), "Disponibile su snai: 50 \xE2\x82\xAC");
+    EXPECT_EQ(g0.toolTip(COL_PUNTATA), "Disponibile su SNAI: 50 \xE2\x82\xAC");
     banco.saldi["snai"] = 49.0;
     for (int i = 0; i < 3; ++i) {
         banco.tabellone->_ricalcola_e_rifiltra_tutto();

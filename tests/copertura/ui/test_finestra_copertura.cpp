@@ -81,7 +81,7 @@ TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
     EXPECT_EQ(f.spin_quota()->value(), 2.10);
     ASSERT_EQ(f.numero_righe(), 1);
     ASSERT_EQ(f.combo_riga(0)->count(), 2);
-    EXPECT_EQ(f.combo_riga(0)->itemText(0), QStringLiteral("sisal  @2.0"));
+    EXPECT_EQ(f.combo_riga(0)->itemText(0), QStringLiteral("Sisal  @2.0"));
     EXPECT_EQ(f.combo_riga(0)->itemText(1), QStringLiteral("Goldbet  @1.9"));
     EXPECT_EQ(f.lbl_stake_riga(0)->text(), QStringLiteral("punta 52.50€"));
     EXPECT_EQ(f.lbl_risultato()->text(),
@@ -124,7 +124,7 @@ TEST(FinestraCoperturaEmergenza, OgniCoperturaSegnataToglieIlBookFinoAdEsaurimen
     EXPECT_EQ(spia.count(), 1);
     ASSERT_EQ(reg.messaggi.size(), 1u);
     EXPECT_EQ(reg.messaggi[0].first,
-              QStringLiteral("Copertura registrata: 2 su sisal a 2.0 - stake 52.50 €."));
+              QStringLiteral("Copertura registrata: 2 su Sisal a 2.0 - stake 52.50 €."));
     EXPECT_FALSE(reg.messaggi[0].second);
     ASSERT_EQ(f.combo_riga(0)->count(), 1);
     EXPECT_EQ(f.combo_riga(0)->itemText(0), QStringLiteral("Goldbet  @1.9"));

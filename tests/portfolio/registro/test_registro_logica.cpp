@@ -1,3 +1,4 @@
+#include "base/testi_importi.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/registro/esiti_manuali.h"
 #include "portfolio/registro/liquidazione_online.h"
@@ -152,8 +153,8 @@ TEST(TestiRegistro, BadgePnlEGambe) {
         EXPECT_EQ(b.testo, c.testo);
         EXPECT_EQ(b.sfondo, c.sfondo_notte);
     }
-    EXPECT_EQ(testo_con_segno(0.004), "+0.00");
-    EXPECT_EQ(testo_con_segno(-3.2), "-3.20");
+    EXPECT_EQ(quillmere::testo_cifra(0.004, 2, quillmere::Segno::sempre), "+0.00");
+    EXPECT_EQ(quillmere::testo_cifra(-3.2, 2, quillmere::Segno::sempre), "-3.20");
     EXPECT_EQ(colore_pnl(0.004, giorno), "#64748B");
     EXPECT_EQ(badge_realizzato(5.0, giorno).testo, "Realizzato: +5.00 €");
 

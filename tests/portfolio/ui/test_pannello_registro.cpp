@@ -1,3 +1,4 @@
+#include "base/testi_importi.h"
 #include "portfolio/registro/liquidazione_online.h"
 #include "portfolio/registro/testi_registro.h"
 #include "portfolio/ui/delegati_registro.h"
@@ -15,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -226,6 +228,9 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     dialogo = [](QDialog& d) {
         auto& m = dynamic_cast<FinestraLiquidazioneManuale&>(d);
         EXPECT_EQ(m.righe().size(), 2u);
+        // Each outcome box names its bookmaker as the catalogue shows it.
+        EXPECT_EQ(m.righe()[0].vincente->text(), "1 (SNAI)");
+        EXPECT_EQ(m.righe()[1].vincente->text(), "2 (Sisal)");
         m.spin_casa()->setValue(0);
         m.spin_trasferta()->setValue(3);
         return true;
@@ -395,7 +400,8 @@ TEST_F(PannelloRegistroTest, IlGraficoSegueIlRealizzatoDelRegistro) {
     }
     EXPECT_EQ(
         p.badge_realizzato()->text(),
-        QString::fromStdString("Realizzato: " + testo_con_segno(pnl["pnl"].get<double>()) + " €"));
+        QString::fromStdString("Realizzato: " + quillmere::testo_euro(pnl["pnl"].get<double>(), 2,
+                                                                      quillmere::Segno::sempre)));
 }
 
 TEST(AsseTondo, PassiDaUnoDueCinqueConLoZeroDentro) {

@@ -2,6 +2,7 @@
 
 #include "base/campi_json.h"
 #include "base/numeri.h"
+#include "base/testi_importi.h"
 #include "base/testo.h"
 #include "base/ui/etichetta_troncata.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
@@ -67,19 +68,22 @@ constexpr int COL_AZIONI = 5;
 // The logo and a letter or two.
 constexpr int LARGHEZZA_MINIMA_BOOK = 48;
 
-QString euro(double valore, int decimali = 2) {
-    return QString::fromStdString(testo_fisso_virgola(valore, decimali));
+// Amounts and percentages of the panel have a decimal comma.
+QString euro(double valore, int decimali = 2, Segno segno = Segno::solo_negativo) {
+    return QString::fromStdString(testo_euro_virgola(valore, decimali, segno));
 }
 
-// Odds as they are held: "2.05", "2.0"; a JSON integer without decimals.
-std::optional<QString> testo_quota(const Json& quota) {
-    if (quota.is_number_integer() || quota.is_number_unsigned()) {
-        return QString::fromStdString(quota.dump());
+QString percento(double valore, int decimali) {
+    return QString::fromStdString(testo_percento_virgola(valore, decimali));
+}
+
+// Odds as they are held ("2.05", "2.0"; a JSON integer without decimals), nothing when absent.
+std::optional<QString> quota_mostrata(const Json& quota) {
+    std::string t = quillmere::testo_quota(quota);
+    if (t.empty()) {
+        return std::nullopt;
     }
-    if (quota.is_number_float() && std::isfinite(quota.get<double>())) {
-        return QString::fromStdString(testo_breve_float(quota.get<double>()));
-    }
-    return std::nullopt;
+    return QString::fromStdString(t);
 }
 
 bool quota_presente(const Json& gamba) {
@@ -322,8 +326,8 @@ void PannelloDettaglio::mostra_avviso_roi(double pct) {
         return;
     }
     stile_avviso(lbl_avviso_roi_, "danger_bg", "danger_fg", "danger_border");
-    lbl_avviso_roi_->setText(QStringLiteral("⚠ ROI ") + euro(pct, 1) +
-                             QStringLiteral("% — margine anomalo: verifica la quota sulla "
+    lbl_avviso_roi_->setText(QStringLiteral("⚠ ROI ") + percento(pct, 1) +
+                             QStringLiteral(" — margine anomalo: verifica la quota sulla "
                                             "pagina del book (“Apri book”) prima di puntare, "
                                             "potrebbe non essere piu' quella reale."));
     lbl_avviso_roi_->show();
@@ -339,14 +343,14 @@ void PannelloDettaglio::mostra_riepilogo(const DatiDettaglio& dati) {
                                             : QString::fromStdString(dati.match));
     lbl_titolo_->setToolTip(lbl_titolo_->text());
     lbl_meta_->setText(dati.meta);
-    lbl_roi_badge_->setText(QStringLiteral("ROI ") + euro(pct) + QStringLiteral("%"));
-    valori_card_[0]->setText(euro(pct) + QStringLiteral("%"));
-    valori_card_[1]->setText(QStringLiteral("+") + euro(profitto) + QStringLiteral(" €"));
-    valori_card_[2]->setText(euro(budget, decimali_) + QStringLiteral(" €"));
-    valori_card_[3]->setText(euro(ritorno) + QStringLiteral(" €"));
+    lbl_roi_badge_->setText(QStringLiteral("ROI ") + percento(pct, 2));
+    valori_card_[0]->setText(percento(pct, 2));
+    valori_card_[1]->setText(euro(profitto, 2, Segno::sempre));
+    valori_card_[2]->setText(euro(budget, decimali_));
+    valori_card_[3]->setText(euro(ritorno));
     lbl_footer_->setText(QStringLiteral("Stake totale ") + euro(budget, decimali_) +
-                         QStringLiteral(" €  ·  Profitto garantito ") + euro(profitto) +
-                         QStringLiteral(" €  ·  ROI ") + euro(pct) + QStringLiteral("%"));
+                         QStringLiteral("  ·  Profitto garantito ") + euro(profitto) +
+                         QStringLiteral("  ·  ROI ") + percento(pct, 2));
 }
 
 QColor PannelloDettaglio::colore(const char* ruolo) const {
@@ -359,7 +363,7 @@ QTableWidgetItem* PannelloDettaglio::item_quota(const Json& g, bool rimossa, boo
     const QColor normale = colore("table_fg");
     const QColor salita = colore("quota_salita");
     const std::optional<QString> quota =
-        quota_presente(g) ? testo_quota(g["quota"]) : std::optional<QString>{};
+        quota_presente(g) ? quota_mostrata(g["quota"]) : std::optional<QString>{};
     QString testo_q;
     QColor colore_q = normale;
     QString tooltip_q = TOOLTIP_QUOTA_DEFAULT;
@@ -368,7 +372,7 @@ QTableWidgetItem* PannelloDettaglio::item_quota(const Json& g, bool rimossa, boo
     if (rimossa) {
         std::optional<QString> era = quota;
         if (!era && variazione.ultima_quota_vista) {
-            era = testo_quota(Json(*variazione.ultima_quota_vista));
+            era = quota_mostrata(Json(*variazione.ultima_quota_vista));
         }
         testo_q = era ? QStringLiteral("Tolta (era %1)").arg(*era) : QStringLiteral("Tolta");
         colore_q = colore("quota_tolta");
@@ -452,8 +456,8 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
 
     const double stake = numero_o(g, "stake", 0.0);
     auto* item_stake =
-        new QTableWidgetItem(euro(stake, decimali_) + QStringLiteral(" €  (") +
-                             euro(100.0 * stake / divisore, 1) + QStringLiteral("%)"));
+        new QTableWidgetItem(euro(stake, decimali_) + QStringLiteral("  (") +
+                             percento(100.0 * stake / divisore, 1) + QStringLiteral(")"));
     item_stake->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item_stake->setForeground(normale);
 
