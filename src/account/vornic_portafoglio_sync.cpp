@@ -1,5 +1,6 @@
 #include "account/vornic_portafoglio_sync.h"
 
+#include "account/copia_base_sync.h"
 #include "account/lavoratore_sync.h"
 #include "base/annidamento_json.h"
 #include "base/annotazioni_tsan.h"
@@ -13,6 +14,7 @@
 #include <string_view>
 
 #include <QDateTime>
+#include <QStringList>
 #include <QThread>
 
 namespace quillmere::account {
@@ -82,6 +84,30 @@ double adesso() {
 json campo_o(const json& origine, const char* chiave, json predefinito) {
     const auto v = origine.find(chiave);
     return v == origine.end() ? predefinito : *v;
+}
+
+// The service's copy as the store keeps a document: its five keys, migrated as a load would.
+portfolio::Documento documento_ricevuto(const json& dati, std::int64_t versione) {
+    portfolio::Documento ricevuta = json::object();
+    ricevuta["version"] = campo_o(dati, "version", 1);
+    ricevuta["conti"] = campo_o(dati, "conti", json::object());
+    ricevuta["sessioni"] = campo_o(dati, "sessioni", json::array());
+    ricevuta["movimenti"] = campo_o(dati, "movimenti", json::array());
+    ricevuta["_sync_versione"] = versione;
+    portfolio::_migra_documento(ricevuta);
+    return ricevuta;
+}
+
+// Keys of this device's own (the file's owner) stay with the file, whatever the copy received
+// says.
+portfolio::Documento con_le_chiavi_del_file(portfolio::Documento ricevuta,
+                                            const portfolio::Documento& locale) {
+    for (auto it = locale.begin(); it != locale.end(); ++it) {
+        if (!ricevuta.contains(it.key())) {
+            ricevuta[it.key()] = it.value();
+        }
+    }
+    return ricevuta;
 }
 
 } // namespace
@@ -158,6 +184,16 @@ void SyncPortafoglio::avvia(const SessioneAuth& sessione, const std::string& url
     hook_ = connect(
         &archivio_, &portfolio::Archivio::salvato, this,
         [this](const portfolio::Documento&) { _segnala_modifica_locale(); }, Qt::DirectConnection);
+    try {
+        // Before any change of this run: what the file holds now is what the service has.
+        const portfolio::Archivio::Blocco blocco(archivio_);
+        const portfolio::Documento locale = archivio_.carica();
+        if (!leggi_base_sync(archivio_.percorso()) && versione_locale(locale) > 0) {
+            scrivi_base_sync(archivio_.percorso(), locale);
+        }
+    } catch (const std::exception& e) {
+        log_riga(std::string("[vornic_portafoglio_sync] copia di base non scritta: ") + e.what());
+    }
 }
 
 void SyncPortafoglio::ferma() {
@@ -169,6 +205,7 @@ void SyncPortafoglio::ferma() {
         ++generazione_;
         push_in_attesa_ = false;
         pull_in_volo_ = false;
+        avvisi_.clear();
     }
     QMetaObject::invokeMethod(lavoratore_, &LavoratoreSync::ferma_timer, Qt::QueuedConnection);
 }
@@ -240,30 +277,176 @@ void SyncPortafoglio::_push_ora() {
 
 void SyncPortafoglio::push_una_volta(const Credenziali& credenziali) {
     try {
-        json corpo = json::object();
-        corpo["dati"] = archivio_.carica();
-        const RispostaServizio risposta = richiesta_sync(
-            "POST", credenziali.url + "/api/v1/portafoglio", credenziali.token, corpo);
-        if (!risposta_riuscita(risposta)) {
-            registra_esito(risposta, "push_fallito");
-            return;
-        }
-        const std::int64_t versione = versione_di(campo_o(risposta.payload, "versione", 0));
-        {
-            const std::lock_guard blocco(mutex_);
-            if (generazione_ != credenziali.generazione) {
-                return; // stopped or another account meanwhile: its file is not ours to mark
+        for (int tentativo = 0; tentativo < TENTATIVI_PUSH; ++tentativo) {
+            if (!pull_prima_del_push(credenziali)) {
+                return;
+            }
+            switch (invia(credenziali)) {
+            case Invio::accettato:
+            case Invio::niente_da_inviare:
+                _riuscito();
+                return;
+            case Invio::fallito:
+                return;
+            case Invio::superato:
+                break; // another device pushed first: pull, merge, push again
             }
         }
-        archivio_.aggiornamento_bloccato(
-            [versione](portfolio::Documento& d) { d["_sync_versione"] = versione; },
-            portfolio::ModoSalvataggio::silenzioso);
-        _riuscito();
+        const std::lock_guard blocco(mutex_);
+        ultimo_errore_ = "push_fallito";
     } catch (const std::exception& e) {
         log_riga(std::string("[vornic_portafoglio_sync] push fallito: ") + e.what());
         const std::lock_guard blocco(mutex_);
         ultimo_errore_ = "rete";
     }
+}
+
+bool SyncPortafoglio::pull_prima_del_push(const Credenziali& credenziali) {
+    const std::int64_t locale = versione_locale(archivio_.carica());
+    const RispostaServizio risposta =
+        richiesta_sync("GET", credenziali.url + "/api/v1/portafoglio", credenziali.token,
+                       std::nullopt, {{"If-None-Match", etichetta_versione(locale)}});
+    if (risposta.stato == 304) {
+        return true;
+    }
+    if (!risposta_riuscita(risposta)) {
+        registra_esito(risposta, "push_fallito");
+        return false;
+    }
+    const auto dati = risposta.payload.find("dati");
+    const std::int64_t remota = versione_di(campo_o(risposta.payload, "versione", 0));
+    if (dati == risposta.payload.end() || !dati->is_object() || remota <= locale) {
+        return true;
+    }
+    {
+        const std::lock_guard blocco(mutex_);
+        if (generazione_ != credenziali.generazione) {
+            return false;
+        }
+    }
+    if (accogli_remota(*dati, remota) != Accolta::niente) {
+        emit dati_ricevuti();
+    }
+    return true;
+}
+
+SyncPortafoglio::Invio SyncPortafoglio::invia(const Credenziali& credenziali) {
+    portfolio::Documento inviato;
+    {
+        const portfolio::Archivio::Blocco blocco(archivio_);
+        inviato = archivio_.carica();
+        if (stessi_dati(inviato, base_per(inviato))) {
+            const std::lock_guard m(mutex_);
+            in_sospeso_ = false;
+            return Invio::niente_da_inviare;
+        }
+    }
+    json corpo = json::object();
+    corpo["dati"] = inviato;
+    const RispostaServizio risposta =
+        richiesta_sync("POST", credenziali.url + "/api/v1/portafoglio", credenziali.token, corpo,
+                       {{"If-Match", etichetta_versione(versione_locale(inviato))}});
+    if (risposta.stato == 409) {
+        return Invio::superato;
+    }
+    if (!risposta_riuscita(risposta)) {
+        registra_esito(risposta, "push_fallito");
+        return Invio::fallito;
+    }
+    const std::int64_t versione = versione_di(campo_o(risposta.payload, "versione", 0));
+    {
+        const std::lock_guard blocco(mutex_);
+        if (generazione_ != credenziali.generazione) {
+            return Invio::fallito; // stopped or another account meanwhile: not ours to mark
+        }
+    }
+    const portfolio::Archivio::Blocco blocco(archivio_);
+    portfolio::Documento documento = archivio_.carica();
+    documento["_sync_versione"] = versione;
+    archivio_.salva_silenziosa(documento);
+    // What the service now holds; a save made during the push stays pending against it.
+    inviato["_sync_versione"] = versione;
+    scrivi_base_sync(archivio_.percorso(), inviato);
+    const std::lock_guard m(mutex_);
+    in_sospeso_ = !stessi_dati(documento, inviato);
+    return Invio::accettato;
+}
+
+portfolio::Documento SyncPortafoglio::base_per(const portfolio::Documento& locale) const {
+    auto base = leggi_base_sync(archivio_.percorso());
+    // The file is written before its base, so a base newer than the file means the file was
+    // put back or started afresh (a damaged one is set aside as empty): what it lacks was not
+    // deleted here, and must not be deleted on the service.
+    if (base && versione_locale(*base) <= versione_locale(locale)) {
+        return std::move(*base);
+    }
+    return versione_locale(locale) > 0 ? locale : portfolio::documento_vuoto();
+}
+
+bool SyncPortafoglio::in_sospeso_su_disco() {
+    const portfolio::Archivio::Blocco blocco(archivio_);
+    const portfolio::Documento locale = archivio_.carica();
+    const bool in_sospeso = !stessi_dati(locale, base_per(locale));
+    const std::lock_guard m(mutex_);
+    in_sospeso_ = in_sospeso;
+    return in_sospeso;
+}
+
+SyncPortafoglio::Accolta SyncPortafoglio::accogli_remota(const json& dati, std::int64_t remota) {
+    const portfolio::Archivio::Blocco blocco(archivio_);
+    const portfolio::Documento locale = archivio_.carica();
+    if (versione_locale(locale) >= remota) {
+        return Accolta::niente;
+    }
+    // The copy received, as a document of the store.
+    const portfolio::Documento ricevuta = documento_ricevuto(dati, remota);
+    // Merged with what is pending here, or taken as it is.
+    const portfolio::Documento base = base_per(locale);
+    const bool in_sospeso = !stessi_dati(locale, base);
+    portfolio::Documento nuovo;
+    if (in_sospeso) {
+        portfolio::EsitoUnione unione = portfolio::unisci_documenti(base, locale, ricevuta);
+        nuovo = std::move(unione.documento);
+        nuovo["_sync_versione"] = remota;
+        annota_unione(unione.conflitti);
+    } else {
+        nuovo = con_le_chiavi_del_file(ricevuta, locale);
+    }
+    // Applied: the file first, then its base.
+    archivio_.salva_silenziosa(nuovo);
+    scrivi_base_sync(archivio_.percorso(), ricevuta);
+    const std::lock_guard m(mutex_);
+    in_sospeso_ = in_sospeso && !stessi_dati(nuovo, ricevuta);
+    return in_sospeso ? Accolta::unita : Accolta::sostituita;
+}
+
+void SyncPortafoglio::annota_unione(const std::vector<portfolio::ConflittoSessione>& conflitti) {
+    std::vector<QString> righe;
+    for (const auto& c : conflitti) {
+        log_riga("[vornic_portafoglio_sync] conflitto sulla sessione " + c.sessione_id +
+                 ": tenuta la copia " +
+                 (c.tenuta == portfolio::Lato::locale ? "di questo dispositivo" : "del servizio"));
+        righe.push_back(testo_conflitto(c));
+    }
+    const std::lock_guard m(mutex_);
+    if (avvisi_mostrati_) {
+        avvisi_.clear();
+        avvisi_mostrati_ = false;
+    }
+    for (QString& riga : righe) {
+        avvisi_.push_back(std::move(riga));
+    }
+    if (avvisi_.empty()) {
+        avvisi_.push_back(
+            QStringLiteral("Sincronizzato: unite le modifiche di un altro dispositivo"));
+    }
+}
+
+QString testo_conflitto(const portfolio::ConflittoSessione& conflitto) {
+    return QStringLiteral("Conflitto su %1 : tenuta la modifica di %2")
+        .arg(QString::fromStdString(conflitto.match), conflitto.tenuta == portfolio::Lato::locale
+                                                          ? QStringLiteral("questo dispositivo")
+                                                          : QStringLiteral("un altro dispositivo"));
 }
 
 void SyncPortafoglio::registra_esito(const RispostaServizio& risposta, const char* fallito) {
@@ -342,53 +525,46 @@ bool SyncPortafoglio::applica_pull(const RispostaServizio& risposta, std::int64_
         if (generazione != generazione_) {
             return false; // stopped, or another session, while the request was out
         }
+        if (avvisi_mostrati_) {
+            avvisi_.clear();
+            avvisi_mostrati_ = false;
+        }
     }
-    if (risposta.stato == 304) {
-        _riuscito();
-        return false;
-    }
-    if (!risposta_riuscita(risposta)) {
+    if (risposta.stato != 304 && !risposta_riuscita(risposta)) {
         registra_esito(risposta, "pull_fallito");
         return false;
     }
-    _riuscito();
-    const auto dati = risposta.payload.find("dati");
-    const std::int64_t remota = versione_di(campo_o(risposta.payload, "versione", 0));
-    if (dati == risposta.payload.end() || !dati->is_object() || remota <= locale) {
-        return false;
-    }
     try {
-        return archivio_.aggiornamento_bloccato_se(
-            [this, &dati, remota](portfolio::Documento& documento) {
-                {
-                    // A save since the request was sent is on its way to the service: the
-                    // copy received is older than it.
-                    const std::lock_guard blocco(mutex_);
-                    if (push_in_attesa_ || push_in_corso_) {
-                        return false;
-                    }
-                }
-                if (versione_locale(documento) >= remota) {
+        const auto dati = risposta.payload.find("dati");
+        const std::int64_t remota = versione_di(campo_o(risposta.payload, "versione", 0));
+        const bool piu_nuova = risposta.stato != 304 && dati != risposta.payload.end() &&
+                               dati->is_object() && remota > locale;
+        Accolta accolta = Accolta::niente;
+        if (piu_nuova) {
+            {
+                // A save since the request was sent is on its way to the service: that push
+                // pulls and merges first.
+                const std::lock_guard blocco(mutex_);
+                if (push_in_attesa_ || push_in_corso_) {
+                    ultima_sincronizzazione_ = adesso();
                     return false;
                 }
-                portfolio::Documento nuovo = json::object();
-                nuovo["version"] = campo_o(*dati, "version", 1);
-                nuovo["conti"] = campo_o(*dati, "conti", json::object());
-                nuovo["sessioni"] = campo_o(*dati, "sessioni", json::array());
-                nuovo["movimenti"] = campo_o(*dati, "movimenti", json::array());
-                nuovo["_sync_versione"] = remota;
-                // Keys of this device's own (the file's owner) stay with the file, whatever
-                // the copy received says.
-                for (auto it = documento.begin(); it != documento.end(); ++it) {
-                    if (!nuovo.contains(it.key())) {
-                        nuovo[it.key()] = it.value();
-                    }
-                }
-                portfolio::_migra_documento(nuovo);
-                documento = std::move(nuovo);
-                return true;
-            },
-            portfolio::ModoSalvataggio::silenzioso);
+            }
+            accolta = accogli_remota(*dati, remota);
+        }
+        if (in_sospeso_su_disco()) {
+            // Changes the service does not have yet: a push that failed, a merge, another
+            // writer of the file. The failure stays on the line until a push goes through.
+            _segnala_modifica_locale();
+            const std::lock_guard blocco(mutex_);
+            ultima_sincronizzazione_ = adesso();
+            if (ultimo_errore_ != "push_fallito") {
+                ultimo_errore_.reset();
+            }
+        } else {
+            _riuscito();
+        }
+        return accolta != Accolta::niente;
     } catch (const std::exception& e) {
         log_riga(std::string("[vornic_portafoglio_sync] pull fallito: ") + e.what());
         const std::lock_guard blocco(mutex_);
@@ -417,6 +593,11 @@ std::optional<double> SyncPortafoglio::ultima_sincronizzazione() const {
     return ultima_sincronizzazione_;
 }
 
+bool SyncPortafoglio::modifiche_in_sospeso() const {
+    const std::lock_guard blocco(mutex_);
+    return in_sospeso_ || push_in_attesa_ || push_in_corso_;
+}
+
 QString SyncPortafoglio::testo_stato() const {
     const std::lock_guard blocco(mutex_);
     if (url_.empty() || token_.empty()) {
@@ -426,7 +607,15 @@ QString SyncPortafoglio::testo_stato() const {
         return QStringLiteral("⚠ Sync: connessione al server non riuscita, riprovo "
                               "automaticamente.");
     }
-    if (!ultima_sincronizzazione_) {
+    if (!avvisi_.empty()) {
+        avvisi_mostrati_ = true;
+        QStringList righe;
+        for (const QString& r : avvisi_) {
+            righe << r;
+        }
+        return righe.join(QStringLiteral(" · "));
+    }
+    if (!ultima_sincronizzazione_ || in_sospeso_ || push_in_attesa_ || push_in_corso_) {
         return QStringLiteral("Sync: in corso…");
     }
     const QDateTime quando =

@@ -2,12 +2,14 @@
 
 #include "account/richiesta_servizio.h"
 #include "account/sessione_auth.h"
+#include "portfolio/unione.h"
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -26,6 +28,9 @@ class LavoratoreSync;
 inline constexpr double DEBOUNCE_PUSH_S = 1.5;
 // Period of the main window's pull.
 inline constexpr int INTERVALLO_SYNC_PORTAFOGLIO_MS = 60000;
+// Pushes refused because another device pushed first, each followed by a pull and a merge,
+// before the push counts as failed (and waits for the next tick).
+inline constexpr int TENTATIVI_PUSH = 4;
 
 // One exchange with the service's portfolio store: status (304 for "unchanged", 0 without an
 // answer) and payload object.
@@ -37,9 +42,16 @@ RispostaServizio richiesta_sync(std::string_view metodo, const std::string& url,
 // The "If-None-Match" entity tag of a local version: the number between double quotes.
 std::string etichetta_versione(std::int64_t versione);
 
+// The status line's text for a session changed on both devices.
+QString testo_conflitto(const portfolio::ConflittoSessione& conflitto);
+
 // Keeps the signed-in account's portfolio the same on every device: a push of the whole
-// document 1.5 s after the last ordinary save, a pull that replaces the local copy when the
-// service holds a newer version (last write wins).
+// document 1.5 s after the last ordinary save, a pull at every tick. The copy last exchanged
+// is kept as the merge base: a newer copy from the service replaces the local one when nothing
+// local is pending, and is merged with it otherwise. Every push first pulls and merges, names
+// its base in If-Match, and after a refusal (another device pushed first) pulls, merges and
+// pushes again. What is pending is whatever differs from the base, so a change written by
+// another writer of the file is pushed at the next tick, and so is a push that failed.
 //
 // Pushes and the pull's request run on a worker thread of this object; the pull's decision and
 // apply run on the thread that owns the object (the user-interface thread), so that the panels
@@ -82,10 +94,15 @@ public:
     // One push, then another at once when a save asked for it meanwhile.
     void _push_ora();
 
+    // Whether the portfolio file holds changes the service has not accepted yet.
+    bool modifiche_in_sospeso() const;
+
 signals:
     void pull_terminato(bool applicato);
     // After every push attempt (tests wait on it).
     void push_terminato();
+    // A push merged a newer copy from the service into the file: the views reload.
+    void dati_ricevuti();
 
 private:
     friend class LavoratoreSync;
@@ -103,6 +120,20 @@ private:
     void registra_esito(const RispostaServizio& risposta, const char* fallito);
     void _riuscito();
 
+    enum class Accolta { niente, sostituita, unita };
+    // Under the store lock: a copy newer than the file's replaces it, or is merged with the
+    // local changes pending; it becomes the base.
+    Accolta accogli_remota(const nlohmann::ordered_json& dati, std::int64_t remota);
+    // The pull half of a push; false when the exchange failed (recorded).
+    bool pull_prima_del_push(const Credenziali& credenziali);
+    enum class Invio { accettato, superato, fallito, niente_da_inviare };
+    Invio invia(const Credenziali& credenziali);
+    // The base of the file's copy; a file that synced before the base was kept counts as in
+    // step with the service, one that never synced as new.
+    portfolio::Documento base_per(const portfolio::Documento& locale) const;
+    bool in_sospeso_su_disco();
+    void annota_unione(const std::vector<portfolio::ConflittoSessione>& conflitti);
+
     portfolio::Archivio& archivio_;
     QMetaObject::Connection hook_;
     mutable std::mutex mutex_;
@@ -115,6 +146,10 @@ private:
     bool pull_in_volo_ = false;
     std::optional<double> ultima_sincronizzazione_;
     std::optional<std::string> ultimo_errore_;
+    bool in_sospeso_ = false;
+    // What the last merge tells the user; shown once, cleared by the pull after it was shown.
+    std::vector<QString> avvisi_;
+    mutable bool avvisi_mostrati_ = false;
 
     std::unique_ptr<QThread> thread_;
     LavoratoreSync* lavoratore_ = nullptr; // lives on thread_, deleted when it finishes

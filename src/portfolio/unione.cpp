@@ -116,19 +116,14 @@ private:
                     continue;
                 }
                 const Documento* scelta =
-                    _scelta_a_tre(campo(*base_or_vuoto(), chiave), l ? campo(*l, chiave) : nullptr,
-                                  r ? campo(*r, chiave) : nullptr);
+                    _scelta_a_tre(base_ ? campo(*base_, chiave) : nullptr,
+                                  l ? campo(*l, chiave) : nullptr, r ? campo(*r, chiave) : nullptr);
                 if (scelta) {
                     conto[chiave] = *scelta;
                 }
             }
         }
         return conto;
-    }
-
-    const Documento* base_or_vuoto() const {
-        static const Documento vuoto = Documento::object();
-        return base_ ? base_ : &vuoto;
     }
 
     // What a side's balance holds beyond its movements (zero while every change of the balance

@@ -1,15 +1,19 @@
 // The portfolio sync against HTTP servers on 127.0.0.1: a scripted one for each answer of
 // the service, and the real local service for two devices of one account.
 
+#include "account/copia_base_sync.h"
 #include "account/lab_auth.h"
 #include "account/vornic_portafoglio_sync.h"
 #include "platform/deposito_chiave.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
+#include "portfolio/liquidazione.h"
+#include "portfolio/sessioni.h"
 #include "server_finto.h"
 #include "servizio_locale.h"
 #include "support/attese.h"
 #include "support/file_prova.h"
+#include "support/surebet_prova.h"
 
 #include <atomic>
 #include <chrono>
@@ -22,6 +26,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +41,16 @@ namespace {
 
 using quillmere::test::attendi_con_eventi;
 using quillmere::test::leggi_file;
+
+std::vector<ServerFinto::Ricevuta> di(const ServerFinto& server, const std::string& metodo) {
+    std::vector<ServerFinto::Ricevuta> r;
+    for (auto& ricevuta : server.ricevute()) {
+        if (ricevuta.metodo == metodo) {
+            r.push_back(std::move(ricevuta));
+        }
+    }
+    return r;
+}
 
 std::size_t conta(const ServerFinto& server, const std::string& metodo) {
     std::size_t n = 0;
@@ -129,10 +144,13 @@ TEST_F(SyncFinto, BurstOfSavesGivesOnePushAfterTheLastAndMarksTheVersionSilently
     EXPECT_EQ(push.count(), 1);
     ASSERT_EQ(conta(server, "POST"), 1U);
 
-    const json inviato = json::parse(server.ricevute().front().corpo);
+    const json inviato = json::parse(di(server, "POST").front().corpo);
     EXPECT_DOUBLE_EQ(inviato["dati"]["conti"]["snai"]["disponibile"].get<double>(), 30.0);
-    const auto h = server.ricevute().front().intestazioni;
+    const auto h = di(server, "POST").front().intestazioni;
     EXPECT_EQ(h.find("Authorization")->second, "Bearer tok-sync");
+    // The push names its base, after a pull just before it.
+    EXPECT_EQ(h.find("If-Match")->second, "\"0\"");
+    EXPECT_EQ(server.ricevute().front().metodo, "GET");
     EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 7);
     EXPECT_FALSE(sync.ultimo_errore());
     EXPECT_TRUE(sync.ultima_sincronizzazione());
@@ -152,7 +170,7 @@ TEST_F(SyncFinto, SaveDuringAPushGivesExactlyOneMorePush) {
     ASSERT_TRUE(attendi_con_eventi([&] { return push.count() >= 2; }, 8000));
     attendi_con_eventi([] { return false; }, 2500);
     EXPECT_EQ(conta(server, "POST"), 2U);
-    const json secondo = json::parse(server.ricevute().back().corpo);
+    const json secondo = json::parse(di(server, "POST").back().corpo);
     EXPECT_DOUBLE_EQ(secondo["dati"]["conti"]["snai"]["disponibile"].get<double>(), 11.0);
 }
 
@@ -350,6 +368,224 @@ TEST_F(SyncFinto, ASaveWhileThePullIsOutWinsOverTheCopyReceived) {
     EXPECT_FALSE(fine.front().front().toBool());
     EXPECT_DOUBLE_EQ(json::parse(leggi_file(file_))["conti"]["snai"]["disponibile"].get<double>(),
                      100.0);
+}
+
+// A portfolio in step with the service at version 3: the file and its base alike.
+portfolio::Documento
+in_passo_alla_versione_3(portfolio::Archivio& archivio,
+                         const std::function<void(portfolio::Documento&)>& base) {
+    portfolio::Documento d = portfolio::documento_vuoto();
+    portfolio::regola_disponibile(d, "snai", 100.0, "", "deposito");
+    base(d);
+    d["_sync_versione"] = 3;
+    archivio.salva_silenziosa(d);
+    scrivi_base_sync(archivio.percorso(), d);
+    return d;
+}
+
+std::string corpo_remoto(portfolio::Documento d, int versione) {
+    d["_sync_versione"] = versione - 1;
+    json corpo = json::object();
+    corpo["ok"] = true;
+    corpo["dati"] = d;
+    corpo["versione"] = versione;
+    return corpo.dump();
+}
+
+double saldo(const json& d, const char* book) {
+    return d["conti"][book]["disponibile"].get<double>();
+}
+
+TEST_F(SyncFinto, AFailedPushIsRetriedAtTheNextTickAndTheLineNeverClaimsSynced) {
+    Risposte r;
+    r.stato_post = 500;
+    r.corpo_post = R"({"ok": false})";
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+    ContaPush push(sync);
+    deposita(40.0);
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    EXPECT_EQ(sync.ultimo_errore(), "push_fallito");
+
+    // The pull finds nothing newer (304) but the change still waiting: the line keeps the
+    // warning and a push follows.
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_TRUE(sync.modifiche_in_sospeso());
+    EXPECT_TRUE(sync.testo_stato().startsWith(QStringLiteral("⚠")))
+        << sync.testo_stato().toStdString();
+    r.stato_post = 200;
+    r.corpo_post = R"({"ok": true, "versione": 7})";
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 2; }));
+    ASSERT_EQ(conta(server, "POST"), 2U);
+    EXPECT_DOUBLE_EQ(saldo(json::parse(di(server, "POST").back().corpo)["dati"], "snai"), 40.0);
+    EXPECT_FALSE(sync.ultimo_errore());
+    EXPECT_FALSE(sync.modifiche_in_sospeso());
+    EXPECT_TRUE(sync.testo_stato().startsWith(QStringLiteral("☁ Sincronizzato alle ")));
+    EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 7);
+
+    // The base is what the service holds, beside the file and with its mode.
+    const fs::path base = percorso_base_sync(file_);
+    EXPECT_EQ(base.parent_path(), file_.parent_path());
+    EXPECT_EQ(fs::status(base).permissions(), fs::status(file_).permissions());
+    EXPECT_TRUE(stessi_dati(json::parse(leggi_file(base)), json::parse(leggi_file(file_))));
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    deposita(1.0);
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 3; }));
+    EXPECT_EQ(fs::status(base).permissions(), fs::status(file_).permissions());
+
+    // In step: a tick pushes nothing more.
+    EXPECT_FALSE(sync.pull_e_applica());
+    attendi_con_eventi([] { return false; }, 2000);
+    EXPECT_EQ(conta(server, "POST"), 3U);
+}
+
+TEST_F(SyncFinto, AChangeWrittenByTheCommandLineIsPushedAtTheNextTick) {
+    in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
+    Risposte r;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+    ContaPush push(sync);
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_FALSE(sync.modifiche_in_sospeso());
+
+    QProcess cli;
+    cli.start(QStringLiteral(QUILLMERE_BIN_DIR "/quillmere-cli"),
+              {QStringLiteral("portafoglio"), QStringLiteral("--file"),
+               QString::fromStdString(file_.string()), QStringLiteral("movimento"),
+               QStringLiteral("sisal"), QStringLiteral("25"), QStringLiteral("--nota"),
+               QStringLiteral("da riga di comando")});
+    ASSERT_TRUE(cli.waitForFinished(30000));
+    ASSERT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+
+    EXPECT_FALSE(sync.pull_e_applica());
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    ASSERT_EQ(conta(server, "POST"), 1U);
+    const auto inviata = di(server, "POST").front();
+    EXPECT_EQ(inviata.intestazioni.find("If-Match")->second, "\"3\"");
+    EXPECT_DOUBLE_EQ(saldo(json::parse(inviata.corpo)["dati"], "sisal"), 25.0);
+    EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 7);
+}
+
+TEST_F(SyncFinto, AStopBetweenThePortfolioAndItsBaseOnlyMakesChangesLookPending) {
+    in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
+    const std::string base_vecchia = leggi_file(percorso_base_sync(file_));
+    Risposte r;
+    ServerFinto server(gestore(r));
+    {
+        SyncPortafoglio sync(*archivio_);
+        sync.avvia(sessione(), server.url());
+        ContaPush push(sync);
+        deposita(12.5);
+        ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    }
+    // The state a stop leaves after the portfolio was written and before its base was.
+    std::ofstream(percorso_base_sync(file_), std::ios::binary | std::ios::trunc) << base_vecchia;
+    const std::string portafoglio = leggi_file(file_);
+
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+    ContaPush push(sync);
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_TRUE(sync.modifiche_in_sospeso());
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    ASSERT_EQ(conta(server, "POST"), 2U);
+    // The same copy again, once: nothing lost, nothing counted twice.
+    const json inviato = json::parse(di(server, "POST").back().corpo)["dati"];
+    EXPECT_EQ(inviato["movimenti"], json::parse(portafoglio)["movimenti"]);
+    EXPECT_DOUBLE_EQ(saldo(inviato, "snai"), 112.5);
+    EXPECT_FALSE(sync.modifiche_in_sospeso());
+}
+
+TEST_F(SyncFinto, ANewerCopyIsMergedWithPendingChangesAndTheLineSaysSoOnce) {
+    const portfolio::Documento base =
+        in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
+    // A change the service does not have, written without the save hook (another window).
+    portfolio::Documento locale = base;
+    portfolio::regola_disponibile(locale, "snai", 10.0, "qui", "deposito");
+    archivio_->salva_silenziosa(locale);
+    portfolio::Documento remoto = base;
+    portfolio::regola_disponibile(remoto, "snai", 5.0, "altrove", "deposito");
+    portfolio::regola_disponibile(remoto, "sisal", 7.0, "altrove", "deposito");
+    Risposte r;
+    r.stato_get = 200;
+    r.corpo_get = corpo_remoto(remoto, 4);
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+    ContaPush push(sync);
+
+    EXPECT_TRUE(sync.pull_e_applica());
+    const json unito = json::parse(leggi_file(file_));
+    EXPECT_DOUBLE_EQ(saldo(unito, "snai"), 115.0);
+    EXPECT_DOUBLE_EQ(saldo(unito, "sisal"), 7.0);
+    EXPECT_EQ(unito["_sync_versione"], 4);
+    EXPECT_EQ(sync.testo_stato(),
+              QStringLiteral("Sincronizzato: unite le modifiche di un altro dispositivo"));
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    const auto inviata = di(server, "POST").back();
+    EXPECT_EQ(inviata.intestazioni.find("If-Match")->second, "\"4\"");
+    EXPECT_EQ(json::parse(inviata.corpo)["dati"]["movimenti"], unito["movimenti"]);
+
+    // Shown once: the next pull leaves the usual line.
+    r.stato_get = 304;
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_TRUE(sync.testo_stato().startsWith(QStringLiteral("☁ Sincronizzato alle ")))
+        << sync.testo_stato().toStdString();
+}
+
+TEST_F(SyncFinto, AFileStartedAfreshDeletesNothingOnTheService) {
+    const portfolio::Documento base =
+        in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
+    std::ofstream(file_, std::ios::binary | std::ios::trunc) << "{rotto";
+    Risposte r;
+    r.stato_get = 200;
+    r.corpo_get = corpo_remoto(base, 4);
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+    EXPECT_TRUE(sync.pull_e_applica());
+    EXPECT_FALSE(sync.modifiche_in_sospeso());
+    const json dopo = json::parse(leggi_file(file_));
+    EXPECT_DOUBLE_EQ(saldo(dopo, "snai"), 100.0);
+    EXPECT_EQ(dopo["movimenti"], base["movimenti"]);
+    attendi_con_eventi([] { return false; }, 2000);
+    EXPECT_EQ(conta(server, "POST"), 0U);
+}
+
+TEST_F(SyncFinto, ASessionChangedOnBothDevicesTellsWhichCopyWasKept) {
+    const json surebet = quillmere::test::surebet_prova();
+    const portfolio::Documento base =
+        in_passo_alla_versione_3(*archivio_, [&](portfolio::Documento& d) {
+            portfolio::segna_giocata(d, {.surebet = surebet,
+                                         .esito = "1",
+                                         .bookmaker = "snai",
+                                         .quota_giocata = 2.1,
+                                         .stake = 10.0});
+        });
+    const std::string id = base["sessioni"][0]["id"].get<std::string>();
+    portfolio::Documento locale = base;
+    portfolio::liquida_sessione(locale, id, {"1"});
+    archivio_->salva_silenziosa(locale);
+    portfolio::Documento remoto = base;
+    portfolio::modifica_gamba(remoto, id, base["sessioni"][0]["gambe"][0]["id"].get<std::string>(),
+                              {.stake = 20.0});
+    Risposte r;
+    r.stato_get = 200;
+    r.corpo_get = corpo_remoto(remoto, 4);
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+
+    EXPECT_TRUE(sync.pull_e_applica());
+    EXPECT_EQ(
+        sync.testo_stato(),
+        QStringLiteral("Conflitto su Alfa - Beta : tenuta la modifica di un altro dispositivo"));
+    const json unito = json::parse(leggi_file(file_));
+    // The other device's correction, and no credit of the settlement dropped with it.
+    EXPECT_DOUBLE_EQ(saldo(unito, "snai"), 80.0);
+    EXPECT_EQ(unito["sessioni"][0]["stato"], "parziale");
 }
 
 // Two devices of one account against the real local service.

@@ -1,6 +1,6 @@
 // Shows the accounts or the register page over a sample portfolio in the chosen theme and
-// saves a picture of it. Usage: quillmere-anteprima-portafoglio notte|giorno conti|registro
-// FILE.png
+// saves a picture of it. Usage: quillmere-anteprima-portafoglio [--stato-sync TESTO]
+// notte|giorno conti|registro FILE.png
 #include "app/guardia_piattaforma.h"
 #include "app/ui/stile_app.h"
 #include "base/colori_tema.h"
@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     RigaComando r("quillmere-anteprima-portafoglio", "notte|giorno conti|registro FILE.png",
                   "Salva un'immagine della pagina Conti o Registro su un portafoglio di esempio, "
                   "nel tema scelto.\nSenza display va avviato con xvfb-run.");
+    r.opzione("--stato-sync", "TESTO", "la riga di stato della sincronizzazione del registro");
     r.argomenti(3, 3);
     if (const auto fine = r.leggi(argc - 1, argv + 1)) {
         return *fine;
@@ -94,7 +95,11 @@ int main(int argc, char** argv) {
         finestra = std::make_unique<PannelloConti>(archivio);
         finestra->resize(720, 420);
     } else {
-        finestra = std::make_unique<PannelloRegistro>(archivio, config);
+        auto registro = std::make_unique<PannelloRegistro>(archivio, config);
+        if (const auto stato = r.valore("--stato-sync")) {
+            registro->aggiorna_stato_sync(QString::fromStdString(*stato));
+        }
+        finestra = std::move(registro);
         finestra->resize(1000, 720);
     }
     finestra->show();

@@ -12,6 +12,14 @@ SyncFinestra::SyncFinestra(portfolio::Archivio& archivio, Azioni azioni, QObject
     timer_->setInterval(account::INTERVALLO_SYNC_PORTAFOGLIO_MS);
     connect(timer_, &QTimer::timeout, this, &SyncFinestra::_tick_sync_portafoglio);
     connect(&sync_, &account::SyncPortafoglio::pull_terminato, this, &SyncFinestra::pull_terminato);
+    // A push that merged another device's changes, and the outcome of every push.
+    connect(&sync_, &account::SyncPortafoglio::dati_ricevuti, this,
+            [this] { pull_terminato(true); });
+    connect(&sync_, &account::SyncPortafoglio::push_terminato, this, [this] {
+        if (azioni_.stato_sync) {
+            azioni_.stato_sync(sync_.testo_stato());
+        }
+    });
 }
 
 void SyncFinestra::avvia(const account::SessioneAuth& sessione, const std::string& url_base) {

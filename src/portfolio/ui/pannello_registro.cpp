@@ -128,6 +128,8 @@ void PannelloRegistro::costruisci() {
     layout->addWidget(costruisci_azioni());
     lbl_sync_ = new QLabel;
     lbl_sync_->setObjectName(QStringLiteral("labConfigStatoSync"));
+    // It may name a session from another device: shown as written.
+    lbl_sync_->setTextFormat(Qt::PlainText);
     lbl_sync_->setFont(font_punti(lbl_sync_->font(), 9, false));
     layout->addWidget(lbl_sync_);
     grafico_ = new GraficoPnl;

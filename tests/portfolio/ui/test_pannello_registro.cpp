@@ -159,6 +159,8 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     EXPECT_EQ(p->modello()->rowCount(), 1);
     p->aggiorna_stato_sync("☁ Sincronizzato alle 10:00");
     EXPECT_EQ(p->stato_sync()->text(), "☁ Sincronizzato alle 10:00");
+    // A conflict names a session as another device wrote it.
+    EXPECT_EQ(p->stato_sync()->textFormat(), Qt::PlainText);
 }
 
 TEST_F(PannelloRegistroTest, ChiudiOnlineSenzaChiaveAvvisaSoltantoSenzaCandidatiSalva) {
