@@ -14,10 +14,6 @@ namespace quillmere::board {
 
 namespace {
 
-// Work of one batch before the rest of the queue waits for the next turn of the event loop:
-// with the layout and the painting that follow, a turn stays well within 50 ms.
-constexpr qint64 LAVORO_PER_GIRO_MS = 8;
-
 double ora_di_sistema() {
     return static_cast<double>(QDateTime::currentMSecsSinceEpoch()) / 1000.0;
 }
@@ -132,7 +128,7 @@ void StatoTabellone::smaltisci_coda() {
     Lotto lotto;
     apri_lotto(lotto);
     std::vector<QString> gestite;
-    while (!coda_.empty() && (gestite.empty() || tempo.elapsed() < LAVORO_PER_GIRO_MS)) {
+    while (!coda_.empty() && (gestite.empty() || tempo.elapsed() < dip_.lavoro_per_giro_ms)) {
         MessaggioInCoda m = std::move(coda_.front());
         coda_.pop_front();
         gestisci_messaggio(m.surebet, m.id_entry, m.catch_up, false);

@@ -31,6 +31,9 @@ public:
         FonteSaldi saldi;
         Notificatore* notificatore = nullptr;
         std::function<double()> adesso; // seconds since the epoch
+        // Work of one batch before the rest of the queue waits for the next turn of the event
+        // loop: with the layout and the painting that follow, a turn stays well within 50 ms.
+        qint64 lavoro_per_giro_ms = 8;
     };
 
     explicit StatoTabellone(Dipendenze dipendenze, QObject* parent = nullptr);

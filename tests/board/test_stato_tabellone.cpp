@@ -74,9 +74,9 @@ protected:
     double ora = 1'000'000.0;
     NotificatoreConta notifiche;
     StatoTabellone stato{{&config, [this]() -> const MappaSaldi& { return saldi; }, &notifiche,
-                          [this] {
-                              return ora;
-                          }}};
+                          [this] { return ora; },
+                          // One turn takes the whole queue, however slow the build or the machine.
+                          60'000}};
     Ascolto ascolto{stato};
 
     const RigaTabellone& riga(const std::string& id) { return *stato.riga(id); }
