@@ -15,6 +15,7 @@
 #include <atomic>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,9 +47,17 @@ template <typename F> bool attendi(F fatto, int ms = 6000) {
 struct Servizio {
     std::atomic<int> stato_get{304};
     std::atomic<int> stato_post{200};
+    // The answer of a GET with status 200.
+    std::mutex mutex_get;
+    std::string corpo_get;
     ServerFinto server{[this](const httplib::Request& req, httplib::Response& res) {
         if (req.path == "/api/v1/portafoglio") {
             res.status = req.method == "GET" ? stato_get.load() : stato_post.load();
+            if (res.status == 200 && req.method == "GET") {
+                const std::lock_guard blocco(mutex_get);
+                res.set_content(corpo_get, "application/json");
+                return;
+            }
             if (res.status == 200 && req.method == "POST") {
                 res.set_content(R"({"ok": true, "versione": 4})", "application/json");
             } else if (res.status == 401) {
@@ -148,6 +157,31 @@ TEST_F(FinestraSync, NewerCopyReloadsTheBoardsBalances) {
     finestra->archivio().salva_silenziosa(d); // as a pull would write it
     finestra->_ricarica_pannelli_portafoglio();
     EXPECT_EQ(finestra->header()->lbl_conti->text(), " Disponibile: 12,50 € ");
+}
+
+TEST_F(FinestraSync, AnotherDevicesChangeMergedByAPushReachesTheBoardAndTheRegistersLine) {
+    auto finestra = apri();
+    ASSERT_TRUE(attendi([&] { return servizio_.richieste("/api/v1/portafoglio") >= 1; }));
+    portfolio::Documento remoto = portfolio::documento_vuoto();
+    portfolio::regola_disponibile(remoto, "sisal", 7.0, "", "deposito");
+    {
+        const std::lock_guard blocco(servizio_.mutex_get);
+        servizio_.corpo_get =
+            nlohmann::ordered_json({{"ok", true}, {"dati", remoto}, {"versione", 5}}).dump();
+    }
+    servizio_.stato_get = 200;
+    // A deposit here: its push pulls the other device's deposit first and merges.
+    finestra->archivio().aggiornamento_bloccato([](portfolio::Documento& d) {
+        portfolio::regola_disponibile(d, "snai", 20.0, "", "deposito");
+    });
+    ASSERT_TRUE(attendi([&] {
+        return finestra->header()->lbl_conti->text() == " Disponibile: 27,00 € ";
+    })) << finestra->header()->lbl_conti->text().toStdString();
+    auto* linea = finestra->findChild<QLabel*>(QStringLiteral("labConfigStatoSync"));
+    ASSERT_TRUE(linea);
+    EXPECT_TRUE(attendi([&] {
+        return linea->text() == "Sincronizzato: unite le modifiche di un altro dispositivo";
+    })) << linea->text().toStdString();
 }
 
 TEST_F(FinestraSync, DeletedAccountLogsOutAndForgetsTheSession) {
