@@ -122,8 +122,7 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
 } // namespace
 
 std::string _etichetta_book(std::string_view chiave) {
-    std::string etichetta = etichetta_statica(BOOKMAKER_DISPONIBILI(), chiave);
-    return etichetta.empty() ? std::string(chiave) : etichetta;
+    return chiave.empty() ? std::string() : etichetta_book(std::string(chiave));
 }
 
 const ColoriRegistro& _colori_registro(std::string_view tema) {

@@ -8,7 +8,7 @@
 
 namespace quillmere::portfolio {
 
-// The bookmaker's label from the static list, else the key itself.
+// The catalogue's name of a bookmaker, else the key itself; empty for an empty key.
 std::string _etichetta_book(std::string_view chiave);
 
 // Register colours by key (`testo`, `muted`, `pnl_pos`, `badge_vinta_bg`, ...): the `notte`

@@ -1,5 +1,6 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testi_importi.h"
@@ -447,7 +448,7 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
     if (applica_book_) {
         applica_book_(item_book, book);
     } else {
-        item_book->setText(book.empty() ? QStringLiteral("?") : QString::fromStdString(book));
+        item_book->setText(QString::fromStdString(etichetta_book(book)));
     }
     // A narrow pane shortens the name.
     if (item_book->toolTip().isEmpty()) {

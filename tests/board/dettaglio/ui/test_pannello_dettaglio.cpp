@@ -124,6 +124,9 @@ TEST(PannelloDettaglio, GambaToltaQuotaManualeEConsigli) {
     EXPECT_FALSE(p.banner_quote_manuali()->isHidden());
     EXPECT_EQ(testo_cella(p, 0, 3), QStringLiteral("49 €  (49,0%)"));
     EXPECT_EQ(p.tabella()->item(0, 4)->foreground().color(), QColor("#F87171"));
+    // Without the program's bookmaker cell the name still comes from the catalogue.
+    EXPECT_EQ(testo_cella(p, 0, 2), QStringLiteral("SNAI"));
+    EXPECT_EQ(testo_cella(p, 2, 2), QStringLiteral("Goldbet"));
 }
 
 TEST(PannelloDettaglio, BottoniDiCoperturaPerModalita) {
