@@ -64,15 +64,17 @@ std::string inizio_processo(std::int64_t pid) {
 
 // Whether the script that holds the lock still runs: the same process id with the same
 // start, so that a reused id does not count. A lock whose owner has not written itself in
-// yet counts as held for a few seconds.
+// yet, or could not, counts as held while it was touched in the last seconds.
 bool proprietario_vivo(const fs::path& lock) {
     std::ifstream in(lock / "proprietario");
     std::int64_t pid = 0;
     std::string inizio;
     if (!(in >> pid)) {
+        // An owner of unknown id (a script that could not learn it) beats in the folder.
         std::error_code err;
-        const auto modificato = fs::last_write_time(lock, err);
-        return !err && fs::file_time_type::clock::now() - modificato < std::chrono::seconds(10);
+        const fs::path battito = lock / "battito";
+        const auto modificato = fs::last_write_time(fs::exists(battito, err) ? battito : lock, err);
+        return !err && fs::file_time_type::clock::now() - modificato < std::chrono::seconds(20);
     }
     in >> inizio;
     if (!platform::nativo::processo_vivo(pid)) {

@@ -22,6 +22,7 @@ struct Trasferimento {
     EsitoDownload esito;
     const CallbackProgresso* progresso = nullptr;
     const RichiestaAnnullo* annulla = nullptr;
+    std::uint64_t massimo = 0;
     bool intestazioni_viste = false;
     bool annullato = false;
     std::string errore;
@@ -58,6 +59,14 @@ struct Trasferimento {
         curl_off_t lunghezza = -1;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &lunghezza);
         esito.totale = lunghezza > 0 ? static_cast<std::uint64_t>(lunghezza) : 0;
+        return entro_il_massimo(esito.totale);
+    }
+
+    bool entro_il_massimo(std::uint64_t byte) {
+        if (byte > massimo) {
+            errore = "il pacchetto supera " + std::to_string(massimo >> 20) + " MiB";
+            return false;
+        }
         return true;
     }
 };
@@ -70,6 +79,9 @@ size_t ricevi(char* dati, size_t dimensione, size_t quanti, void* stato) {
     }
     // A new block begins: the user may have asked to stop.
     if (t->blocco.empty() && t->chiesto_annullo()) {
+        return CURL_WRITEFUNC_ERROR;
+    }
+    if (!t->entro_il_massimo(t->esito.scritti + t->blocco.size() + n)) {
         return CURL_WRITEFUNC_ERROR;
     }
     t->blocco.append(dati, n);
@@ -99,10 +111,11 @@ int avanzamento(void* stato, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazione,
                               const CallbackProgresso& progresso, const RichiestaAnnullo& annulla,
-                              const std::string& certificati_ca) {
+                              const OpzioniDownload& opzioni) {
     std::error_code err;
     fs::remove(destinazione, err);
     Trasferimento t;
+    t.massimo = opzioni.massimo_bytes;
     t.progresso = &progresso;
     t.annulla = &annulla;
     if (t.chiesto_annullo()) {
@@ -137,8 +150,8 @@ EsitoDownload scarica_in_file(const std::string& url, const fs::path& destinazio
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!certificati_ca.empty()) {
-        curl_easy_setopt(c, CURLOPT_CAINFO, certificati_ca.c_str());
+    if (!opzioni.certificati_ca.empty()) {
+        curl_easy_setopt(c, CURLOPT_CAINFO, opzioni.certificati_ca.c_str());
     }
     curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(TIMEOUT_CONNESSIONE_S));

@@ -25,14 +25,23 @@ struct EsitoDownload {
     std::uint64_t totale = 0;  // Content-Length, 0 when missing
 };
 
+// The largest package that is downloaded at all.
+inline constexpr std::uint64_t MASSIMO_PACCHETTO_BYTES = 1ULL << 30;
+
+struct OpzioniDownload {
+    std::uint64_t massimo_bytes = MASSIMO_PACCHETTO_BYTES;
+    // When given, replaces the system's trusted certificates (tests).
+    std::string certificati_ca;
+};
+
 // GETs `url` into `destinazione` in blocks of DIMENSIONE_BLOCCO_BYTES, reporting after each
-// block and asking `annulla` before each. An https address is never followed to plain http.
-// A transfer that ends early is not an error here (the size checks tell it). Raises
+// block and asking `annulla` before each. An https address is never followed to plain http;
+// an answer that announces or sends more than the most a package may be is cut off. A
+// transfer that ends early is not an error here (the size checks tell it). Raises
 // ErroreAggiornamento ("Aggiornamento annullato." or "Scaricamento non riuscito: ...") after
-// deleting the partial file. `certificati_ca`, when given, replaces the system's trusted
-// certificates (tests).
+// deleting the partial file.
 EsitoDownload scarica_in_file(const std::string& url, const std::filesystem::path& destinazione,
                               const CallbackProgresso& progresso, const RichiestaAnnullo& annulla,
-                              const std::string& certificati_ca = {});
+                              const OpzioniDownload& opzioni = {});
 
 } // namespace quillmere::account

@@ -378,7 +378,7 @@ TEST_F(AutoUpdateTest, AnHttpsDownloadIsNeverFollowedToPlainHttp) {
     ServerHttps verso_http(radice / "a", rimanda(in_chiaro.url() + "/Quillmere.zip"));
     try {
         scarica_in_file(verso_http.url() + "/Quillmere.zip", pacchetto(), {}, {},
-                        verso_http.certificato());
+                        {MASSIMO_PACCHETTO_BYTES, verso_http.certificato()});
         ADD_FAILURE() << "seguito un rimando da https a http";
     } catch (const ErroreAggiornamento& e) {
         EXPECT_STREQ(e.what(), "Scaricamento non riuscito: il server ha rimandato a un indirizzo "
@@ -390,9 +390,42 @@ TEST_F(AutoUpdateTest, AnHttpsDownloadIsNeverFollowedToPlainHttp) {
     // A redirect within https is still followed.
     ServerHttps diretto(radice / "b", serve(corpo));
     ServerHttps verso_https(radice / "b", rimanda(diretto.url() + "/Quillmere.zip"));
-    EXPECT_EQ(scarica_in_file(verso_https.url() + "/x", pacchetto(), {}, {}, diretto.certificato())
+    EXPECT_EQ(scarica_in_file(verso_https.url() + "/x", pacchetto(), {}, {},
+                              {MASSIMO_PACCHETTO_BYTES, diretto.certificato()})
                   .scritti,
               corpo.size());
+}
+
+TEST_F(AutoUpdateTest, APackageLargerThanTheBoundIsCutOffWhetherAnnouncedOrNot) {
+    constexpr std::uint64_t LIMITE = 1024 * 1024;
+    const std::string corpo = byte_casuali(3 * LIMITE);
+    // Announced with its length, then sent without one (chunked).
+    ServerFinto annunciato(serve(corpo));
+    ServerFinto senza_lunghezza([corpo](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "application/zip", [corpo](std::size_t offset, httplib::DataSink& sink) {
+                if (offset < corpo.size()) {
+                    sink.write(corpo.data() + offset,
+                               std::min<std::size_t>(65536, corpo.size() - offset));
+                } else {
+                    sink.done();
+                }
+                return true;
+            });
+    });
+    for (const ServerFinto* server : {&annunciato, &senza_lunghezza}) {
+        std::uint64_t massimo_visto = 0;
+        try {
+            scarica_in_file(server->url() + "/p.zip", pacchetto(),
+                            [&](const ProgressoDownload& p) { massimo_visto = p.scaricato; }, {},
+                            {LIMITE, {}});
+            ADD_FAILURE() << "scaricato oltre il limite";
+        } catch (const ErroreAggiornamento& e) {
+            EXPECT_STREQ(e.what(), "Scaricamento non riuscito: il pacchetto supera 1 MiB");
+        }
+        EXPECT_LE(massimo_visto, LIMITE);
+        EXPECT_FALSE(fs::exists(pacchetto()));
+    }
 }
 
 namespace {

@@ -142,7 +142,10 @@ ripristina() {
         mv -f "$RUNTIME.bak" "$RUNTIME" || return 1
     fi
     passo runtime_ripristinato
-    if [ -f "$LAUNCHER.bak" ]; then
+    # A launcher that never left the staging folder: the one in place is the old one.
+    if [ -f "$STAGING/$NOME_LAUNCHER" ]; then
+        rm -f "$LAUNCHER.bak"
+    elif [ -f "$LAUNCHER.bak" ]; then
         mv -f "$LAUNCHER.bak" "$LAUNCHER" || return 1
     fi
     return 0

@@ -137,6 +137,9 @@ move /y "%RUNTIME%.bak" "%RUNTIME%" >nul 2>&1
 :ripristina_launcher
 call :passo runtime_ripristinato
 if not exist "%LAUNCHER%.bak" goto ripristinato
+rem A launcher that never left the staging folder: the one in place is the old one.
+if exist "%QM_STAGING%\%NOME_LAUNCHER%" del /f /q "%LAUNCHER%.bak" >nul 2>&1
+if not exist "%LAUNCHER%.bak" goto ripristinato
 move /y "%LAUNCHER%.bak" "%LAUNCHER%" >nul 2>&1
 if not exist "%LAUNCHER%.bak" goto ripristinato
 rem A new launcher still running cannot be replaced, only renamed.

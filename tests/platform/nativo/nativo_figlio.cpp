@@ -11,7 +11,8 @@
 //   dormi                   sleeps 60 s (a live process)
 //   esci                    exits at once
 // Without arguments (started as the new launcher by the update script) it writes its own
-// path into the file named by QM_SEGNO_AVVIO.
+// path into the file named by QM_SEGNO_AVVIO, then "ok" into QUILLMERE_CONFERMA_AVVIO unless
+// QM_NON_CONFERMARE is set.
 #include "platform/nativo/ambiente.h"
 #include "platform/nativo/blocco_file.h"
 #include "platform/nativo/flussi_standard.h"
@@ -164,6 +165,11 @@ int main(int argc, char** argv) {
     const std::string comando = a.size() > 1 ? a[1] : "";
     if (const auto segno = variabile_ambiente("QM_SEGNO_AVVIO"); a.size() == 1 && segno) {
         std::ofstream(percorso(*segno)) << percorso_eseguibile();
+        // Says it has started, as the program does, unless told to play a broken build.
+        const auto conferma = variabile_ambiente("QUILLMERE_CONFERMA_AVVIO");
+        if (conferma && !variabile_ambiente("QM_NON_CONFERMARE")) {
+            std::ofstream(percorso(*conferma)) << "ok\n";
+        }
         return 0;
     }
     if (comando == "tieni" && a.size() == 5) {
