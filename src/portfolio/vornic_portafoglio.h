@@ -8,6 +8,7 @@
 #include "portfolio/documento.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/esportazione_csv.h"
+#include "portfolio/estratto_conto.h"
 #include "portfolio/esportazione_xlsx.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/quote_chiusura.h"

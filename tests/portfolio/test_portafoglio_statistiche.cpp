@@ -252,3 +252,46 @@ TEST(StatistichePortafoglio, CasiAiMargini) {
     j = json_statistiche(statistiche_periodo(d, giorno(2026, 2, 1, false), std::nullopt), d);
     EXPECT_EQ(j["sessioni_liquidate"], 0);
 }
+
+// The statement's running balance ends on each account's free balance and moves by each
+// movement's amount; the filters only hide rows.
+TEST(EstrattoConto, SaldoProgressivoPerConto) {
+    Documento d = quillmere::test::genera_portafoglio(17).documento;
+    regola_disponibile(d, "unibet", 30.0, "", "deposito");
+    regola_disponibile(d, "unibet", -30.0, "", "prelievo");
+    elimina_conto(d, "unibet");
+    const auto righe = estratto_conto(d, {});
+    ASSERT_EQ(righe.size(), d["movimenti"].size());
+    std::map<std::string, double> ultimo;
+    for (const RigaEstratto& r : righe) {
+        const Documento& m = d["movimenti"][r.indice];
+        const std::string book = m["bookmaker"];
+        const double prima = ultimo.count(book) > 0 ? ultimo[book] : 0.0;
+        if (ultimo.count(book) > 0 || !d["conti"].contains(book)) {
+            EXPECT_NEAR(r.saldo - prima, m["importo"].get<double>(), 0.0051) << book;
+        }
+        ultimo[book] = r.saldo;
+    }
+    for (const auto& [book, conto] : d["conti"].items()) {
+        EXPECT_EQ(ultimo.at(book), conto["disponibile"].get<double>()) << book;
+    }
+    EXPECT_EQ(ultimo.at("unibet"), 0.0);
+
+    FiltroMovimenti f;
+    f.tipo = "vincita";
+    f.bookmaker = "snai";
+    for (const RigaEstratto& r : estratto_conto(d, f)) {
+        EXPECT_EQ(d["movimenti"][r.indice]["tipo"], "vincita");
+        EXPECT_EQ(d["movimenti"][r.indice]["bookmaker"], "snai");
+        const auto tutte = std::find_if(righe.begin(), righe.end(), [&](const RigaEstratto& x) {
+            return x.indice == r.indice;
+        });
+        EXPECT_EQ(tutte->saldo, r.saldo);
+    }
+    EXPECT_FALSE(estratto_conto(d, f).empty());
+    const auto tipi = tipi_movimenti(d);
+    EXPECT_TRUE(std::find(tipi.begin(), tipi.end(), "storno_liquidazione") != tipi.end());
+    // Movements are written now: a period in the past shows none.
+    EXPECT_TRUE(
+        estratto_conto(d, {.inizio = std::nullopt, .fine = giorno(2020, 1, 1, true)}).empty());
+}
