@@ -37,7 +37,9 @@
 #include "portfolio/liquidazione/liquidazione_silenziosa.h"
 #include "portfolio/ui/pannello_conti.h"
 #include "portfolio/ui/pannello_impostazioni_lab.h"
+#include "portfolio/ui/pannello_movimenti.h"
 #include "portfolio/ui/pannello_registro.h"
+#include "portfolio/ui/pannello_statistiche.h"
 #include "settlement/fonti_http.h"
 
 #include <algorithm>
@@ -366,6 +368,35 @@ void FinestraPrincipale::costruisci_area_centrale() {
                           config_ = base::carica();
                           pagine_->usa_config(config_);
                       });
+    pannello_statistiche_ = new portfolio::PannelloStatistiche(*archivio_, config_);
+    pagine_->registra(
+        QStringLiteral("statistiche"), QStringLiteral("Statistiche"),
+        std::make_unique<PaginaPannello<portfolio::PannelloStatistiche>>(pannello_statistiche_),
+        {});
+    pannello_movimenti_ = new portfolio::PannelloMovimenti(*archivio_, config_);
+    // A movement's session opens in the register.
+    connect(pannello_movimenti_, &portfolio::PannelloMovimenti::apri_sessione, this,
+            [this](const QString& id) {
+                _mostra_config(QStringLiteral("registro"));
+                if (nav_corrente_ == QLatin1String("registro")) {
+                    pannello_registro_->mostra_sessione(id.toStdString());
+                }
+            });
+    pagine_->registra(
+        QStringLiteral("movimenti"), QStringLiteral("Movimenti"),
+        std::make_unique<PaginaPannello<portfolio::PannelloMovimenti>>(pannello_movimenti_), {});
+
+    // Reached from the register, under its button in the header.
+    for (const auto& [segnale, chiave] :
+         {std::pair{&portfolio::PannelloRegistro::apri_statistiche, "statistiche"},
+          std::pair{&portfolio::PannelloRegistro::apri_movimenti, "movimenti"}}) {
+        connect(pannello_registro_, segnale, this, [this, k = QLatin1String(chiave)] {
+            _mostra_config(k);
+            if (nav_corrente_ == k) {
+                header_->set_nav_active(QStringLiteral("registro"));
+            }
+        });
+    }
     dettaglio_->mostra_vuoto();
 
     splitter_->setStretchFactor(0, 3);
@@ -751,7 +782,14 @@ void FinestraPrincipale::_apri_finestra_account() {
 }
 
 void FinestraPrincipale::_ricarica_pannelli_portafoglio() {
-    for (const QString& chiave : {QStringLiteral("conti"), QStringLiteral("registro")}) {
+    // The statistics and the statement load when shown; only the one in view follows at once.
+    for (const QString& chiave : {QStringLiteral("conti"), QStringLiteral("registro"),
+                                  QStringLiteral("statistiche"), QStringLiteral("movimenti")}) {
+        const bool su_richiesta =
+            chiave == QLatin1String("statistiche") || chiave == QLatin1String("movimenti");
+        if (su_richiesta && chiave != nav_corrente_) {
+            continue;
+        }
         if (PaginaFinestra* p = pagine_->pagina(chiave)) {
             p->ricarica();
         }

@@ -37,7 +37,9 @@ namespace quillmere::portfolio {
 class Archivio;
 class PannelloConti;
 class PannelloImpostazioniLab;
+class PannelloMovimenti;
 class PannelloRegistro;
+class PannelloStatistiche;
 } // namespace quillmere::portfolio
 
 namespace quillmere::settlement {
@@ -110,6 +112,8 @@ public:
     PagineFinestra& pagine() { return *pagine_; }
     SyncFinestra& sync() { return *sync_; }
     portfolio::Archivio& archivio() { return *archivio_; }
+    portfolio::PannelloRegistro* pannello_registro() const { return pannello_registro_; }
+    portfolio::PannelloMovimenti* pannello_movimenti() const { return pannello_movimenti_; }
 
     // Slots the feed listener thread is connected to.
     void _on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry, bool catch_up);
@@ -193,6 +197,8 @@ private:
     portfolio::PannelloImpostazioniLab* pannello_impostazioni_ = nullptr;
     portfolio::PannelloConti* pannello_conti_ = nullptr;
     portfolio::PannelloRegistro* pannello_registro_ = nullptr;
+    portfolio::PannelloStatistiche* pannello_statistiche_ = nullptr;
+    portfolio::PannelloMovimenti* pannello_movimenti_ = nullptr;
     board::AudioAlert* audio_ = nullptr;
     VassoioFinestra* vassoio_ = nullptr;
     SegnalazioneFinestra* segnalazione_ = nullptr;

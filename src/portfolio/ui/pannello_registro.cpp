@@ -2,6 +2,7 @@
 
 #include "base/campi_json.h"
 #include "base/numeri.h"
+#include "base/tempo_iso.h"
 #include "portfolio/archivio.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/registro/serie_pnl.h"
@@ -68,6 +69,20 @@ void PannelloRegistro::costruisci() {
     titolo->setObjectName(QStringLiteral("labConfigTitolo"));
     titolo->setFont(font_punti(titolo->font(), 14, true));
     testa->addWidget(titolo);
+    testa->addSpacing(12);
+    const std::tuple<const char*, const char*, void (PannelloRegistro::*)()> pagine[] = {
+        {"Statistiche", "Volume, P&L, yield, CLV per bookmaker, sport, mercato e mese",
+         &PannelloRegistro::apri_statistiche},
+        {"Movimenti", "Ogni movimento di cassa con il saldo dei conti",
+         &PannelloRegistro::apri_movimenti},
+    };
+    for (const auto& [testo, tooltip, segnale] : pagine) {
+        auto* b = new QPushButton(QString::fromUtf8(testo));
+        b->setObjectName(QStringLiteral("labConfigBtn"));
+        b->setToolTip(QString::fromUtf8(tooltip));
+        connect(b, &QPushButton::clicked, this, [this, s = segnale] { Q_EMIT(this->*s)(); });
+        testa->addWidget(b);
+    }
     testa->addStretch(1);
     auto* colonna_badge = new QVBoxLayout;
     lbl_badge_ = new QLabel;
@@ -372,6 +387,39 @@ void PannelloRegistro::changeEvent(QEvent* evento) {
 
 void PannelloRegistro::seleziona_riga(int riga) {
     tabella_->selectRow(riga);
+}
+
+bool PannelloRegistro::mostra_sessione(const std::string& id) {
+    const auto documento = archivio_.carica_condivisa();
+    const Documento* s = _trova_sessione(*documento, id);
+    if (s == nullptr) {
+        return false;
+    }
+    // The table goes by creation day: the period widens to take the session in.
+    const QDateTime creata =
+        base::data_ora_da_iso(testo_campo(*s, "creata_il", ""), base::SenzaOffset::locale);
+    if (creata.isValid()) {
+        const QDate giorno = creata.toLocalTime().date();
+        if (giorno < data_da_->date()) {
+            data_da_->setDate(giorno);
+        }
+        if (giorno > data_a_->date()) {
+            data_a_->setDate(giorno);
+        }
+    }
+    if (filtro_ != FILTRO_TUTTE) {
+        _imposta_filtro(QStringLiteral("tutte"));
+    } else {
+        _ricarica();
+    }
+    const auto it = std::find(id_righe_.begin(), id_righe_.end(), id);
+    if (it == id_righe_.end()) {
+        return false;
+    }
+    const int riga = static_cast<int>(it - id_righe_.begin());
+    seleziona_riga(riga);
+    tabella_->scrollTo(modello_->index(riga, COL_DATA));
+    return true;
 }
 
 std::optional<std::string> PannelloRegistro::_sessione_selezionata() {

@@ -81,6 +81,9 @@ public:
     void _imposta_filtro(const QString& chiave);
     void _on_header_clicked(int colonna);
     void seleziona_riga(int riga);
+    // Shows a session (all states, its creation day inside the period) and selects it; false
+    // when it is gone or hidden.
+    bool mostra_sessione(const std::string& id);
 
     void _auto_liquida();
     void _ritenta_auto();
@@ -94,6 +97,9 @@ public:
 
 Q_SIGNALS:
     void dati_cambiati();
+    // The statistics and the cash statement of the portfolio, pages of their own.
+    void apri_statistiche();
+    void apri_movimenti();
 
 protected:
     void changeEvent(QEvent* evento) override;

@@ -5,6 +5,11 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
+#include "portfolio/ui/modello_movimenti.h"
+#include "portfolio/ui/pannello_movimenti.h"
+#include "portfolio/ui/pannello_registro.h"
+#include "portfolio/ui/pannello_statistiche.h"
+#include "portfolio/vornic_portafoglio.h"
 #include "support/ui/banco_tabellone.h"
 
 #include <fstream>
@@ -20,6 +25,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -64,7 +70,7 @@ TEST_F(Finestra, StrutturaENomiDegliOggetti) {
     EXPECT_EQ(finestra->findChild<QLabel*>("labListaTitolo")->text(), "Surebet");
     EXPECT_EQ(finestra->badge()->text(), "0");
     EXPECT_EQ(finestra->stack()->objectName(), "labStackDestra");
-    EXPECT_EQ(finestra->stack()->count(), 5);
+    EXPECT_EQ(finestra->stack()->count(), 7);
     EXPECT_EQ(finestra->stack()->minimumWidth(), 220);
     QLabel* pill = finestra->indicatore_connessione();
     EXPECT_EQ(pill->objectName(), "labConnesso");
@@ -307,4 +313,46 @@ TEST_F(Finestra, OgniCasellaNumericaLeggeLaVirgola) {
     for (QDoubleSpinBox* c : caselle) {
         EXPECT_TRUE(qobject_cast<base::CasellaDecimale*>(c)) << c->objectName().toStdString();
     }
+}
+
+// The statistics and the statement open from the register, which stays lit in the header; a
+// movement of a session opens that session in the register.
+TEST_F(Finestra, StatisticheEMovimentiDalRegistro) {
+    namespace pf = quillmere::portfolio;
+    std::string id;
+    finestra->archivio().aggiornamento_bloccato([&](pf::Documento& d) {
+        const pf::Documento sb = {
+            {"id", "sb"},
+            {"match", "Alfa - Beta"},
+            {"gambe", {{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.0}}}}};
+        id = pf::segna_giocata(d, {.surebet = sb,
+                                   .esito = "1",
+                                   .bookmaker = "snai",
+                                   .quota_giocata = 2.0,
+                                   .stake = 10})["id"];
+        pf::liquida_sessione(d, id, {"1"});
+    });
+    finestra->_on_lab_nav("registro");
+    for (const char* pagina : {"Statistiche", "Movimenti"}) {
+        QPushButton* bottone = nullptr;
+        for (auto* b : finestra->pannello_registro()->findChildren<QPushButton*>()) {
+            bottone = b->text() == QLatin1String(pagina) ? b : bottone;
+        }
+        ASSERT_NE(bottone, nullptr) << pagina;
+        bottone->click();
+        EXPECT_EQ(finestra->nav_corrente(), QString(QLatin1String(pagina)).toLower());
+        EXPECT_TRUE(finestra->header()->pulsante_nav("registro")->property("active").toBool());
+        finestra->_on_lab_nav("registro");
+    }
+    // A settled session is hidden under "Aperte": opening it from the statement shows it anyway.
+    finestra->pannello_registro()->_imposta_filtro(QStringLiteral("aperte"));
+    EXPECT_TRUE(finestra->pannello_registro()->id_righe().empty());
+    finestra->_mostra_config("movimenti");
+    pf::PannelloMovimenti* movimenti = finestra->pannello_movimenti();
+    ASSERT_EQ(movimenti->modello()->rowCount(), 2); // the stake and the win
+    movimenti->apri_riga(1);
+    EXPECT_EQ(finestra->nav_corrente(), "registro");
+    const auto righe = finestra->pannello_registro()->tabella()->selectionModel()->selectedRows();
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_EQ(righe[0].data(Qt::UserRole).toString().toStdString(), id);
 }
