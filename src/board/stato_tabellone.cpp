@@ -169,13 +169,15 @@ void StatoTabellone::_on_surebet_ripristinate(const json& lista) {
 
 void StatoTabellone::apri_lotto(Lotto& lotto) {
     lotto_ = &lotto;
+    Q_EMIT lotto_aperto();
 }
 
 void StatoTabellone::chiudi_lotto(Lotto& lotto) {
     lotto_ = nullptr;
     std::vector<std::string> nuove;
     for (std::string& chiave : lotto.nuove) {
-        if (righe_.count(chiave) != 0) {
+        // A key removed and created again within the batch is listed twice: announced once.
+        if (lotto.insieme_nuove.erase(chiave) != 0 && righe_.count(chiave) != 0) {
             nuove.push_back(std::move(chiave));
         }
     }
@@ -183,7 +185,13 @@ void StatoTabellone::chiudi_lotto(Lotto& lotto) {
         Q_EMIT righe_inserite(nuove);
     }
     conta();
-    Q_EMIT lotto_chiuso(lotto.toccate);
+    std::vector<std::string> toccate;
+    for (std::string& chiave : lotto.toccate) {
+        if (lotto.insieme_toccate.erase(chiave) != 0) {
+            toccate.push_back(std::move(chiave));
+        }
+    }
+    Q_EMIT lotto_chiuso(toccate);
     if (!lotto.da_notificare.empty() && dip_.notificatore != nullptr) {
         dip_.notificatore->_segnala_opportunita_insieme(lotto.da_notificare);
     }
@@ -229,6 +237,7 @@ RigaTabellone& StatoTabellone::crea_riga(const std::string& chiave, const json& 
     per_numero_[nuova.numero] = &nuova;
     if (lotto_ != nullptr) {
         lotto_->nuove.push_back(chiave);
+        lotto_->insieme_nuove.insert(chiave);
     }
     return nuova;
 }
@@ -315,9 +324,7 @@ void StatoTabellone::_rimuovi_riga(const std::string& chiave) {
     if (it == righe_.end()) {
         return;
     }
-    const bool annunciata =
-        lotto_ == nullptr ||
-        std::find(lotto_->nuove.begin(), lotto_->nuove.end(), chiave) == lotto_->nuove.end();
+    const bool annunciata = lotto_ == nullptr || lotto_->insieme_nuove.count(chiave) == 0;
     if (annunciata) {
         Q_EMIT riga_in_rimozione(chiave);
     }
@@ -325,12 +332,12 @@ void StatoTabellone::_rimuovi_riga(const std::string& chiave) {
         dip_.notificatore->dimentica(chiave);
     }
     per_numero_.erase(it->second.numero);
+    conteggio_ -= it->second.visibile ? 1 : 0;
     righe_.erase(it);
     if (lotto_ != nullptr) {
-        auto& nuove = lotto_->nuove;
-        nuove.erase(std::remove(nuove.begin(), nuove.end(), chiave), nuove.end());
-        auto& toccate = lotto_->toccate;
-        toccate.erase(std::remove(toccate.begin(), toccate.end(), chiave), toccate.end());
+        // Its key stays in the batch's lists, looked up when the batch ends.
+        lotto_->insieme_nuove.erase(chiave);
+        lotto_->insieme_toccate.erase(chiave);
     } else {
         conta();
     }
@@ -404,8 +411,10 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
     const bool filtri = filtri_surebet(r, decodificare);
     const bool profitto = profitto_noto.value_or(
         passa_soglia_profitto(stake.profitto_reale_pct, imp.soglia_profitto));
+    const bool prima = r.visibile;
     r.visibile = !tutte_tolte(r) && !r.nascosta_a_mano && profitto && filtri &&
                  (r.inizio_vicino || !imp.solo_inizio_vicino);
+    conteggio_ += static_cast<int>(r.visibile) - static_cast<int>(prima);
     return forma_cambiata;
 }
 
@@ -417,13 +426,11 @@ void StatoTabellone::ricalcola_e_annuncia(RigaTabellone& r) {
     }
     const bool forma_cambiata = aggiorna(r, impostazioni(), dip_.adesso());
     if (lotto_ != nullptr) {
-        if (std::find(lotto_->toccate.begin(), lotto_->toccate.end(), r.chiave) ==
-            lotto_->toccate.end()) {
+        if (lotto_->insieme_toccate.insert(r.chiave).second) {
             lotto_->toccate.push_back(r.chiave);
         }
         // A row the batch created is announced whole at its end.
-        if (std::find(lotto_->nuove.begin(), lotto_->nuove.end(), r.chiave) !=
-            lotto_->nuove.end()) {
+        if (lotto_->insieme_nuove.count(r.chiave) != 0) {
             return;
         }
     }
@@ -484,6 +491,7 @@ void StatoTabellone::nascondi_a_mano(const std::string& chiave) {
         return;
     }
     it->second.nascosta_a_mano = true;
+    conteggio_ -= it->second.visibile ? 1 : 0;
     it->second.visibile = false;
     Q_EMIT riga_cambiata(chiave, false);
     conta();
@@ -528,12 +536,8 @@ void StatoTabellone::ripristina_quote_manuali(const std::string& chiave) {
 }
 
 void StatoTabellone::conta() {
-    int visibili = 0;
-    for (const auto& [chiave, r] : righe_) {
-        visibili += r.visibile ? 1 : 0;
-    }
-    conteggio_ = visibili;
-    Q_EMIT conteggio_cambiato(visibili);
+    // Kept as rows change visibility: counting would walk every row for each message.
+    Q_EMIT conteggio_cambiato(conteggio_);
 }
 
 } // namespace quillmere::board

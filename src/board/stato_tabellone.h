@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QObject>
@@ -100,6 +101,8 @@ Q_SIGNALS:
     // The filters saw sport, market or bookmaker values they did not know: the caller saves
     // the configuration.
     void valori_osservati();
+    // A dispatch or a batch begins: rows may come, change and go until `lotto_chiuso`.
+    void lotto_aperto();
     // A dispatch or a batch is over: every row it touched has been refreshed.
     void lotto_chiuso(const std::vector<std::string>& toccate);
     // The stream entry `id_entry` has been handled (shown, applied or dropped): the feed may
@@ -116,6 +119,9 @@ private:
     struct Lotto {
         std::vector<std::string> nuove; // in creation order
         std::vector<std::string> toccate;
+        // The same, to look keys up.
+        std::unordered_set<std::string> insieme_nuove;
+        std::unordered_set<std::string> insieme_toccate;
         std::vector<json> da_notificare;
     };
     // The settings a refresh reads, read once when many rows are refreshed together.

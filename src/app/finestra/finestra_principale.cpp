@@ -304,7 +304,8 @@ void FinestraPrincipale::costruisci_area_centrale() {
     QTreeView* albero = tabellone_->albero();
     connect(albero->header(), &QHeaderView::sectionClicked, this,
             [this](int col) { tabellone_->_ordina_per_colonna(col); });
-    connect(albero->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    // Only a selection the user makes: the board's own changes never switch the right pane.
+    connect(tabellone_, &board::TabelloneSurebet::selezione_utente, this,
             [this] { _on_selezione_albero(); });
 
     stack_ = new QStackedWidget(splitter_);

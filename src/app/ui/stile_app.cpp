@@ -57,6 +57,8 @@ QWidget#labListaWrap, QWidget#labDettaglio, QWidget#labConfigPanel { background-
 QLabel#labListaTitolo { font-size: 17px; font-weight: bold; }
 QLabel#labBadgeCount { background-color: @badge_bg@; color: @badge_fg@; border-radius: 10px;
   padding: 2px 9px; font-weight: bold; }
+QLabel#labNuoveInAttesa { background-color: @badge_bg@; color: @badge_fg@; border-radius: 8px;
+  padding: 1px 6px; font-weight: bold; }
 
 QTreeWidget, QTreeView { background-color: @tree_bg@; alternate-background-color: @tree_alt@;
   border: none; outline: 0; }

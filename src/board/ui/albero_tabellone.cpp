@@ -1,5 +1,6 @@
 #include "board/ui/albero_tabellone.h"
 
+#include <QEnterEvent>
 #include <QItemSelectionModel>
 
 namespace quillmere::board {
@@ -26,6 +27,16 @@ void AlberoTabellone::rowsAboutToBeRemoved(const QModelIndex& parent, int start,
         scelta->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void AlberoTabellone::enterEvent(QEnterEvent* evento) {
+    QTreeView::enterEvent(evento);
+    Q_EMIT puntatore_sopra(true);
+}
+
+void AlberoTabellone::leaveEvent(QEvent* evento) {
+    QTreeView::leaveEvent(evento);
+    Q_EMIT puntatore_sopra(false);
 }
 
 } // namespace quillmere::board

@@ -34,10 +34,11 @@ FiltroTabellone::FiltroTabellone(const ModelloTabellone& modello, const StatoTab
     , modello_(modello)
     , stato_(stato) {
     setDynamicSortFilter(true);
-    // The proxy is always sorted by its first column: the comparison below decides the real
-    // column and the direction, so that sub-rows never follow a descending sort.
+    // The proxy is always sorted by the hidden risk column, which the model tells changed only
+    // when a row's sort value did: the comparison below decides the real column and the
+    // direction, so that sub-rows never follow a descending sort.
     setSourceModel(const_cast<ModelloTabellone*>(&modello));
-    sort(0, Qt::AscendingOrder);
+    sort(COL_RISCHIO, Qt::AscendingOrder);
 }
 
 void FiltroTabellone::ordina(std::optional<int> colonna, Qt::SortOrder ordine) {
@@ -61,9 +62,9 @@ bool FiltroTabellone::filterAcceptsRow(int source_row, const QModelIndex& source
 }
 
 bool FiltroTabellone::lessThan(const QModelIndex& sinistra, const QModelIndex& destra) const {
-    if (sinistra.parent().isValid() || destra.parent().isValid()) {
-        return minore(sinistra.data(_RUOLO_ORDINE_INSERIMENTO),
-                      destra.data(_RUOLO_ORDINE_INSERIMENTO));
+    // Sub-rows stand in the model in the order they were built.
+    if (sinistra.internalId() != 0 || destra.internalId() != 0) {
+        return sinistra.row() < destra.row();
     }
     const RigaTabellone* a = modello_.riga_di(sinistra);
     const RigaTabellone* b = modello_.riga_di(destra);
@@ -87,6 +88,33 @@ bool FiltroTabellone::prima(const RigaTabellone& a, const RigaTabellone& b) cons
             stato_.riga(b.chiave);
         }
     }
+    const auto numerico = [c = *colonna_](const RigaTabellone& r) -> std::optional<double> {
+        if (c == COL_TROVATA) {
+            return r.primo_avvistamento;
+        }
+        if (c == COL_DATA_EVENTO) {
+            return r.inizio_epoca ? r.inizio_epoca : std::optional<double>(r.primo_avvistamento);
+        }
+        if (r.risultato && c == COL_PROFITTO) {
+            return r.risultato->stake.profitto_reale_pct;
+        }
+        if (r.risultato && c == COL_PUNTATA) {
+            return r.risultato->stake.budget_reale;
+        }
+        return std::nullopt;
+    };
+    const bool discendente = ordine_ == Qt::DescendingOrder;
+    // Numbers compare without building a value for each comparison.
+    const auto na = numerico(a);
+    const auto nb = numerico(b);
+    if (na && nb &&
+        (*colonna_ != COL_DATA_EVENTO || (a.inizio_epoca && b.inizio_epoca) ||
+         (!a.inizio_epoca && !b.inizio_epoca))) {
+        if (*na != *nb) {
+            return (*na < *nb) != discendente;
+        }
+        return a.numero > b.numero;
+    }
     const QVariant va = valore_ordinamento(a, *colonna_);
     const QVariant vb = valore_ordinamento(b, *colonna_);
     QVariant x = va;
@@ -96,7 +124,6 @@ bool FiltroTabellone::prima(const RigaTabellone& a, const RigaTabellone& b) cons
         x = a.primo_avvistamento;
         y = b.primo_avvistamento;
     }
-    const bool discendente = ordine_ == Qt::DescendingOrder;
     if (minore(x, y)) {
         return !discendente;
     }

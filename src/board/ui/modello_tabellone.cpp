@@ -2,6 +2,8 @@
 
 #include "board/ui/colonne.h"
 
+#include <algorithm>
+
 #include <QBrush>
 #include <QFont>
 
@@ -74,8 +76,7 @@ ModelloTabellone::ModelloTabellone(StatoTabellone& stato, IconeBookmaker& icone,
 void ModelloTabellone::imposta_colori(const ColoriRighe& colori) {
     colori_ = colori;
     if (!voci_.empty()) {
-        Q_EMIT dataChanged(index(0, 0),
-                           index(static_cast<int>(voci_.size()) - 1, NUMERO_COLONNE - 1));
+        Q_EMIT dataChanged(index(0, 0), index(static_cast<int>(voci_.size()) - 1, COL_RISCHIO - 1));
     }
 }
 
@@ -101,12 +102,27 @@ int ModelloTabellone::posizione_numero(std::uint64_t numero) const {
     return it == posizioni_.end() ? -1 : it->second;
 }
 
+void ModelloTabellone::trattieni(bool trattenere) {
+    trattenute_ = trattenere;
+    if (!trattenere && !in_attesa_.empty()) {
+        const std::vector<std::string> chiavi = std::move(in_attesa_);
+        in_attesa_.clear();
+        inserisci(chiavi);
+        Q_EMIT righe_in_attesa_cambiate(0);
+    }
+}
+
 void ModelloTabellone::inserisci(const std::vector<std::string>& chiavi) {
+    if (trattenute_) {
+        in_attesa_.insert(in_attesa_.end(), chiavi.begin(), chiavi.end());
+        Q_EMIT righe_in_attesa_cambiate(static_cast<int>(in_attesa_.size()));
+        return;
+    }
     std::vector<Voce> nuove;
     nuove.reserve(chiavi.size());
     for (const std::string& chiave : chiavi) {
         if (const RigaTabellone* r = stato_.riga_senza_ricerca(chiave)) {
-            nuove.push_back({r, forma_di(*r)});
+            nuove.push_back({r, forma_di(*r), valore_per_ordinare(*r)});
         }
     }
     if (nuove.empty()) {
@@ -125,6 +141,12 @@ void ModelloTabellone::inserisci(const std::vector<std::string>& chiavi) {
 }
 
 void ModelloTabellone::rimuovi(const std::string& chiave) {
+    const auto atteso = std::find(in_attesa_.begin(), in_attesa_.end(), chiave);
+    if (atteso != in_attesa_.end()) {
+        in_attesa_.erase(atteso);
+        Q_EMIT righe_in_attesa_cambiate(static_cast<int>(in_attesa_.size()));
+        return;
+    }
     const RigaTabellone* r = stato_.riga_senza_ricerca(chiave);
     const int pos = r != nullptr ? posizione_numero(r->numero) : -1;
     if (pos < 0) {
@@ -166,15 +188,42 @@ void ModelloTabellone::rifai_sottorighe(int riga, Voce& voce) {
     }
 }
 
-void ModelloTabellone::cambiate_celle(int riga, const Voce& voce) {
+QVariant ModelloTabellone::valore_per_ordinare(const RigaTabellone& riga) const {
+    if (!colonna_ordinamento_) {
+        return {};
+    }
+    const RigaTabellone* r = riga.ricerca_in_attesa ? stato_.riga(riga.chiave) : &riga;
+    const QVariant v = valore_ordinamento(*r, *colonna_ordinamento_);
+    // Without a value the first-seen time places the row.
+    return v.isValid() ? v : QVariant(r->primo_avvistamento);
+}
+
+void ModelloTabellone::chiave_ordinamento_cambiata(int riga, Voce& voce) {
+    QVariant v = valore_per_ordinare(*voce.riga);
+    if (v != voce.ordinata) {
+        voce.ordinata = std::move(v);
+        const QModelIndex i = index(riga, COL_RISCHIO);
+        Q_EMIT dataChanged(i, i);
+    }
+}
+
+void ModelloTabellone::imposta_colonna_ordinamento(std::optional<int> colonna) {
+    colonna_ordinamento_ = colonna;
+    for (Voce& v : voci_) {
+        v.ordinata = valore_per_ordinare(*v.riga);
+    }
+}
+
+void ModelloTabellone::cambiate_celle(int riga, Voce& voce) {
     const QModelIndex cima = index(riga, 0);
-    Q_EMIT dataChanged(cima, index(riga, NUMERO_COLONNE - 1));
+    Q_EMIT dataChanged(cima, index(riga, COL_RISCHIO - 1));
+    chiave_ordinamento_cambiata(riga, voce);
     for (std::size_t g = 0; g < voce.forma.size(); ++g) {
         const QModelIndex gamba = index(static_cast<int>(g), 0, cima);
-        Q_EMIT dataChanged(gamba, index(static_cast<int>(g), NUMERO_COLONNE - 1, cima));
+        Q_EMIT dataChanged(gamba, index(static_cast<int>(g), COL_RISCHIO - 1, cima));
         if (voce.forma[g] > 0) {
             Q_EMIT dataChanged(index(0, 0, gamba),
-                               index(voce.forma[g] - 1, NUMERO_COLONNE - 1, gamba));
+                               index(voce.forma[g] - 1, COL_RISCHIO - 1, gamba));
         }
     }
 }
@@ -188,10 +237,20 @@ void ModelloTabellone::tutte_cambiate() {
             rifai_sottorighe(static_cast<int>(i), v);
         }
     }
-    if (!voci_.empty()) {
-        // One change for the whole board: the view paints what it shows again.
-        Q_EMIT dataChanged(index(0, 0),
-                           index(static_cast<int>(voci_.size()) - 1, NUMERO_COLONNE - 1));
+    if (voci_.empty()) {
+        return;
+    }
+    // One change for the whole board: the view paints what it shows again.
+    const int ultima = static_cast<int>(voci_.size()) - 1;
+    Q_EMIT dataChanged(index(0, 0), index(ultima, COL_RISCHIO - 1));
+    bool ordine = false;
+    for (Voce& v : voci_) {
+        QVariant nuovo = valore_per_ordinare(*v.riga);
+        ordine = ordine || nuovo != v.ordinata;
+        v.ordinata = std::move(nuovo);
+    }
+    if (ordine) {
+        Q_EMIT dataChanged(index(0, COL_RISCHIO), index(ultima, COL_RISCHIO));
     }
 }
 
@@ -205,7 +264,7 @@ void ModelloTabellone::righe_da_ridisegnare(const std::vector<std::string>& chia
     for (const std::string& chiave : chiavi) {
         const QModelIndex i = indice_riga(chiave);
         if (i.isValid()) {
-            Q_EMIT dataChanged(i, index(i.row(), NUMERO_COLONNE - 1));
+            Q_EMIT dataChanged(i, index(i.row(), COL_RISCHIO - 1));
         }
     }
 }

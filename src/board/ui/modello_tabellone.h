@@ -45,15 +45,27 @@ public:
     const RigaTabellone* riga_di(const QModelIndex& indice) const;
     // Which line of its row an index is.
     static PosizioneRiga posizione(const QModelIndex& indice);
+    // The column the rows are sorted by, or nothing for arrival order. The hidden risk column
+    // stands for the sort key: it is told changed only when a row's value in that column
+    // changed, so that the proxy sorts again only then.
+    void imposta_colonna_ordinamento(std::optional<int> colonna);
+    // While held, new rows wait outside the model (they exist, count and notify on the board);
+    // releasing puts them in together.
+    void trattieni(bool trattenere);
+    std::size_t righe_in_attesa() const { return in_attesa_.size(); }
     // Tells the view that every cell of a column may show something else (the age column).
     void colonna_cambiata(int colonna);
     // The same for the surebet rows of these keys (their highlight fades).
     void righe_da_ridisegnare(const std::vector<std::string>& chiavi);
 
+Q_SIGNALS:
+    void righe_in_attesa_cambiate(int quante);
+
 private:
     struct Voce {
         const RigaTabellone* riga = nullptr;
         std::vector<int> forma; // alternatives per leg, as the view was told
+        QVariant ordinata;      // the sort value the proxy last sorted the row by
     };
 
     void inserisci(const std::vector<std::string>& chiavi);
@@ -62,7 +74,7 @@ private:
     void tutte_cambiate();
     // Tells the view that the sub-rows of a row were built anew.
     void rifai_sottorighe(int riga, Voce& voce);
-    void cambiate_celle(int riga, const Voce& voce);
+    void cambiate_celle(int riga, Voce& voce);
     int posizione_numero(std::uint64_t numero) const;
     const Voce* voce_di(const QModelIndex& indice) const;
     ContestoCelle contesto() const;
@@ -71,7 +83,14 @@ private:
     StatoTabellone& stato_;
     IconeBookmaker& icone_;
     ColoriRighe colori_;
+    // Tells the proxy of the rows whose sort value changed; all of them with `tutte`.
+    void chiave_ordinamento_cambiata(int riga, Voce& voce);
+    QVariant valore_per_ordinare(const RigaTabellone& riga) const;
+
     std::vector<Voce> voci_;
+    std::optional<int> colonna_ordinamento_;
+    bool trattenute_ = false;
+    std::vector<std::string> in_attesa_;
     QStringList intestazioni_;
     QStringList tooltip_intestazioni_;
     // Position of each row by its number, worked out again after a removal.

@@ -11,6 +11,8 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QScrollBar>
 #include <QTreeView>
 
 namespace quillmere::board {
@@ -34,6 +36,21 @@ void prepara_albero(QTreeView* albero) {
 
 } // namespace
 
+// Marks a change the board makes itself, for as long as it lasts.
+class TabelloneSurebet::Interno {
+public:
+    explicit Interno(TabelloneSurebet& t)
+        : t_(t) {
+        ++t_.interno_;
+    }
+    ~Interno() { --t_.interno_; }
+    Interno(const Interno&) = delete;
+    Interno& operator=(const Interno&) = delete;
+
+private:
+    TabelloneSurebet& t_;
+};
+
 TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent)
     : QObject(parent)
     , dip_(std::move(dipendenze))
@@ -55,6 +72,21 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     connect(filtro_.get(), &QAbstractItemModel::rowsInserted, this, &TabelloneSurebet::espandi);
     connect(albero_, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { collassate_.emplace_back(i); });
+    connect(albero_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TabelloneSurebet::selezione_cambiata);
+    connect(albero_, &AlberoTabellone::puntatore_sopra, this, &TabelloneSurebet::puntatore_sopra);
+    connect(modello_.get(), &ModelloTabellone::righe_in_attesa_cambiate, this,
+            &TabelloneSurebet::mostra_in_attesa);
+    nuove_ = new QLabel(albero_->viewport());
+    nuove_->setObjectName(QStringLiteral("labNuoveInAttesa"));
+    nuove_->hide();
+    attesa_.setSingleShot(true);
+    attesa_.setInterval(ATTESA_MASSIMA_MS);
+    connect(&attesa_, &QTimer::timeout, this, [this] {
+        // Waited long enough: the rows go in, and the next ones wait again.
+        modello_->trattieni(false);
+        modello_->trattieni(puntatore_sopra_);
+    });
     timer_evidenze_.setInterval(INTERVALLO_EVIDENZE_MS);
     connect(&timer_evidenze_, &QTimer::timeout, this, &TabelloneSurebet::_aggiorna_evidenze);
 }
@@ -62,6 +94,96 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
 TabelloneSurebet::~TabelloneSurebet() {
     if (albero_proprio_) {
         delete albero_;
+    }
+}
+
+QTreeView* TabelloneSurebet::albero() const {
+    return albero_;
+}
+
+void TabelloneSurebet::imposta_attesa_massima_ms(int ms) {
+    attesa_.setInterval(ms);
+}
+
+void TabelloneSurebet::puntatore_sopra(bool sopra) {
+    puntatore_sopra_ = sopra;
+    const Interno interno(*this);
+    ricorda_posizione();
+    modello_->trattieni(sopra);
+    rimetti_selezione();
+}
+
+void TabelloneSurebet::mostra_in_attesa(int quante) {
+    if (quante <= 0) {
+        attesa_.stop();
+        nuove_->hide();
+        return;
+    }
+    if (!attesa_.isActive()) {
+        attesa_.start();
+    }
+    nuove_->setText(QStringLiteral(" %1 nuove ").arg(quante));
+    nuove_->adjustSize();
+    nuove_->move(albero_->viewport()->width() - nuove_->width() - 6, 4);
+    nuove_->show();
+    nuove_->raise();
+}
+
+void TabelloneSurebet::selezione_cambiata() {
+    if (interno_ > 0) {
+        return;
+    }
+    const QModelIndexList scelti = albero_->selectionModel()->selectedIndexes();
+    linea_selezionata_ = scelti.isEmpty() ? std::nullopt : identita_di(scelti.first());
+    Q_EMIT selezione_utente();
+}
+
+void TabelloneSurebet::ricorda_posizione() {
+    y_selezionata_.reset();
+    if (!chiave_selezionata_) {
+        return;
+    }
+    // The surebet row is what keeps its place; the selected line may move within it.
+    const QModelIndex i = indice_vista(*chiave_selezionata_);
+    if (i.isValid()) {
+        const QRect r = albero_->visualRect(i);
+        if (r.isValid() && r.bottom() >= 0 && r.top() < albero_->viewport()->height()) {
+            y_selezionata_ = r.top();
+        }
+    }
+}
+
+void TabelloneSurebet::rimetti_selezione() {
+    if (!chiave_selezionata_ || !riga_visibile(*chiave_selezionata_)) {
+        return;
+    }
+    QModelIndex voluto = linea_selezionata_ && linea_selezionata_->chiave == *chiave_selezionata_
+                             ? indice_vista(*linea_selezionata_)
+                             : QModelIndex();
+    if (!voluto.isValid()) {
+        voluto = indice_vista(*chiave_selezionata_);
+    }
+    QItemSelectionModel* scelta = albero_->selectionModel();
+    if (!voluto.isValid()) {
+        return;
+    }
+    if (scelta->currentIndex().siblingAtColumn(0) != voluto || !scelta->isSelected(voluto)) {
+        scelta->setCurrentIndex(voluto,
+                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    if (y_selezionata_) {
+        // Rows came or went above it: the view scrolls by as much, so it stays under the eye.
+        albero_->disponi_ora();
+        const QModelIndex riga = indice_vista(*chiave_selezionata_);
+        const int spostamento = albero_->visualRect(riga).top() - *y_selezionata_;
+        QScrollBar* barra = albero_->verticalScrollBar();
+        if (spostamento != 0) {
+            const bool per_pixel =
+                albero_->verticalScrollMode() == QAbstractItemView::ScrollPerPixel;
+            const int passo = per_pixel ? 1 : std::max(1, albero_->visualRect(riga).height());
+            barra->setValue(barra->value() + spostamento / passo);
+        }
+        y_selezionata_.reset();
     }
 }
 
@@ -73,6 +195,12 @@ void TabelloneSurebet::collega_stato() {
     StatoTabellone* s = stato_.get();
     connect(s, &StatoTabellone::riga_in_rimozione, this, &TabelloneSurebet::prima_della_rimozione);
     connect(s, &StatoTabellone::lotto_chiuso, this, &TabelloneSurebet::dopo_il_lotto);
+    connect(s, &StatoTabellone::lotto_aperto, this, [this] {
+        // The batch's changes are the board's own until it ends.
+        ++interno_;
+        in_lotto_ = true;
+        ricorda_posizione();
+    });
     connect(s, &StatoTabellone::righe_inserite, this, &TabelloneSurebet::righe_nuove);
     connect(s, &StatoTabellone::conteggio_cambiato, this, &TabelloneSurebet::conteggio_cambiato);
     connect(s, &StatoTabellone::voce_gestita, this, &TabelloneSurebet::voce_gestita);
@@ -143,11 +271,13 @@ void TabelloneSurebet::_imposta_rischio_rimozione(const std::string& chiave, boo
                                                   const json& gambe_tolte,
                                                   const json& quote_attuali,
                                                   const json& stato_linee) {
+    const Interno interno(*this);
     stato_->_imposta_rischio_rimozione(chiave, a_rischio, gambe_tolte, quote_attuali, stato_linee);
     dopo_il_lotto({chiave});
 }
 
 void TabelloneSurebet::_rimuovi_riga(const std::string& chiave) {
+    const Interno interno(*this);
     stato_->_rimuovi_riga(chiave);
     verifica_selezione();
 }
@@ -197,13 +327,22 @@ void TabelloneSurebet::riespandi() {
 }
 
 void TabelloneSurebet::dopo_il_lotto(const std::vector<std::string>& toccate) {
-    riespandi();
-    if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
-        if (std::find(toccate.begin(), toccate.end(), *chiave_selezionata_) != toccate.end()) {
-            Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
+    {
+        const Interno interno(*this);
+        riespandi();
+        rimetti_selezione();
+        if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
+            if (std::find(toccate.begin(), toccate.end(), *chiave_selezionata_) != toccate.end()) {
+                Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
+            }
+        } else {
+            verifica_selezione();
         }
-    } else {
-        verifica_selezione();
+    }
+    // A batch opened with `lotto_aperto`; a single refresh outside a batch did not.
+    if (in_lotto_) {
+        in_lotto_ = false;
+        --interno_;
     }
 }
 
@@ -230,6 +369,7 @@ void TabelloneSurebet::espandi_riga(const QModelIndex& riga) {
 }
 
 void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
+    const Interno interno(*this);
     if (!evidenziate_.empty()) {
         _aggiorna_evidenze();
     }
@@ -243,6 +383,7 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
 }
 
 void TabelloneSurebet::_ordina_per_colonna(int colonna) {
+    const Interno interno(*this);
     Qt::SortOrder ordine = Qt::AscendingOrder;
     if (filtro_->colonna() == colonna) {
         ordine = filtro_->ordine() == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
@@ -250,6 +391,7 @@ void TabelloneSurebet::_ordina_per_colonna(int colonna) {
     QHeaderView* h = albero_->header();
     h->setSortIndicatorShown(true);
     h->setSortIndicator(colonna, ordine);
+    modello_->imposta_colonna_ordinamento(colonna);
     filtro_->ordina(colonna, ordine);
 }
 
@@ -269,6 +411,7 @@ Qt::SortOrder TabelloneSurebet::ordine_ordinamento() const {
 }
 
 void TabelloneSurebet::_aggiorna_colonna_tempo() {
+    const Interno interno(*this);
     // Ages are worked out when painted: the view is told that the column changed.
     modello_->colonna_cambiata(COL_TROVATA);
     if (chiave_selezionata_ && stato_->riga_senza_ricerca(*chiave_selezionata_) != nullptr) {
@@ -278,6 +421,7 @@ void TabelloneSurebet::_aggiorna_colonna_tempo() {
 }
 
 void TabelloneSurebet::_aggiorna_evidenze() {
+    const Interno interno(*this);
     const ContestoCelle x{
         modello_->colori(), stato_->saldi(), icone_programma(), stato_->config(), 0,
         stato_->adesso()};
@@ -301,10 +445,12 @@ void TabelloneSurebet::_aggiorna_conteggio_lista() {
 }
 
 void TabelloneSurebet::_aggiorna_riga(const std::string& chiave) {
+    const Interno interno(*this);
     stato_->_aggiorna_riga(chiave);
 }
 
 void TabelloneSurebet::nascondi_a_mano(const std::string& chiave) {
+    const Interno interno(*this);
     stato_->nascondi_a_mano(chiave);
     if (chiave_selezionata_ == chiave) {
         svuota_selezione();
@@ -312,6 +458,7 @@ void TabelloneSurebet::nascondi_a_mano(const std::string& chiave) {
 }
 
 void TabelloneSurebet::_mostra_nascoste() {
+    const Interno interno(*this);
     stato_->_mostra_nascoste();
     if (chiave_selezionata_ && riga_visibile(*chiave_selezionata_)) {
         Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
@@ -323,6 +470,7 @@ void TabelloneSurebet::dimentica_variazioni() {
 }
 
 void TabelloneSurebet::imposta_colori(const ColoriRighe& colori) {
+    const Interno interno(*this);
     modello_->imposta_colori(colori);
 }
 
@@ -358,12 +506,14 @@ std::optional<DatiDettaglio> TabelloneSurebet::dati_dettaglio_selezionata() cons
 }
 
 void TabelloneSurebet::imposta_quota_manuale(int indice, std::optional<double> valore) {
+    const Interno interno(*this);
     if (chiave_selezionata_) {
         stato_->imposta_quota_manuale(*chiave_selezionata_, indice, valore);
     }
 }
 
 void TabelloneSurebet::ripristina_quote_manuali() {
+    const Interno interno(*this);
     if (chiave_selezionata_) {
         stato_->ripristina_quote_manuali(*chiave_selezionata_);
     }

@@ -19,14 +19,19 @@
 #include <QString>
 #include <QTimer>
 
+class QLabel;
 class QModelIndex;
 class QTreeView;
 class QWidget;
 
 namespace quillmere::board {
 
+class AlberoTabellone;
 class FiltroTabellone;
 class ModelloTabellone;
+
+// A new row waits at most this long while the pointer is over the board.
+inline constexpr int ATTESA_MASSIMA_MS = 2000;
 
 // A new row's highlight fades in steps of this many milliseconds.
 inline constexpr int INTERVALLO_EVIDENZE_MS = 250;
@@ -48,7 +53,7 @@ public:
     TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent = nullptr);
     ~TabelloneSurebet() override;
 
-    QTreeView* albero() const { return albero_; }
+    QTreeView* albero() const;
     // The tree shows nothing from now on: its owner is going and takes the settings with it.
     void stacca_vista();
     StatoTabellone& stato() { return *stato_; }
@@ -79,6 +84,8 @@ public:
     // Forgets every row's price-change memory (its colours belong to the old theme).
     void dimentica_variazioni();
     void imposta_colori(const ColoriRighe& colori);
+    // How long new rows may wait while the pointer is over the board (tests shorten it).
+    void imposta_attesa_massima_ms(int ms);
 
     // Selection as the window tracks it.
     std::optional<std::string> chiave_selezionata() const { return chiave_selezionata_; }
@@ -126,6 +133,8 @@ Q_SIGNALS:
     void voce_gestita(const QString& id_entry);
     // The filters saw sport, market or bookmaker values they did not know: save the settings.
     void valori_osservati();
+    // The user changed the tree's selection (the board's own changes are not told).
+    void selezione_utente();
 
 private:
     void collega_stato();
@@ -136,14 +145,32 @@ private:
     void espandi(const QModelIndex& genitore, int primo, int ultimo);
     void espandi_riga(const QModelIndex& riga);
     void svuota_selezione();
+    // The selected surebet, and the leg or alternative line of it when one was chosen, is
+    // selected again where it now is; the row keeps its place on screen.
+    void rimetti_selezione();
+    void ricorda_posizione();
+    void selezione_cambiata();
+    // Rows wait while the pointer is over the board, at most `ATTESA_MASSIMA_MS`.
+    void puntatore_sopra(bool sopra);
+    void mostra_in_attesa(int quante);
     // A refresh expands again what the user collapsed, as the rows were built.
     void riespandi();
+
+    // While the board itself changes rows or the selection: the window hears nothing of it.
+    class Interno;
+    int interno_ = 0;
+    bool in_lotto_ = false;
 
     Dipendenze dip_;
     std::unique_ptr<StatoTabellone> stato_;
     std::unique_ptr<ModelloTabellone> modello_;
     std::unique_ptr<FiltroTabellone> filtro_;
-    QTreeView* albero_;
+    AlberoTabellone* albero_;
+    QLabel* nuove_ = nullptr; // "N nuove" while rows wait
+    QTimer attesa_;
+    bool puntatore_sopra_ = false;
+    std::optional<IdentitaSottoriga> linea_selezionata_;
+    std::optional<int> y_selezionata_;
     bool albero_proprio_ = false;
     std::optional<std::string> chiave_selezionata_;
     std::vector<QPersistentModelIndex> collassate_;

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QBrush>
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QEnterEvent>
 #include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QTest>
 #include <QTreeView>
 
 using namespace quillmere;
@@ -386,4 +390,42 @@ TEST_F(Tabellone, SportDellAvvisoRitiro) {
         ASSERT_TRUE(r && r->risultato) << id;
         EXPECT_EQ(dati_dettaglio_riga(*r, banco.config).sport, c.atteso) << id;
     }
+}
+
+TEST_F(Tabellone, ConIlPuntatoreSopraLeRigheNuoveAspettano) {
+    QTreeView* albero = banco.tabellone->albero();
+    albero->resize(900, 400);
+    albero->show();
+    banco.tabellone->imposta_attesa_massima_ms(150);
+    auto* segno = albero->viewport()->findChild<QLabel*>("labNuoveInAttesa");
+    ASSERT_NE(segno, nullptr);
+    const auto sopra = [albero](bool dentro) {
+        QEvent leave(QEvent::Leave);
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(albero, dentro ? static_cast<QEvent*>(&enter) : &leave);
+    };
+    banco.tabellone->_on_nuova_surebet(surebet("a"), "1-0", false);
+
+    sopra(true);
+    banco.tabellone->_on_nuova_surebet(surebet("n"), "1-1", false);
+    // Waiting counts as shown: notified and counted, but not yet under the pointer.
+    EXPECT_EQ(notifiche.chiavi, (std::vector<std::string>{"a", "n"}));
+    EXPECT_EQ(banco.tabellone->conteggio_visibili(), 2);
+    EXPECT_EQ(ordine(), QStringList({"a"}));
+    EXPECT_FALSE(segno->isHidden());
+    EXPECT_EQ(segno->text().trimmed(), "1 nuove");
+    sopra(false);
+    EXPECT_EQ(ordine(), QStringList({"n", "a"}));
+    EXPECT_TRUE(segno->isHidden());
+
+    // At most the pause while the pointer stays; a row gone meanwhile never shows.
+    sopra(true);
+    banco.tabellone->_on_nuova_surebet(surebet("m"), "1-2", false);
+    banco.tabellone->_on_nuova_surebet(surebet("z"), "1-3", false);
+    banco.tabellone->_on_nuova_surebet(json{{"id", "z"}, {"tipo", "rimozione"}}, "1-4", false);
+    EXPECT_EQ(segno->text().trimmed(), "1 nuove");
+    EXPECT_EQ(ordine(), QStringList({"n", "a"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ordine().size() == 3; }, 2000));
+    EXPECT_EQ(ordine(), QStringList({"m", "n", "a"}));
+    sopra(false);
 }

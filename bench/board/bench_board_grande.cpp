@@ -1,0 +1,205 @@
+// The live board with 10 000 surebets of three legs and two alternatives each, in a 1400 x 900
+// window: a row that arrives or goes, a message on a row, a budget change, a sort click, the
+// restore and the memory per row.
+#include "board/ui/tabellone_surebet.h"
+#include "statistiche.h"
+#include "support/ui/banco_tabellone.h"
+#include "verdetti.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using namespace quillmere;
+using namespace quillmere::board;
+namespace bq = quillmere::bench;
+
+namespace {
+
+constexpr int RIGHE = 10000;
+const char* BOOK[] = {"snai",         "sisal",   "goldbet",    "lottomatica", "betflag",
+                      "planetwin365", "daznbet", "leovegasit", "bwin"};
+
+json surebet(int i, double spostamento = 0.0) {
+    json s = json::object();
+    s["id"] = "sb" + std::to_string(i);
+    s["sport"] = "Calcio - Serie A";
+    s["match"] = "Casa " + std::to_string(i) + " vs Ospiti";
+    s["mercato"] = "1X2";
+    s["commence_time"] = "2030-01-01T20:45:00+01:00";
+    s["trovata_il"] = 1.9e9 + i;
+    s["timestamp"] = 1.9e9 + i;
+    json gambe = json::array();
+    for (int g = 0; g < 3; ++g) {
+        json gamba = {{"esito", g == 0 ? "1" : (g == 1 ? "X" : "2")},
+                      {"bookmaker", BOOK[(i + g * 3) % 9]},
+                      {"quota", 3.2 + 0.01 * (i % 7) + spostamento},
+                      {"url", "https://book.example/ev" + std::to_string(i)},
+                      {"scarto_dal_consenso", 0.1 * g}};
+        gamba["alternative"] = json::array(
+            {{{"bookmaker", BOOK[(i + g * 3 + 1) % 9]}, {"quota", 3.2 + 0.01 * (i % 7)}},
+             {{"bookmaker", BOOK[(i + g * 3 + 2) % 9]}, {"quota", 3.1}}});
+        gambe.push_back(std::move(gamba));
+    }
+    s["gambe"] = std::move(gambe);
+    return s;
+}
+
+json snapshot() {
+    json l = json::array();
+    for (int i = 0; i < RIGHE; ++i) {
+        l.push_back(surebet(i));
+    }
+    return l;
+}
+
+struct Banco : test::BancoTabellone {
+    Banco()
+        : BancoTabellone({.saldi = {{"snai", 40.0}, {"goldbet", 500.0}}, .icone_vuote = false}) {}
+};
+
+double memoria_residente_kb() {
+    std::ifstream f("/proc/self/statm");
+    long pagine_totali = 0;
+    long residenti = 0;
+    f >> pagine_totali >> residenti;
+    return static_cast<double>(residenti) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+// The board in a 1400 x 900 window; a step "with painting" ends with the visible window
+// rendered once, as one frame paints it (the tree lays itself out first).
+struct Finestra {
+    QWidget finestra;
+    Banco banco;
+
+    explicit Finestra(const json& lista) {
+        auto* disposizione = new QVBoxLayout(&finestra);
+        disposizione->setContentsMargins(0, 0, 0, 0);
+        disposizione->addWidget(banco.tabellone->albero());
+        finestra.resize(1400, 900);
+        finestra.show();
+        banco.tabellone->_on_surebet_ripristinate(lista);
+        QCoreApplication::processEvents();
+        disegna();
+    }
+    void disegna() { benchmark::DoNotOptimize(finestra.grab()); }
+    static void svuota() { QCoreApplication::processEvents(); }
+};
+
+std::string cifra(const char* formato, double valore) {
+    char t[128];
+    std::snprintf(t, sizeof t, formato, valore);
+    return t;
+}
+
+void giudica_memoria_e_ripristino(bq::Verdetti& verdetti, const json& lista) {
+    const double prima = memoria_residente_kb();
+    auto banco = std::make_unique<Banco>();
+    banco->tabellone->_on_surebet_ripristinate(lista);
+    const double per_riga = (memoria_residente_kb() - prima) / RIGHE;
+    verdetti.giudica("memoria per riga con 10000 righe < 15 KB", cifra("%.1f KB", per_riga),
+                     per_riga < 15.0);
+    banco.reset();
+    const auto tempi = bq::misura_ms(
+        5, [&] { banco->tabellone->_on_surebet_ripristinate(lista); },
+        [&] {
+            banco.reset();
+            banco = std::make_unique<Banco>();
+        });
+    verdetti.giudica("ripristino di 10000 righe < 1 s", bq::mediana_e_p90_ms(tempi),
+                     tempi.mediana < 1000.0);
+}
+
+void giudica_righe(bq::Verdetti& verdetti, Finestra& f) {
+    int prossima = RIGHE;
+    bool nuova = true;
+    std::string ultima;
+    // A new row, then its removal, alternately: each step with the tree laid out and painted.
+    const auto passo = [&] {
+        if (nuova) {
+            const json s = surebet(prossima++);
+            ultima = s["id"].get<std::string>();
+            f.banco.tabellone->_on_nuova_surebet(s, QStringLiteral("1-1"), false);
+        } else {
+            f.banco.tabellone->_on_nuova_surebet(json{{"id", ultima}, {"tipo", "rimozione"}},
+                                                 QStringLiteral("1-2"), false);
+        }
+        nuova = !nuova;
+    };
+    const auto solo = bq::misura_ms(bq::RIPETIZIONI_MINIME, passo, Finestra::svuota);
+    verdetti.giudica("riga nuova o tolta su 10000 righe, senza disegno, < 1 ms",
+                     bq::mediana_e_p90_ms(solo), solo.mediana < 1.0);
+    const auto con_disegno = bq::misura_ms(
+        bq::RIPETIZIONI_MINIME,
+        [&] {
+            passo();
+            f.disegna();
+        },
+        Finestra::svuota);
+    verdetti.giudica("riga nuova o tolta su 10000 righe, disegno 1400x900 compreso, < 16.7 ms",
+                     bq::mediana_e_p90_ms(con_disegno), con_disegno.mediana < 16.7);
+}
+
+void giudica_messaggio(bq::Verdetti& verdetti, Finestra& f) {
+    const json a = surebet(5000, 0.0);
+    const json b = surebet(5000, 0.02);
+    bool pari = false;
+    const auto tempi = bq::misura_ms(
+        bq::RIPETIZIONI_MINIME,
+        [&] {
+            pari = !pari;
+            f.banco.tabellone->_on_nuova_surebet(pari ? b : a, QStringLiteral("1-3"), false);
+        },
+        Finestra::svuota);
+    verdetti.giudica("messaggio su una riga di 10000, senza disegno, < 0.3 ms",
+                     bq::mediana_e_p90_ms(tempi), tempi.mediana < 0.3);
+}
+
+void giudica_budget_e_ordinamento(bq::Verdetti& verdetti, Finestra& f) {
+    double budget = 100.0;
+    const auto cambio = bq::misura_ms(
+        bq::RIPETIZIONI_MINIME,
+        [&] {
+            budget = budget == 100.0 ? 137.0 : 100.0;
+            f.banco.config["budget"] = budget;
+            f.banco.tabellone->_ricalcola_e_rifiltra_tutto();
+            f.disegna();
+        },
+        Finestra::svuota);
+    verdetti.giudica("cambio di budget su 10000 righe, disegno 1400x900 compreso, < 16.7 ms",
+                     bq::mediana_e_p90_ms(cambio), cambio.mediana < 16.7);
+    const auto clic = bq::misura_ms(
+        bq::RIPETIZIONI_MINIME,
+        [&] {
+            f.banco.tabellone->_ordina_per_colonna(2);
+            f.disegna();
+        },
+        Finestra::svuota);
+    verdetti.giudica("clic di ordinamento su 10000 righe, disegno compreso, < 50 ms",
+                     bq::mediana_e_p90_ms(clic), clic.mediana < 50.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bq::Verdetti verdetti;
+    const json lista = snapshot();
+    giudica_memoria_e_ripristino(verdetti, lista);
+    {
+        Finestra f(lista);
+        giudica_righe(verdetti, f);
+        giudica_messaggio(verdetti, f);
+        giudica_budget_e_ordinamento(verdetti, f);
+    }
+    return verdetti.esito();
+}
