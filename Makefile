@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CTEST_ARGS ?=
 
-.PHONY: deps configure build test test-asan test-tsan test-windows bench demo package format clean fuzz
+.PHONY: deps configure build test test-asan test-tsan test-windows bench demo package format clean fuzz tidy
 
 deps:
 	@./scripts/install-deps
@@ -40,6 +40,14 @@ test-tsan: deps
 	    "vedi build-tsan/Testing/Temporary/LastTest.log" >&2; \
 	  exit 1; \
 	fi
+
+# clang-tidy over every source of the tree (.clang-tidy: the project's naming and a few
+# bugprone checks, every finding an error), with the compile commands of the `tidy` preset
+# (clang) once the generated sources exist. Not part of CI: see the README for its time.
+tidy: deps
+	@cmake --preset tidy >/dev/null
+	cmake --build --preset tidy -j $(JOBS) --target autogen
+	run-clang-tidy -quiet -p build-tidy -j $(JOBS) '$(CURDIR)/(src|tests|tools|bench)/'
 
 # libFuzzer targets under the sanitizers, each run for FUZZ_SECONDS (needs clang and
 # libclang-rt-14-dev; not part of CI).

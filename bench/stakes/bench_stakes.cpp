@@ -110,7 +110,7 @@ const std::vector<Caso>& casi() {
     return tutti;
 }
 
-const bool registrati = [] {
+const bool REGISTRATI = [] {
     for (const Caso& c : casi()) {
         benchmark::RegisterBenchmark(c.nome, bm_ricerca, c)->Unit(benchmark::kMicrosecond);
     }

@@ -82,12 +82,4 @@ bool ThreadAscoltoRedis::wait(int ms) {
     return ms < 0 ? thread_->wait() : thread_->wait(QDeadlineTimer(ms));
 }
 
-bool ThreadAscoltoRedis::isRunning() const {
-    return thread_->isRunning();
-}
-
-bool ThreadAscoltoRedis::isFinished() const {
-    return thread_->isFinished();
-}
-
 } // namespace quillmere::feed

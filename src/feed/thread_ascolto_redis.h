@@ -37,8 +37,6 @@ public:
     void forza_arresto();
     // Waits up to `ms` milliseconds (negative: for ever) for the thread to end.
     bool wait(int ms);
-    bool isRunning() const;
-    bool isFinished() const;
     bool arresto_richiesto() const { return deve_fermarsi_.load(); }
 
 public slots:

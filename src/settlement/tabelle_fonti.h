@@ -36,10 +36,10 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::set<std::string, std::less<>> FONTI_HTTP_BLOCCATE;
-    std::map<std::string, int, std::less<>> LOG_HTTP_PER_LABEL;
+    std::set<std::string, std::less<>> fonti_http_bloccate_;
+    std::map<std::string, int, std::less<>> log_http_per_label_;
     std::set<std::string, std::less<>> avvisi_;
-    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> FUTBOL24_MISS_CACHE;
+    std::map<std::string, std::chrono::steady_clock::time_point, std::less<>> futbol24_miss_cache_;
 };
 
 } // namespace quillmere::settlement

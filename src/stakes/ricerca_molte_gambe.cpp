@@ -79,7 +79,7 @@ bool RicercaMolteGambe::prepara(std::span<const double> centri, double finestra,
 
 bool RicercaMolteGambe::cerca(std::span<double> stakes_migliori, bool anticipo) {
     if (!anticipo || !anticipa()) {
-        modo_ = Modo::Scansione;
+        modo_ = Modo::scansione;
         presente_ = false;
         soglia_ = -INFINITO;
         visita(0, 0.0, INFINITO, false);
@@ -99,7 +99,7 @@ bool RicercaMolteGambe::anticipa() {
         return false;
     }
     // First pass: every candidate within the band of the best ROI, in scan order.
-    modo_ = Modo::Raccolta;
+    modo_ = Modo::raccolta;
     roi_massimo_ = roi_iniziale;
     soglia_ = 1.0 + (roi_massimo_ - BANDA_RACCOLTA - 2.0 * rumore_) / 100.0;
     troppi_ = false;
@@ -140,7 +140,7 @@ bool RicercaMolteGambe::anticipa() {
         k_ripresa_[i] = k_migliore_[i] = k_raccolti_[primo->indice + i];
     }
     // The scan from just after that candidate, with it kept.
-    modo_ = Modo::Scansione;
+    modo_ = Modo::scansione;
     presente_ = true;
     migliore_ = primo->valori;
     soglia_ = 1.0 + (migliore_.roi - TOLLERANZA - 2.0 * rumore_) / 100.0;
@@ -349,7 +349,7 @@ void RicercaMolteGambe::ultima_gamba(double p, double m, bool sul_percorso) {
         k_[d] = k;
         // Past the crossing the minimum return stays m while the total grows: the ROI only
         // falls from here.
-        if (modo_ == Modo::Scansione) {
+        if (modo_ == Modo::scansione) {
             considera(val);
             if (r_ultima >= m && val.roi < migliore_.roi - TOLLERANZA) {
                 break;

@@ -25,7 +25,7 @@ public:
     bool cerca(std::span<double> stakes_migliori, bool anticipo = true);
 
 private:
-    enum class Modo { Scansione, Raccolta };
+    enum class Modo { scansione, raccolta };
     struct Raccolto {
         Valori valori;
         std::size_t indice; // of its steps in k_raccolti_
@@ -65,7 +65,7 @@ private:
     Buffer<double, GAMBE_IN_LINEA + 1> wmax_; // largest total of legs d..
     Buffer<double, GAMBE_IN_LINEA + 1> mcap_; // largest possible minimum return of legs d..
 
-    Modo modo_ = Modo::Scansione;
+    Modo modo_ = Modo::scansione;
     // Below this ratio of minimum return to total a candidate cannot matter any more.
     double soglia_;
     bool presente_ = false;

@@ -14,7 +14,7 @@ using quillmere::test::ServerOstile;
 constexpr std::size_t MIB = std::size_t{1} << 20;
 
 TEST(CorpiServizio, UnaRispostaOltreIlLimiteVieneTroncataComeErrore) {
-    for (const Modo modo : {Modo::Enorme, Modo::EnormeSenzaLunghezza}) {
+    for (const Modo modo : {Modo::enorme, Modo::enorme_senza_lunghezza}) {
         ServerOstile server(modo, 256 * MIB);
         const RispostaHttp r =
             richiesta_http("GET", server.url() + "/api/v1/portafoglio", std::nullopt, "t");
@@ -28,7 +28,7 @@ TEST(CorpiServizio, UnaRispostaOltreIlLimiteVieneTroncataComeErrore) {
 }
 
 TEST(CorpiServizio, UnCorpoOltreIlLimiteNonVieneInviato) {
-    ServerOstile server(Modo::Enorme, 16);
+    ServerOstile server(Modo::enorme, 16);
     const std::string corpo(quillmere::LIMITE_SCAMBIO_PORTAFOGLIO + 1, ' ');
     const RispostaHttp r = richiesta_http("POST", server.url() + "/api/v1/portafoglio", corpo, "t");
     EXPECT_EQ(r.esito, RispostaHttp::Esito::troppo_grande);

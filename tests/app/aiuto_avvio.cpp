@@ -34,10 +34,10 @@ void lancia_senza_rimedio() noexcept {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool allocatore_nostro = false;
+constexpr bool ALLOCATORE_NOSTRO = false;
 void guasto_nell_allocazione() {}
 #else
-constexpr bool allocatore_nostro = true;
+constexpr bool ALLOCATORE_NOSTRO = true;
 
 // A fault while "holding" the allocator: any later allocation (from the crash
 // handler) waits for ever, as it would on the real allocator's lock.
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (modo == "segnale-in-malloc") {
-        if (!allocatore_nostro) {
+        if (!ALLOCATORE_NOSTRO) {
             return 3;
         }
         installa_gestori_crash();

@@ -238,7 +238,7 @@ TEST_F(CliPortafoglioTest, FileIlleggibileUscitaJsonPulita) {
     scrivi(percorso_, "{ non json");
     const Esito e = esegui({"riepilogo", "--json"});
     ASSERT_EQ(e.codice, 0) << e.err;
-    EXPECT_NO_THROW(Documento::parse(e.out)) << e.out;
+    EXPECT_NO_THROW({ [[maybe_unused]] const auto letto = Documento::parse(e.out); }) << e.out;
     EXPECT_NE(e.err.find("[vornic_portafoglio] file illeggibile ("), std::string::npos) << e.err;
     // A read-only command renames nothing and writes nothing.
     EXPECT_EQ(altri_file().size(), 0u);

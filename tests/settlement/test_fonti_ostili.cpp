@@ -40,9 +40,9 @@ TEST(FontiOstili, OgniFonteRifiutaUnCorpoOltreIlLimiteDopoLaDecompressione) {
         std::size_t dimensione;
     };
     const std::vector<Caso> casi = {
-        {"64 MiB dichiarati", Modo::Enorme, 64 * MIB},
-        {"64 MiB fino alla chiusura", Modo::EnormeSenzaLunghezza, 64 * MIB},
-        {"gzip di 1 MiB che si apre in 1 GiB", Modo::Gzip, 1024 * MIB},
+        {"64 MiB dichiarati", Modo::enorme, 64 * MIB},
+        {"64 MiB fino alla chiusura", Modo::enorme_senza_lunghezza, 64 * MIB},
+        {"gzip di 1 MiB che si apre in 1 GiB", Modo::gzip, 1024 * MIB},
     };
     for (const auto& caso : casi) {
         for (const auto& fonte : FONTI) {
@@ -55,7 +55,7 @@ TEST(FontiOstili, OgniFonteRifiutaUnCorpoOltreIlLimiteDopoLaDecompressione) {
                 << caso.nome << ", " << fonte << ": the log says why\n"
                 << log;
             ASSERT_GE(server.connessioni(), 1) << fonte;
-            if (caso.modo != Modo::Gzip) {
+            if (caso.modo != Modo::gzip) {
                 // Far less than asked for: the client hung up, it did not read to the end.
                 EXPECT_LT(server.byte_scritti(), server.connessioni() * (caso.dimensione / 2))
                     << caso.nome << ", " << fonte;
@@ -69,7 +69,7 @@ TEST(FontiOstili, UnaFonteCheGocciolaNonTieneOltreLaScadenza) {
     std::vector<std::unique_ptr<ServerOstile>> server;
     std::vector<std::future<std::pair<size_t, qint64>>> esiti;
     for (const auto& fonte : FONTI) {
-        server.push_back(std::make_unique<ServerOstile>(Modo::Lento, 100000));
+        server.push_back(std::make_unique<ServerOstile>(Modo::lento, 100000));
         esiti.push_back(std::async(std::launch::async, [url = server.back()->url(), fonte] {
             QElapsedTimer t;
             t.start();

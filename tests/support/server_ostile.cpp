@@ -145,23 +145,23 @@ void ServerOstile::servi(int socket) {
     std::string testa = "HTTP/1.1 200 OK\r\nConnection: close\r\n";
     std::string corpo;
     switch (modo_) {
-    case Modo::Enorme:
+    case Modo::enorme:
         testa += "Content-Length: " + std::to_string(dimensione_) + "\r\n";
         break;
-    case Modo::EnormeSenzaLunghezza:
+    case Modo::enorme_senza_lunghezza:
         break;
-    case Modo::Gzip:
+    case Modo::gzip:
         corpo = gzip_di_zeri(dimensione_);
         testa +=
             "Content-Encoding: gzip\r\nContent-Length: " + std::to_string(corpo.size()) + "\r\n";
         break;
-    case Modo::Lento:
+    case Modo::lento:
         testa += "Content-Length: " + std::to_string(dimensione_) + "\r\n";
         corpo.assign(dimensione_, '{');
         break;
     }
     testa += "Content-Type: application/json\r\n\r\n";
-    if (modo_ == Modo::Lento) {
+    if (modo_ == Modo::lento) {
         for (const char c : testa + corpo) {
             if (!scrivi(socket, std::string(1, c))) {
                 return;
@@ -176,7 +176,7 @@ void ServerOstile::servi(int socket) {
     if (!scrivi(socket, testa)) {
         return;
     }
-    if (modo_ == Modo::Gzip) {
+    if (modo_ == Modo::gzip) {
         scrivi(socket, corpo);
         return;
     }

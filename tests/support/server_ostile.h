@@ -14,13 +14,13 @@ namespace quillmere::test {
 
 // An HTTP server on 127.0.0.1 that answers every request in one hostile way, on raw sockets
 // so that nothing in between tidies the answer up:
-// - Enorme: a 200 of `dimensione` bytes with its length declared;
-// - EnormeSenzaLunghezza: the same body, its end only the closing of the connection;
-// - Gzip: a gzip body of zeros that unpacks to `dimensione` bytes from a few hundredths of it;
-// - Lento: the whole answer, status line included, one byte every `passo`.
+// - enorme: a 200 of `dimensione` bytes with its length declared;
+// - enorme_senza_lunghezza: the same body, its end only the closing of the connection;
+// - gzip: a gzip body of zeros that unpacks to `dimensione` bytes from a few hundredths of it;
+// - lento: the whole answer, status line included, one byte every `passo`.
 class ServerOstile final {
 public:
-    enum class Modo { Enorme, EnormeSenzaLunghezza, Gzip, Lento };
+    enum class Modo { enorme, enorme_senza_lunghezza, gzip, lento };
 
     explicit ServerOstile(Modo modo, std::size_t dimensione = std::size_t{64} << 20,
                           std::chrono::milliseconds passo = std::chrono::milliseconds(1000));

@@ -26,8 +26,6 @@ namespace quillmere::board {
 
 namespace {
 
-constexpr int RUOLO_OPZIONE = Qt::UserRole + 1;
-
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }

@@ -35,7 +35,7 @@ TEST_F(ChiusuraInVolo, LaChiusuraAnnullaLaRichiestaInCorsoENonAttende) {
             d, {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2, .stake = 10});
     });
     const std::string prima = leggi(percorso_);
-    ServerOstile server(Modo::Lento, 100000);
+    ServerOstile server(Modo::lento, 100000);
     // The main window's own pair: the HTTP sources of its settings, stopped by its close.
     LiquidazioneSilenziosa l(archivio_, crea_accesso_http_fonti());
     l._prova_liquidazione_portafoglio_silenziosa(quillmere::test::config_fonti_verso(server.url()));
