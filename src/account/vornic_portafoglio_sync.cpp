@@ -1,12 +1,16 @@
 #include "account/vornic_portafoglio_sync.h"
 
 #include "account/copia_base_sync.h"
+#include "account/copie_sync.h"
 #include "account/lavoratore_sync.h"
 #include "base/annidamento_json.h"
 #include "base/annotazioni_tsan.h"
+#include "base/campi_json.h"
+#include "base/limiti_scambio.h"
 #include "base/log.h"
 #include "portfolio/archivio.h"
 #include "portfolio/documento.h"
+#include "portfolio/verifica_documento.h"
 
 #include <array>
 #include <chrono>
@@ -28,6 +32,33 @@ constexpr int ANNIDAMENTO_MASSIMO_SYNC = 1000;
 
 constexpr std::array<std::string_view, 4> ERRORI_SESSIONE_REVOCATA = {
     "account_bannato", "sessione_scaduta", "token_non_valido", "sessione_non_valida"};
+
+// Too large for the service: refused by it (413) or by this client before sending.
+bool troppo_grande(const RispostaServizio& r) {
+    const std::string errore = testo_campo(r.payload, "errore");
+    return errore == "troppo_grande" || errore == "portafoglio_troppo_grande" || r.stato == 413;
+}
+
+// The status line of a failed exchange: what failed, and why when the system said so.
+QString testo_errore(const std::string& errore, const std::string& motivo) {
+    const QString perche = QString::fromStdString(motivo);
+    if (errore == "disco") {
+        return QStringLiteral("⚠ Sync: impossibile salvare il portafoglio su questo computer "
+                              "(%1), riprovo automaticamente.")
+            .arg(perche);
+    }
+    if (errore == "troppo_grande") {
+        return QStringLiteral("⚠ Sync: portafoglio troppo grande per il servizio (oltre %1 MiB), "
+                              "non sincronizzato.")
+            .arg(LIMITE_SCAMBIO_PORTAFOGLIO >> 20);
+    }
+    if (errore == "copia_rifiutata") {
+        return QStringLiteral("⚠ Sync: copia del servizio rifiutata (%1): messa da parte, il "
+                              "portafoglio di questo computer resta invariato.")
+            .arg(perche);
+    }
+    return QStringLiteral("⚠ Sync: connessione al server non riuscita, riprovo automaticamente.");
+}
 
 json payload(bool ok, const char* errore) {
     json p = json::object();
@@ -121,6 +152,11 @@ RispostaServizio richiesta_sync(std::string_view metodo, const std::string& url,
         testo = corpo_json(*corpo);
     }
     const RispostaHttp http = richiesta_http(metodo, url, testo, token, extra);
+    if (http.esito == RispostaHttp::Esito::troppo_grande) {
+        log_riga("[vornic_portafoglio_sync] " + http.motivo);
+        risultato.payload = payload(false, "troppo_grande");
+        return risultato;
+    }
     if (http.esito != RispostaHttp::Esito::risposta) {
         risultato.payload = payload(false, "rete");
         return risultato;
@@ -295,9 +331,7 @@ void SyncPortafoglio::push_una_volta(const Credenziali& credenziali) {
         const std::lock_guard blocco(mutex_);
         ultimo_errore_ = "push_fallito";
     } catch (const std::exception& e) {
-        log_riga(std::string("[vornic_portafoglio_sync] push fallito: ") + e.what());
-        const std::lock_guard blocco(mutex_);
-        ultimo_errore_ = "rete";
+        registra_errore(e, "push fallito");
     }
 }
 
@@ -324,7 +358,11 @@ bool SyncPortafoglio::pull_prima_del_push(const Credenziali& credenziali) {
             return false;
         }
     }
-    if (accogli_remota(*dati, remota) != Accolta::niente) {
+    const Accolta accolta = accogli_remota(*dati, remota);
+    if (accolta == Accolta::rifiutata) {
+        return false; // nothing goes out over a copy that was not taken in
+    }
+    if (accolta != Accolta::niente) {
         emit dati_ricevuti();
     }
     return true;
@@ -398,6 +436,12 @@ SyncPortafoglio::Accolta SyncPortafoglio::accogli_remota(const json& dati, std::
     if (versione_locale(locale) >= remota) {
         return Accolta::niente;
     }
+    // Checked like a loaded file before anything of it is used.
+    if (const auto motivi = motivi_copia_rifiutata(dati, locale, archivio_.proprietario());
+        !motivi.empty()) {
+        rifiuta_copia(dati, motivi);
+        return Accolta::rifiutata;
+    }
     // The copy received, as a document of the store.
     const portfolio::Documento ricevuta = documento_ricevuto(dati, remota);
     // Merged with what is pending here, or taken as it is.
@@ -412,7 +456,8 @@ SyncPortafoglio::Accolta SyncPortafoglio::accogli_remota(const json& dati, std::
     } else {
         nuovo = con_le_chiavi_del_file(ricevuta, locale);
     }
-    // Applied: the file first, then its base.
+    // Applied: the file as it was kept aside, the file, then its base.
+    conserva_prima_del_sync(archivio_.percorso(), locale);
     archivio_.salva_silenziosa(nuovo);
     scrivi_base_sync(archivio_.percorso(), ricevuta);
     const std::lock_guard m(mutex_);
@@ -455,15 +500,37 @@ void SyncPortafoglio::registra_esito(const RispostaServizio& risposta, const cha
         ultimo_errore_ = "aggiornamento_obbligatorio";
     } else if (revocata(risposta)) {
         ultimo_errore_ = "sessione_revocata";
+    } else if (troppo_grande(risposta)) {
+        ultimo_errore_ = "troppo_grande";
     } else {
         ultimo_errore_ = fallito;
     }
+}
+
+void SyncPortafoglio::registra_errore(const std::exception& e, const char* contesto) {
+    log_riga(std::string("[vornic_portafoglio_sync] ") + contesto + ": " + e.what());
+    const auto disco = motivo_disco(e);
+    const std::lock_guard blocco(mutex_);
+    // The data folder is not the network: the line says which failed.
+    ultimo_errore_ = disco ? "disco" : "rete";
+    motivo_errore_ = disco.value_or(std::string());
+}
+
+void SyncPortafoglio::rifiuta_copia(const json& dati, const std::vector<std::string>& motivi) {
+    const auto copia = conserva_copia_rifiutata(archivio_.percorso(), dati);
+    log_riga("[vornic_portafoglio_sync] copia del servizio rifiutata (" +
+             portfolio::unisci_motivi(motivi) + ")" +
+             (copia ? ", conservata come " + copia->string() : std::string()));
+    const std::lock_guard blocco(mutex_);
+    ultimo_errore_ = "copia_rifiutata";
+    motivo_errore_ = motivi.front();
 }
 
 void SyncPortafoglio::_riuscito() {
     const std::lock_guard blocco(mutex_);
     ultima_sincronizzazione_ = adesso();
     ultimo_errore_.reset();
+    motivo_errore_.clear();
 }
 
 bool SyncPortafoglio::richiedi_pull() {
@@ -480,10 +547,9 @@ bool SyncPortafoglio::richiedi_pull() {
     try {
         locale = versione_locale(archivio_.carica());
     } catch (const std::exception& e) {
-        log_riga(std::string("[vornic_portafoglio_sync] pull fallito: ") + e.what());
+        registra_errore(e, "pull fallito");
         const std::lock_guard blocco(mutex_);
         pull_in_volo_ = false;
-        ultimo_errore_ = "rete";
         return false;
     }
     QMetaObject::invokeMethod(
@@ -510,9 +576,7 @@ bool SyncPortafoglio::pull_e_applica() {
                            std::nullopt, {{"If-None-Match", etichetta_versione(locale)}});
         return applica_pull(risposta, locale, credenziali->generazione);
     } catch (const std::exception& e) {
-        log_riga(std::string("[vornic_portafoglio_sync] pull fallito: ") + e.what());
-        const std::lock_guard blocco(mutex_);
-        ultimo_errore_ = "rete";
+        registra_errore(e, "pull fallito");
         return false;
     }
 }
@@ -551,6 +615,9 @@ bool SyncPortafoglio::applica_pull(const RispostaServizio& risposta, std::int64_
                 }
             }
             accolta = accogli_remota(*dati, remota);
+            if (accolta == Accolta::rifiutata) {
+                return false;
+            }
         }
         if (in_sospeso_su_disco()) {
             // Changes the service does not have yet: a push that failed, a merge, another
@@ -566,9 +633,7 @@ bool SyncPortafoglio::applica_pull(const RispostaServizio& risposta, std::int64_
         }
         return accolta != Accolta::niente;
     } catch (const std::exception& e) {
-        log_riga(std::string("[vornic_portafoglio_sync] pull fallito: ") + e.what());
-        const std::lock_guard blocco(mutex_);
-        ultimo_errore_ = "rete";
+        registra_errore(e, "pull fallito");
         return false;
     }
 }
@@ -604,8 +669,7 @@ QString SyncPortafoglio::testo_stato() const {
         return {};
     }
     if (ultimo_errore_) {
-        return QStringLiteral("⚠ Sync: connessione al server non riuscita, riprovo "
-                              "automaticamente.");
+        return testo_errore(*ultimo_errore_, motivo_errore_);
     }
     if (!avvisi_.empty()) {
         avvisi_mostrati_ = true;

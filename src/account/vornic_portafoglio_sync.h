@@ -5,6 +5,7 @@
 #include "portfolio/unione.h"
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -118,9 +119,15 @@ private:
     bool applica_pull(const RispostaServizio& risposta, std::int64_t versione_locale,
                       std::uint64_t generazione);
     void registra_esito(const RispostaServizio& risposta, const char* fallito);
+    // A failure that no answer explains: of the data folder ("disco", with the system's reason)
+    // or, for anything else, of the network ("rete").
+    void registra_errore(const std::exception& e, const char* contesto);
+    void rifiuta_copia(const nlohmann::ordered_json& dati, const std::vector<std::string>& motivi);
     void _riuscito();
 
-    enum class Accolta { niente, sostituita, unita };
+    // `rifiutata`: the copy failed the checks of a loaded file, or was empty where the file is
+    // not; it was kept aside and nothing of it applied.
+    enum class Accolta { niente, sostituita, unita, rifiutata };
     // Under the store lock: a copy newer than the file's replaces it, or is merged with the
     // local changes pending; it becomes the base.
     Accolta accogli_remota(const nlohmann::ordered_json& dati, std::int64_t remota);
@@ -146,6 +153,8 @@ private:
     bool pull_in_volo_ = false;
     std::optional<double> ultima_sincronizzazione_;
     std::optional<std::string> ultimo_errore_;
+    // What the line names beside `ultimo_errore_` (the system's reason, the first check failed).
+    std::string motivo_errore_;
     bool in_sospeso_ = false;
     // What the last merge tells the user; shown once, cleared by the pull after it was shown.
     std::vector<QString> avvisi_;

@@ -6,6 +6,9 @@ std::string motivo_sistema(const std::error_code& codice) {
     if (codice == std::errc::no_space_on_device) {
         return "spazio su disco esaurito";
     }
+    if (codice == std::errc::file_too_large) {
+        return "il file supera la dimensione consentita";
+    }
     if (codice == std::errc::read_only_file_system) {
         return "la cartella e' in sola lettura";
     }
