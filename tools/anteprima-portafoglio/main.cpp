@@ -1,12 +1,14 @@
-// Shows the accounts or the register page over a sample portfolio in the chosen theme and
-// saves a picture of it. Usage: quillmere-anteprima-portafoglio [--stato-sync TESTO]
-// notte|giorno conti|registro FILE.png
+// Shows the accounts, register, statistics or statement page over a sample portfolio in the
+// chosen theme and saves a picture of it. Usage: quillmere-anteprima-portafoglio
+// [--stato-sync TESTO] notte|giorno conti|registro|statistiche|movimenti FILE.png
 #include "app/guardia_piattaforma.h"
 #include "app/ui/stile_app.h"
 #include "base/colori_tema.h"
 #include "base/riga_comando.h"
 #include "portfolio/ui/pannello_conti.h"
+#include "portfolio/ui/pannello_movimenti.h"
 #include "portfolio/ui/pannello_registro.h"
+#include "portfolio/ui/pannello_statistiche.h"
 #include "portfolio/vornic_portafoglio.h"
 
 #include <cstdio>
@@ -54,15 +56,52 @@ void portafoglio_di_esempio(Archivio& archivio) {
         const json c = surebet("c", "Napoli - Juventus", "12", "1", "2");
         segna_giocata(d, {c, "1", "snai", 2.3, 30.0});
         segna_giocata(d, {c, "2", "sisal", 1.8, 38.0});
+        // Earlier settlements on other days, some with the last odds seen before the start.
+        const struct {
+            const char* id;
+            const char* match;
+            const char* book_b;
+            double stake_b;
+            const char* vincente;
+            int giorni_fa;
+        } passate[] = {{"d", "Milan - Torino", "bet365", 46.0, "2", 21},
+                       {"e", "Genoa - Sampdoria", "sisal", 49.0, "1", 14},
+                       {"f", "Bologna - Verona", "bet365", 44.0, "2", 9},
+                       {"g", "Fiorentina - Empoli", "sisal", 51.0, "1", 3}};
+        for (const auto& p : passate) {
+            json sb = surebet(p.id, p.match, "12", "1", "2");
+            sb["sport"] = std::string(p.id) == std::string("f") ? "Tennis - ATP" : "Calcio";
+            segna_giocata(d, {sb, "1", "snai", 2.12, 48.0});
+            const std::string id = segna_giocata(d, {sb, "2", p.book_b, 2.02, p.stake_b})["id"];
+            for (auto& s : d["sessioni"]) {
+                if (s["id"] == id) {
+                    s["gambe"][0]["quota_chiusura"] = 2.05;
+                    s["gambe"][1]["quota_chiusura"] = 2.06;
+                }
+            }
+            liquida_sessione(d, id, {p.vincente});
+            for (auto& s : d["sessioni"]) {
+                if (s["id"] == id) {
+                    s["liquidata_il"] =
+                        QDateTime::currentDateTime()
+                            .addDays(-p.giorni_fa)
+                            .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                            .toString(Qt::ISODate)
+                            .toStdString();
+                }
+            }
+        }
     });
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    RigaComando r("quillmere-anteprima-portafoglio", "notte|giorno conti|registro FILE.png",
-                  "Salva un'immagine della pagina Conti o Registro su un portafoglio di esempio, "
-                  "nel tema scelto.\nSenza display va avviato con xvfb-run.");
+    RigaComando r("quillmere-anteprima-portafoglio",
+                  "notte|giorno conti|registro|statistiche|movimenti FILE.png",
+                  "Salva un'immagine della pagina Conti, Registro, Statistiche o Movimenti su un "
+                  "portafoglio di esempio, nel tema scelto.\nSenza display va avviato con "
+                  "xvfb-run.");
     r.opzione("--stato-sync", "TESTO", "la riga di stato della sincronizzazione del registro");
     r.argomenti(3, 3);
     if (const auto fine = r.leggi(argc - 1, argv + 1)) {
@@ -73,8 +112,10 @@ int main(int argc, char** argv) {
     if (nome_tema != "notte" && nome_tema != "giorno") {
         return r.errore("tema sconosciuto: " + nome_tema + " (notte o giorno)");
     }
-    if (pagina != "conti" && pagina != "registro") {
-        return r.errore("pagina sconosciuta: " + pagina + " (conti o registro)");
+    if (pagina != "conti" && pagina != "registro" && pagina != "statistiche" &&
+        pagina != "movimenti") {
+        return r.errore("pagina sconosciuta: " + pagina +
+                        " (conti, registro, statistiche o movimenti)");
     }
     const QString tema = QString::fromStdString(nome_tema);
     const QString uscita = QString::fromLocal8Bit(r.posizionali()[2].c_str());
@@ -94,6 +135,12 @@ int main(int argc, char** argv) {
     if (pagina == "conti") {
         finestra = std::make_unique<PannelloConti>(archivio);
         finestra->resize(720, 420);
+    } else if (pagina == "statistiche") {
+        finestra = std::make_unique<PannelloStatistiche>(archivio, config);
+        finestra->resize(1000, 900);
+    } else if (pagina == "movimenti") {
+        finestra = std::make_unique<PannelloMovimenti>(archivio, config);
+        finestra->resize(1000, 620);
     } else {
         auto registro = std::make_unique<PannelloRegistro>(archivio, config);
         if (const auto stato = r.valore("--stato-sync")) {

@@ -7,11 +7,11 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QStackedBarSeries>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace quillmere::portfolio {
 
@@ -64,14 +64,7 @@ void GraficoBarre::mostra(const std::vector<std::pair<QString, double>>& valori,
     chart->addSeries(serie);
     auto* asse_x = new QBarCategoryAxis;
     asse_x->append(categorie);
-    auto* asse_y = new QValueAxis;
-    const AsseTondo tondo = asse_tondo(minimo, massimo);
-    asse_y->setRange(tondo.minimo, tondo.massimo);
-    asse_y->setTickType(QValueAxis::TicksDynamic);
-    asse_y->setTickAnchor(0.0);
-    asse_y->setTickInterval(tondo.passo);
-    asse_y->setLabelFormat(tondo.passo >= 1.0 ? QStringLiteral("%.0f €")
-                                              : QStringLiteral("%.2f €"));
+    QCategoryAxis* asse_y = asse_euro(asse_tondo(minimo, massimo));
     chart->addAxis(asse_x, Qt::AlignBottom);
     chart->addAxis(asse_y, Qt::AlignLeft);
     serie->attachAxis(asse_x);

@@ -1,16 +1,17 @@
 #include "portfolio/ui/grafico_pnl.h"
 
+#include "base/testi_importi.h"
 #include "portfolio/registro/testi_registro.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace quillmere::portfolio {
 
@@ -49,6 +50,21 @@ AsseTondo asse_tondo(double minimo, double massimo, int tacche) {
     return r;
 }
 
+QCategoryAxis* asse_euro(const AsseTondo& tondo) {
+    auto* asse = new QCategoryAxis;
+    asse->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    asse->setRange(tondo.minimo, tondo.massimo);
+    asse->setStartValue(tondo.minimo);
+    const int decimali = tondo.passo >= 1.0 ? 0 : 2;
+    const int passi = static_cast<int>(std::lround((tondo.massimo - tondo.minimo) / tondo.passo));
+    for (int i = 0; i <= passi; ++i) {
+        // Whole steps from the bottom: no drift from adding the step again and again.
+        const double v = tondo.minimo + i * tondo.passo;
+        asse->append(QString::fromStdString(testo_euro(v, decimali)), v);
+    }
+    return asse;
+}
+
 GraficoPnl::GraficoPnl(QWidget* parent)
     : QWidget(parent)
     , vista_(new QChartView)
@@ -63,14 +79,9 @@ GraficoPnl::GraficoPnl(QWidget* parent)
     chart->addSeries(zero_);
     chart->addSeries(serie_);
     auto* asse_x = new QDateTimeAxis;
-    auto* asse_y = new QValueAxis;
-    asse_y->setTickType(QValueAxis::TicksDynamic);
-    asse_y->setTickAnchor(0.0);
     chart->addAxis(asse_x, Qt::AlignBottom);
-    chart->addAxis(asse_y, Qt::AlignLeft);
     for (QLineSeries* s : {serie_, zero_}) {
         s->attachAxis(asse_x);
-        s->attachAxis(asse_y);
     }
     vista_->setChart(chart);
     vista_->setRenderHint(QPainter::Antialiasing);
@@ -111,6 +122,15 @@ void GraficoPnl::mostra(const std::vector<PuntoPnl>& serie, std::string_view tem
     zero_->setPen(QPen(colore(colori, "testo"), 1.5, Qt::DashLine));
     QChart* chart = vista_->chart();
     chart->setBackgroundBrush(tema == "notte" ? QColor(0x0F, 0x17, 0x2A) : QColor(Qt::white));
+    // The euro axis is made again for the new steps.
+    for (QAbstractAxis* vecchio : chart->axes(Qt::Vertical)) {
+        chart->removeAxis(vecchio);
+        delete vecchio;
+    }
+    QCategoryAxis* asse_y = asse_euro(asse_tondo(minimo, massimo));
+    chart->addAxis(asse_y, Qt::AlignLeft);
+    serie_->attachAxis(asse_y);
+    zero_->attachAxis(asse_y);
     const QColor testo = colore(colori, "testo");
     for (QAbstractAxis* asse : chart->axes()) {
         asse->setLabelsColor(testo);
@@ -121,12 +141,6 @@ void GraficoPnl::mostra(const std::vector<PuntoPnl>& serie, std::string_view tem
     asse_x->setFormat(breve ? QStringLiteral("dd/MM HH:mm") : QStringLiteral("dd/MM"));
     asse_x->setTickCount(5);
     asse_x->setRange(QDateTime::fromMSecsSinceEpoch(inizio), QDateTime::fromMSecsSinceEpoch(fine));
-    auto* asse_y = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).first());
-    const AsseTondo tondo = asse_tondo(minimo, massimo);
-    asse_y->setRange(tondo.minimo, tondo.massimo);
-    asse_y->setTickInterval(tondo.passo);
-    asse_y->setLabelFormat(tondo.passo >= 1.0 ? QStringLiteral("%.0f €")
-                                              : QStringLiteral("%.2f €"));
     show();
 }
 

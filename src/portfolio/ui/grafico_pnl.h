@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QCategoryAxis;
 class QChartView;
 class QLineSeries;
 
@@ -20,6 +21,10 @@ struct AsseTondo {
     double passo = 1.0;
 };
 AsseTondo asse_tondo(double minimo, double massimo, int tacche = 4);
+
+// A vertical axis in euro over those round steps, each tick labelled with its amount and "€"
+// (a value axis prints its format in Latin-1 and cannot show the sign).
+QCategoryAxis* asse_euro(const AsseTondo& tondo);
 
 // Cumulative realised P&L of the period on a time axis, one point per settlement, with the zero
 // line marked; hidden when nothing was settled.
