@@ -21,11 +21,11 @@ std::string id_per_portafoglio(const json& surebet, const std::string& chiave_ri
 
 } // namespace
 
-std::string _taglia_testo(std::string_view testo) {
+std::string taglia_testo(std::string_view testo) {
     return std::string(rifila(testo));
 }
 
-std::string _chiave_book(std::string_view bookmaker) {
+std::string chiave_book(std::string_view bookmaker) {
     return minuscolo_ascii(rifila(bookmaker));
 }
 
@@ -33,7 +33,7 @@ std::set<std::string> esiti_coperti(const DatiCopertura& dati) {
     std::set<std::string> esiti;
     if (dati.esiti_da_coprire) {
         for (const auto& e : *dati.esiti_da_coprire) {
-            std::string t = _taglia_testo(e);
+            std::string t = taglia_testo(e);
             if (!t.empty()) {
                 esiti.insert(std::move(t));
             }
@@ -47,7 +47,7 @@ std::set<std::string> esiti_coperti(const DatiCopertura& dati) {
         if (static_cast<int>(i) == dati.indice_ancora) {
             continue;
         }
-        std::string t = _taglia_testo(testo_campo(dati.gambe[i], "esito"));
+        std::string t = taglia_testo(testo_campo(dati.gambe[i], "esito"));
         if (!t.empty()) {
             esiti.insert(std::move(t));
         }
@@ -72,7 +72,7 @@ json opzioni_copertura(const json& gamba, const std::set<std::string>& esclusi,
     }
     json rimaste = json::array();
     for (auto& c : candidate) {
-        if (esclusi.count(_chiave_book(testo_campo(c, "bookmaker"))) == 0) {
+        if (esclusi.count(chiave_book(testo_campo(c, "bookmaker"))) == 0) {
             rimaste.push_back(std::move(c));
         }
     }
@@ -91,7 +91,7 @@ std::vector<RigaCopertura> righe_copertura(const DatiCopertura& dati) {
             continue;
         }
         const json& gamba = dati.gambe[i];
-        const std::string esito = _taglia_testo(testo_campo(gamba, "esito"));
+        const std::string esito = taglia_testo(testo_campo(gamba, "esito"));
         if (esito.empty() || da_coprire.count(esito) == 0 || con_riga.count(esito) != 0) {
             continue;
         }
@@ -100,18 +100,18 @@ std::vector<RigaCopertura> righe_copertura(const DatiCopertura& dati) {
         if (const auto it = dati.book_usati_per_esito.find(esito);
             it != dati.book_usati_per_esito.end()) {
             for (const auto& b : it->second) {
-                esclusi.insert(_chiave_book(b));
+                esclusi.insert(chiave_book(b));
             }
         }
         if (const auto it = dati.book_fallito_per_esito.find(esito);
-            it != dati.book_fallito_per_esito.end() && !_chiave_book(it->second).empty()) {
-            esclusi.insert(_chiave_book(it->second));
+            it != dati.book_fallito_per_esito.end() && !chiave_book(it->second).empty()) {
+            esclusi.insert(chiave_book(it->second));
         }
         righe.push_back(
             {static_cast<int>(i), esito,
              opzioni_copertura(gamba, esclusi, dati.saldi, dati.preferisci_book_conti)});
     }
-    const std::string primo = _taglia_testo(dati.esito_primo);
+    const std::string primo = taglia_testo(dati.esito_primo);
     std::stable_partition(righe.begin(), righe.end(),
                           [&](const RigaCopertura& r) { return r.esito == primo; });
     return righe;
@@ -193,11 +193,11 @@ bool togli_book_da_opzioni(json& opzioni, std::string_view bookmaker) {
     if (!opzioni.is_array()) {
         return false;
     }
-    const std::string chiave = _chiave_book(bookmaker);
+    const std::string chiave = chiave_book(bookmaker);
     json rimaste = json::array();
     bool tolta = false;
     for (auto& o : opzioni) {
-        if (_chiave_book(testo_campo(o, "bookmaker")) == chiave) {
+        if (chiave_book(testo_campo(o, "bookmaker")) == chiave) {
             tolta = true;
         } else {
             rimaste.push_back(std::move(o));
@@ -259,10 +259,10 @@ AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& doc
                 "complementare.";
             return apertura;
         }
-        const std::string esito_ancora = _taglia_testo(testo_campo(*ultima, "esito"));
+        const std::string esito_ancora = taglia_testo(testo_campo(*ultima, "esito"));
         int indice_ancora = -1;
         for (std::size_t i = 0; i < gambe.size(); ++i) {
-            if (_taglia_testo(testo_campo(gambe[i], "esito")) == esito_ancora) {
+            if (taglia_testo(testo_campo(gambe[i], "esito")) == esito_ancora) {
                 indice_ancora = static_cast<int>(i);
                 break;
             }
@@ -271,13 +271,13 @@ AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& doc
             return apertura;
         }
         const json& cliccata = gambe[static_cast<std::size_t>(r.indice_gamba)];
-        const std::string esito_cliccato = _taglia_testo(testo_campo(cliccata, "esito"));
+        const std::string esito_cliccato = taglia_testo(testo_campo(cliccata, "esito"));
         if (!esito_cliccato.empty() && da_coprire.count(esito_cliccato) == 0) {
             apertura.messaggio = "Questa gamba non e' da coprire rispetto all'ultima Segna (" +
                                  esito_ancora + "). Usa l'emergenza sulla gamba complementare.";
             return apertura;
         }
-        const std::string fallito = _chiave_book(testo_campo(cliccata, "bookmaker"));
+        const std::string fallito = chiave_book(testo_campo(cliccata, "bookmaker"));
         if (!esito_cliccato.empty() && !fallito.empty()) {
             dati.book_fallito_per_esito[esito_cliccato] = fallito;
         }
@@ -290,7 +290,7 @@ AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& doc
         }
         dati.indice_ancora = indice_ancora;
         // The heading names the bookmaker really played, not the one last proposed.
-        const std::string book_ancora = _taglia_testo(testo_campo(*ultima, "bookmaker"));
+        const std::string book_ancora = taglia_testo(testo_campo(*ultima, "bookmaker"));
         if (!book_ancora.empty()) {
             dati.gambe[static_cast<std::size_t>(indice_ancora)]["bookmaker"] = book_ancora;
         }

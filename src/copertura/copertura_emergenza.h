@@ -44,9 +44,9 @@ struct RigaCopertura {
     json opzioni = json::array();
 };
 
-std::string _taglia_testo(std::string_view testo);
+std::string taglia_testo(std::string_view testo);
 // Trimmed and in lower case: how bookmakers are compared here.
-std::string _chiave_book(std::string_view bookmaker);
+std::string chiave_book(std::string_view bookmaker);
 
 // The trimmed outcomes to cover, in leg order.
 std::set<std::string> esiti_coperti(const DatiCopertura& dati);

@@ -137,8 +137,8 @@ FinestraCoperturaEmergenza::FinestraCoperturaEmergenza(portfolio::Archivio& arch
         griglia->setColumnStretch(1, 1);
         connect(riga.combo, &QComboBox::currentIndexChanged, this,
                 &FinestraCoperturaEmergenza::_ricalcola);
-        connect(riga.apri, &QPushButton::clicked, this, [this, n] { _apri_riga(n); });
-        connect(riga.segna, &QPushButton::clicked, this, [this, n] { _segna_riga(n); });
+        connect(riga.apri, &QPushButton::clicked, this, [this, n] { apri_riga(n); });
+        connect(riga.segna, &QPushButton::clicked, this, [this, n] { segna_riga(n); });
         righe_.push_back(riga);
     }
     layout->addLayout(griglia);
@@ -216,7 +216,7 @@ void FinestraCoperturaEmergenza::_ricalcola() {
         stile_colore(r.positivo ? colori.quota_salita : colori.quota_scesa));
 }
 
-void FinestraCoperturaEmergenza::_apri_riga(int riga) {
+void FinestraCoperturaEmergenza::apri_riga(int riga) {
     const auto o = opzione_selezionata(riga);
     if (!o) {
         return;
@@ -245,7 +245,7 @@ void FinestraCoperturaEmergenza::mostra_messaggio(const QString& testo, bool avv
     }
 }
 
-void FinestraCoperturaEmergenza::_segna_riga(int riga) {
+void FinestraCoperturaEmergenza::segna_riga(int riga) {
     if (riga < 0 || riga >= numero_righe()) {
         return;
     }
@@ -269,7 +269,7 @@ void FinestraCoperturaEmergenza::_segna_riga(int riga) {
         return;
     }
     Q_EMIT copertura_registrata();
-    dati_.book_usati_per_esito[r.esito].insert(_chiave_book(s.bookmaker));
+    dati_.book_usati_per_esito[r.esito].insert(chiave_book(s.bookmaker));
     json opzioni = json::array();
     for (int i = 0; i < r.combo->count(); ++i) {
         const QVariant dato = r.combo->itemData(i);

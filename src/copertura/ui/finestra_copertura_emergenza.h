@@ -78,8 +78,8 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void _ricalcola();
-    void _apri_riga(int riga);
-    void _segna_riga(int riga);
+    void apri_riga(int riga);
+    void segna_riga(int riga);
 
 private:
     struct Riga {

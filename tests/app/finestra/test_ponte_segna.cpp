@@ -177,7 +177,7 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
     azioni.esegui = [&](board::FinestraCoperturaEmergenza& f) {
         righe.push_back(f.numero_righe());
         if (righe.size() == 1 && f.numero_righe() == 1 && f.esito_riga(0) == "2") {
-            f._segna_riga(0);
+            f.segna_riga(0);
         }
     };
     azioni.segna =

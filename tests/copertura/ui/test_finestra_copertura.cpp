@@ -102,10 +102,10 @@ TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
     EXPECT_EQ(f.lbl_stake_riga(0)->text(), QStringLiteral("punta 105.26€"));
 
     // "Apri" opens the option's page with its odds to highlight; Goldbet has none.
-    f._apri_riga(0);
+    f.apri_riga(0);
     EXPECT_TRUE(reg.url.empty());
     f.combo_riga(0)->setCurrentIndex(0);
-    f._apri_riga(0);
+    f.apri_riga(0);
     ASSERT_EQ(reg.url.size(), 1u);
     EXPECT_NE(reg.url[0].find("sb-evidenzia=2.0"), std::string::npos);
 }
@@ -115,7 +115,7 @@ TEST(FinestraCoperturaEmergenza, OgniCoperturaSegnataToglieIlBookFinoAdEsaurimen
     FinestraCoperturaEmergenza f(reg.archivio, dati_ancora(), nullptr, reg.azioni());
     QSignalSpy spia(&f, &FinestraCoperturaEmergenza::copertura_registrata);
 
-    f._segna_riga(0);
+    f.segna_riga(0);
     ASSERT_EQ(reg.segnate.size(), 1u);
     EXPECT_EQ(reg.segnate[0].esito, "2");
     EXPECT_EQ(reg.segnate[0].bookmaker, "sisal");
@@ -131,7 +131,7 @@ TEST(FinestraCoperturaEmergenza, OgniCoperturaSegnataToglieIlBookFinoAdEsaurimen
     EXPECT_EQ(f.lbl_stake_riga(0)->text(), QStringLiteral("punta 55.26€"));
 
     // The last option marked: the row has nothing left and the result is incomplete.
-    f._segna_riga(0);
+    f.segna_riga(0);
     EXPECT_EQ(spia.count(), 2);
     EXPECT_EQ(reg.segnate.back().bookmaker, "Goldbet");
     ASSERT_EQ(f.combo_riga(0)->count(), 1);
@@ -143,7 +143,7 @@ TEST(FinestraCoperturaEmergenza, OgniCoperturaSegnataToglieIlBookFinoAdEsaurimen
                              "impossibile garantire un risultato certo."));
 
     // Nothing left to mark: a warning, no dialog, no signal.
-    f._segna_riga(0);
+    f.segna_riga(0);
     EXPECT_EQ(reg.segnate.size(), 2u);
     EXPECT_EQ(spia.count(), 2);
     ASSERT_EQ(reg.messaggi.size(), 3u);
@@ -160,7 +160,7 @@ TEST(FinestraCoperturaEmergenza, CoperturaAnnullataNonCambiaNulla) {
     };
     FinestraCoperturaEmergenza f(reg.archivio, dati_ancora(), nullptr, azioni);
     QSignalSpy spia(&f, &FinestraCoperturaEmergenza::copertura_registrata);
-    f._segna_riga(0);
+    f.segna_riga(0);
     EXPECT_EQ(spia.count(), 0);
     EXPECT_EQ(f.combo_riga(0)->count(), 2);
     EXPECT_TRUE(reg.messaggi.empty());
@@ -219,7 +219,7 @@ TEST_F(CoperturaConPortafoglio, SegnaLaCoperturaNelPortafoglioDallUltimaSegna) {
         ASSERT_EQ(f.numero_righe(), 1);
         ASSERT_EQ(f.combo_riga(0)->count(), 1);
         EXPECT_EQ(f.combo_riga(0)->itemText(0), QStringLiteral("Goldbet  @1.9"));
-        f._segna_riga(0);
+        f.segna_riga(0);
     };
     EXPECT_TRUE(apri_finestra_copertura(
         *archivio_, nullptr, r, [&] { ++registrate; }, azioni));
