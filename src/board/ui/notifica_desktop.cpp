@@ -60,7 +60,7 @@ QSystemTrayIcon* NotificaDesktop::icona() {
     if (icona_ == nullptr) {
         icona_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
         icona_->setToolTip(QStringLiteral("Quillmere"));
-        connect(icona_, &QSystemTrayIcon::messageClicked, this, &NotificaDesktop::_on_cliccata);
+        connect(icona_, &QSystemTrayIcon::messageClicked, this, &NotificaDesktop::on_cliccata);
     }
     return icona_;
 }
@@ -90,7 +90,7 @@ void NotificaDesktop::mostra(const std::string& chiave, const json& surebet,
     vassoio_.mostra(testo_notifica(surebet, profitto_pct));
 }
 
-void NotificaDesktop::_on_cliccata() {
+void NotificaDesktop::on_cliccata() {
     if (!ultima_chiave_.isEmpty()) {
         Q_EMIT apri_riga(ultima_chiave_);
     }

@@ -40,7 +40,7 @@ public:
     // Shows the notification for the row `chiave`; nothing without a tray.
     void mostra(const std::string& chiave, const json& surebet, std::optional<double> profitto_pct);
     // The user clicked the last notification.
-    void _on_cliccata();
+    void on_cliccata();
 
 Q_SIGNALS:
     void apri_riga(const QString& chiave);

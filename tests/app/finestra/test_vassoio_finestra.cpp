@@ -79,7 +79,7 @@ protected:
     }
     void clicca(const std::string& chiave) {
         vassoio->notifica()->mostra(chiave, surebet(0), 2.0);
-        vassoio->notifica()->_on_cliccata();
+        vassoio->notifica()->on_cliccata();
     }
     // The row and each of its legs lie wholly inside the list's viewport, top to bottom.
     bool con_le_gambe_in_vista(const QModelIndex& riga) {

@@ -41,13 +41,13 @@ TEST(NotificaDesktop, IlClickApreLaRigaDellUltimaNotificaSenzaVassoioNiente) {
         {[&] { return vassoio; }, [&](const TestoNotifica& t) { mostrate.push_back(t); }, {}},
         nullptr);
     QSignalSpy aperte(&n, &NotificaDesktop::apri_riga);
-    n._on_cliccata(); // nothing shown yet
+    n.on_cliccata(); // nothing shown yet
     EXPECT_EQ(aperte.count(), 0);
     n.mostra("a", json{{"match", "A vs B"}}, 2.0);
     n.mostra("b", json{{"match", "C vs D"}}, 3.0);
     ASSERT_EQ(mostrate.size(), 2u);
     EXPECT_EQ(mostrate[1].titolo, "C vs D");
-    n._on_cliccata();
+    n.on_cliccata();
     ASSERT_EQ(aperte.count(), 1);
     EXPECT_EQ(aperte.at(0).at(0).toString(), "b");
 
