@@ -196,7 +196,8 @@ rem else "? TOKEN": such an owner is alive while its heartbeat in the lock folde
 :chi_sono
 set "IO="
 for /f "usebackq tokens=1,2" %%a in (`powershell -NoProfile -NonInteractive -Command "$s=Get-CimInstance Win32_Process -Filter ('ProcessId='+$PID); $c=Get-CimInstance Win32_Process -Filter ('ProcessId='+$s.ParentProcessId); $q=Get-CimInstance Win32_Process -Filter ('ProcessId='+$c.ParentProcessId); if ($q) { '{0} {1}' -f $q.ProcessId,$q.CreationDate.ToFileTimeUtc() }" 2^>nul`) do set "IO=%%a %%b"
-if defined IO echo %IO%| findstr /r /x "[0-9][0-9]* [0-9][0-9]*" >nul 2>&1
+rem /c: keeps the space inside the pattern: without it findstr reads two patterns.
+if defined IO echo %IO%| findstr /r /x /c:"[0-9][0-9]* [0-9][0-9]*" >nul 2>&1
 if defined IO if errorlevel 1 set "IO="
 if not defined IO set "IO=? %RANDOM%%RANDOM%%RANDOM%"
 exit /b 0
