@@ -139,8 +139,14 @@ controlla "bloccato: launcher e _internal vecchi al loro posto" intatta
 controlla "bloccato: nulla rimasto" nulla_rimasto
 
 # A kill at each named step, then another run: a launcher always, and a working tree at the end.
+# Before the new launcher starts both runs take the same way: the broken one is tried from there.
+PASSI_GUASTO=" nuovo_avviato runtime_nuovo_tolto runtime_ripristinato stato_tolto "
 for passo in $(grep -o 'call :passo [a-z_]*' "$MODELLO" | awk '{print $3}' | sort -u); do
     for modo in buono guasto; do
+        if [[ $modo == guasto && $PASSI_GUASTO != *" $passo "* ]] ||
+            [[ $modo == buono && $passo == runtime_* && $passo != runtime_da_parte && $passo != runtime_nuovo ]]; then
+            continue
+        fi
         prepara "ucciso_${passo}_$modo"
         extra=()
         [[ $modo == guasto ]] && extra=(QM_NON_CONFERMARE=1)
