@@ -412,13 +412,18 @@ SyncPortafoglio::Invio SyncPortafoglio::invia(const Credenziali& credenziali) {
 
 portfolio::Documento SyncPortafoglio::base_per(const portfolio::Documento& locale) const {
     auto base = leggi_base_sync(archivio_.percorso());
+    if (!base) {
+        // Made at the start for a file that synced before; gone since (removed, or a write that
+        // failed): everything here counts as pending and merges as new, so nothing is lost.
+        return portfolio::documento_vuoto();
+    }
     // The file is written before its base, so a base newer than the file means the file was
     // put back or started afresh (a damaged one is set aside as empty): what it lacks was not
     // deleted here, and must not be deleted on the service.
-    if (base && versione_locale(*base) <= versione_locale(locale)) {
-        return std::move(*base);
+    if (versione_locale(*base) > versione_locale(locale)) {
+        return versione_locale(locale) > 0 ? locale : portfolio::documento_vuoto();
     }
-    return versione_locale(locale) > 0 ? locale : portfolio::documento_vuoto();
+    return std::move(*base);
 }
 
 bool SyncPortafoglio::in_sospeso_su_disco() {

@@ -135,8 +135,8 @@ private:
     bool pull_prima_del_push(const Credenziali& credenziali);
     enum class Invio { accettato, superato, fallito, niente_da_inviare };
     Invio invia(const Credenziali& credenziali);
-    // The base of the file's copy; a file that synced before the base was kept counts as in
-    // step with the service, one that never synced as new.
+    // The base of the file's copy: none counts everything as new; one newer than the file
+    // (a file put back or started afresh) counts the file as in step.
     portfolio::Documento base_per(const portfolio::Documento& locale) const;
     bool in_sospeso_su_disco();
     void annota_unione(const std::vector<portfolio::ConflittoSessione>& conflitti);

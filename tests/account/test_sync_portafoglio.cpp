@@ -498,6 +498,37 @@ TEST_F(SyncFinto, AStopBetweenThePortfolioAndItsBaseOnlyMakesChangesLookPending)
     EXPECT_FALSE(sync.modifiche_in_sospeso());
 }
 
+TEST_F(SyncFinto, ABaseThatCouldNotBeWrittenAfterThePortfolioLeavesTheChangePending) {
+    in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
+    // A folder where the base goes: its write fails after the portfolio's.
+    const fs::path base = percorso_base_sync(file_);
+    fs::remove(base);
+    fs::create_directory(base);
+    Risposte r;
+    ServerFinto server(gestore(r));
+    SyncPortafoglio sync(*archivio_);
+    sync.avvia(sessione(), server.url());
+    ContaPush push(sync);
+    deposita(12.5);
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 7);
+    EXPECT_TRUE(sync.ultimo_errore());
+
+    fs::remove(base);
+    EXPECT_FALSE(sync.pull_e_applica());
+    EXPECT_TRUE(sync.modifiche_in_sospeso());
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 2; }));
+    const auto inviate = di(server, "POST");
+    ASSERT_EQ(inviate.size(), 2U);
+    EXPECT_EQ(inviate.back().intestazioni.find("If-Match")->second, "\"7\"");
+    const json dati = json::parse(inviate.back().corpo)["dati"];
+    EXPECT_EQ(dati["movimenti"], json::parse(inviate.front().corpo)["dati"]["movimenti"]);
+    EXPECT_DOUBLE_EQ(saldo(dati, "snai"), 112.5);
+    EXPECT_FALSE(sync.ultimo_errore());
+    EXPECT_FALSE(sync.modifiche_in_sospeso());
+    EXPECT_TRUE(fs::is_regular_file(base));
+}
+
 TEST_F(SyncFinto, ANewerCopyIsMergedWithPendingChangesAndTheLineSaysSoOnce) {
     const portfolio::Documento base =
         in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
