@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace quillmere;
 
@@ -105,6 +106,9 @@ int main(int argc, char** argv) {
         return verdetti.esito();
     }
     auto* tabellone = finestra.tabellone();
+    // The pointer is not over the board: new rows go in at once instead of waiting for it.
+    QEvent fuori(QEvent::Leave);
+    QCoreApplication::sendEvent(tabellone->albero(), &fuori);
     tabellone->_ordina_per_colonna(board::COL_PROFITTO);
     int gestite = 0;
     bool interrotto = false;

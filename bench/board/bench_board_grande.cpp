@@ -1,6 +1,7 @@
 // The live board with 10 000 surebets of three legs and two alternatives each, in a 1400 x 900
 // window: a row that arrives or goes, a message on a row, a budget change, a sort click, the
 // restore and the memory per row.
+#include "board/ui/modello_tabellone.h"
 #include "board/ui/tabellone_surebet.h"
 #include "statistiche.h"
 #include "support/ui/banco_tabellone.h"
@@ -88,8 +89,13 @@ struct Finestra {
         finestra.show();
         banco.tabellone->_on_surebet_ripristinate(lista);
         QCoreApplication::processEvents();
+        // The pointer is not over the board: new rows go in at once.
+        QEvent fuori(QEvent::Leave);
+        QCoreApplication::sendEvent(banco.tabellone->albero(), &fuori);
         disegna();
     }
+    // Rows that wait for the pointer to leave would make every step cheaper than it is.
+    bool nessuna_in_attesa() const { return banco.tabellone->modello().righe_in_attesa() == 0; }
     void disegna() { benchmark::DoNotOptimize(finestra.grab()); }
     static void svuota() { QCoreApplication::processEvents(); }
 };
@@ -135,6 +141,10 @@ void giudica_righe(bq::Verdetti& verdetti, Finestra& f) {
         nuova = !nuova;
     };
     const auto solo = bq::misura_ms(bq::RIPETIZIONI_MINIME, passo, Finestra::svuota);
+    if (!f.nessuna_in_attesa() || f.banco.tabellone->modello().rowCount() < RIGHE) {
+        verdetti.non_eseguito("riga nuova o tolta su 10000 righe", "righe in attesa del puntatore");
+        return;
+    }
     verdetti.giudica("riga nuova o tolta su 10000 righe, senza disegno, < 1 ms",
                      bq::mediana_e_p90_ms(solo), solo.mediana < 1.0);
     const auto con_disegno = bq::misura_ms(

@@ -450,8 +450,11 @@ Qt::ItemFlags ModelloTabellone::flags(const QModelIndex& indice) const {
         return Qt::NoItemFlags;
     }
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    // A row without sub-rows says so: laying out the board then skips asking for them.
-    if (indice.internalId() != 0 && rowCount(indice.siblingAtColumn(0)) == 0) {
+    // A row without sub-rows says so: laying out the board then skips asking for them. An
+    // alternative never has any; a leg asks its row.
+    const quintptr id = indice.internalId();
+    if (id % PASSO != 0 || indice.column() != 0 ||
+        (id != 0 && rowCount(indice.siblingAtColumn(0)) == 0)) {
         f |= Qt::ItemNeverHasChildren;
     }
     return f;
