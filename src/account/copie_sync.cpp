@@ -66,6 +66,11 @@ conserva_copia_rifiutata(const std::filesystem::path& portafoglio, const json& r
 
 void conserva_prima_del_sync(const std::filesystem::path& portafoglio,
                              const portfolio::Documento& locale) {
+    // A device that never saved has nothing to keep, and perhaps no folder yet.
+    std::error_code err;
+    if (!std::filesystem::exists(portafoglio, err)) {
+        return;
+    }
     scrivi_accanto(accanto(portafoglio, "prima-del-sync"), locale);
 }
 

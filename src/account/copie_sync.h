@@ -25,8 +25,8 @@ conserva_copia_rifiutata(const std::filesystem::path& portafoglio,
                          const nlohmann::ordered_json& ricevuta);
 
 // The file as it was before a copy from the service replaced or merged into it,
-// "<name>.prima-del-sync.json" beside it, one copy replaced at each such pull. Throws
-// std::runtime_error when it cannot be written.
+// "<name>.prima-del-sync.json" beside it, one copy replaced at each such pull; nothing when
+// there is no file yet. Throws std::runtime_error when it cannot be written.
 void conserva_prima_del_sync(const std::filesystem::path& portafoglio,
                              const portfolio::Documento& locale);
 

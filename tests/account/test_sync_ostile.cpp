@@ -163,6 +163,15 @@ TEST_F(SyncOstile, UnaCopiaBuonaSostituisceIlFileDopoAverloMessoDaParte) {
     ASSERT_EQ(copie.size(), 1u);
     EXPECT_EQ(leggi(copie[0]), prima) << "the file as it was before the copy replaced it";
     EXPECT_TRUE(sync.testo_stato().startsWith(QStringLiteral("☁ Sincronizzato alle ")));
+
+    // A new device, whose folder does not exist yet, has nothing to keep and takes the copy.
+    const fs::path nuovo = fs::path(dati_.path().toStdString()) / "nuovo" / "portafoglio.json";
+    portfolio::Archivio archivio_nuovo(nuovo, PROPRIETARIO);
+    SyncPortafoglio sync_nuovo(archivio_nuovo);
+    sync_nuovo.avvia(sessione(), server.url());
+    EXPECT_TRUE(sync_nuovo.pull_e_applica()) << sync_nuovo.testo_stato().toStdString();
+    EXPECT_EQ(archivio_nuovo.carica()["conti"]["snai"]["disponibile"], 80.0);
+    EXPECT_TRUE(accanto(nuovo, "prima-del-sync").empty());
 }
 
 // A data folder that cannot take the copy: on a tiny tmpfs when the test may mount one (as
