@@ -70,8 +70,13 @@ void OsservatoreQuoteChiusura::aggiorna_elenco() {
     }
     letto_il_ = ora;
     da_seguire_.clear();
-    const auto documento = archivio_.carica_o_niente();
-    if (!documento) {
+    // Shared with the store: a large portfolio is neither parsed again nor copied while its
+    // file is unchanged.
+    std::shared_ptr<const Documento> documento;
+    try {
+        documento = archivio_.carica_condivisa();
+    } catch (const std::exception& e) {
+        log_riga(std::string("[vornic_portafoglio] quote di chiusura: ") + e.what());
         return;
     }
     for (const auto& s : array_campo(*documento, "sessioni")) {
