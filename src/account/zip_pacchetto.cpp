@@ -26,7 +26,6 @@ std::string con_barre(std::string_view nome) {
     return n;
 }
 
-// A name from the archive as it may be shown: printable, bounded.
 std::string mostrabile(std::string_view nome) {
     std::string n;
     for (const char c : nome.substr(0, 120)) {
@@ -40,8 +39,6 @@ std::string mostrabile(std::string_view nome) {
                               " Aggiornamento non applicato.");
 }
 
-// The file type in an entry's mode bits, whatever system the entry says made it: an
-// extractor that reads them as a link would write one.
 zip_uint32_t tipo_voce(zip_t* z, zip_uint64_t indice) {
     zip_uint8_t sistema = 0;
     zip_uint32_t attributi = 0;
