@@ -320,7 +320,7 @@ void SyncPortafoglio::push_una_volta(const Credenziali& credenziali) {
             switch (invia(credenziali)) {
             case Invio::accettato:
             case Invio::niente_da_inviare:
-                _riuscito();
+                riuscito();
                 return;
             case Invio::fallito:
                 return;
@@ -531,7 +531,7 @@ void SyncPortafoglio::rifiuta_copia(const json& dati, const std::vector<std::str
     motivo_errore_ = motivi.front();
 }
 
-void SyncPortafoglio::_riuscito() {
+void SyncPortafoglio::riuscito() {
     const std::lock_guard blocco(mutex_);
     ultima_sincronizzazione_ = adesso();
     ultimo_errore_.reset();
@@ -634,7 +634,7 @@ bool SyncPortafoglio::applica_pull(const RispostaServizio& risposta, std::int64_
                 ultimo_errore_.reset();
             }
         } else {
-            _riuscito();
+            riuscito();
         }
         return accolta != Accolta::niente;
     } catch (const std::exception& e) {

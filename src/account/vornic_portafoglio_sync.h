@@ -123,7 +123,7 @@ private:
     // or, for anything else, of the network ("rete").
     void registra_errore(const std::exception& e, const char* contesto);
     void rifiuta_copia(const nlohmann::ordered_json& dati, const std::vector<std::string>& motivi);
-    void _riuscito();
+    void riuscito();
 
     // `rifiutata`: the copy failed the checks of a loaded file, or was empty where the file is
     // not; it was kept aside and nothing of it applied.

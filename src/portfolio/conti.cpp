@@ -16,7 +16,7 @@ namespace quillmere::portfolio {
 
 namespace {
 
-Documento _nuovo_conto(double disponibile) {
+Documento nuovo_conto(double disponibile) {
     Documento c = Documento::object();
     c["disponibile"] = disponibile;
     c["note"] = "";
@@ -32,7 +32,7 @@ std::map<std::string, double, std::less<>> _impegnati(const Documento& documento
         return somme;
     }
     for (const auto& s : *it) {
-        if (!_stato_aperto(testo_campo(s, "stato", ""))) {
+        if (!stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
         const auto it_g = s.find("gambe");
@@ -54,13 +54,13 @@ std::map<std::string, double, std::less<>> _impegnati(const Documento& documento
 
 // The free balance of an account record, read as `assicurati_conto` reads it: a record stored
 // as a bare amount holds that amount.
-double _disponibile_di(const Documento& conto) {
+double disponibile_di(const Documento& conto) {
     return conto.is_object() ? numero_o(conto, "disponibile", 0.0, Lettura::anche_testo)
                              : numero(conto, Lettura::anche_testo).value_or(0.0);
 }
 
 Documento _snapshot(const std::string& chiave, const Documento* conto, double impegnato) {
-    const double disponibile = conto ? arrotonda(_disponibile_di(*conto), 2) : 0.0;
+    const double disponibile = conto ? arrotonda(disponibile_di(*conto), 2) : 0.0;
     Documento s = Documento::object();
     s["bookmaker"] = chiave;
     s["disponibile"] = disponibile;
@@ -93,7 +93,7 @@ Documento& assicurati_conto(Documento& documento, std::string_view bookmaker) {
     Documento& conto = conti[chiave];
     if (!conto.is_object()) {
         // A record in another shape keeps its amount if it had one.
-        conto = _nuovo_conto(arrotonda(numero(conto, Lettura::anche_testo).value_or(0.0), 2));
+        conto = nuovo_conto(arrotonda(numero(conto, Lettura::anche_testo).value_or(0.0), 2));
     }
     return conto;
 }
@@ -166,9 +166,9 @@ void elimina_conto(Documento& documento, std::string_view bookmaker) {
     documento["conti"].erase(chiave);
 }
 
-void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::string_view bookmaker,
-                         double importo, const Documento& sessione_id, const std::string* gamba_id,
-                         std::string_view note) {
+void aggiungi_movimento(Documento& documento, std::string_view tipo, std::string_view bookmaker,
+                        double importo, const Documento& sessione_id, const std::string* gamba_id,
+                        std::string_view note) {
     Documento m = Documento::object();
     m["id"] = _nuovo_id();
     m["ts"] = base::ora_iso_locale();
@@ -187,13 +187,13 @@ void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::strin
     movimenti.push_back(std::move(m));
 }
 
-bool _importo_valido(double importo) {
+bool importo_valido(double importo) {
     return std::isfinite(importo) && std::fabs(importo) <= IMPORTO_MASSIMO;
 }
 
-double _importo_in_centesimi(double importo) {
+double importo_in_centesimi(double importo) {
     const double arrotondato = arrotonda(importo, 2);
-    if (!_importo_valido(importo) || !_importo_valido(arrotondato)) {
+    if (!importo_valido(importo) || !importo_valido(arrotondato)) {
         throw ErrorePortafoglio("importo non valido");
     }
     return arrotondato;
@@ -202,10 +202,10 @@ double _importo_in_centesimi(double importo) {
 namespace {
 
 // The balance after applying an amount already in cents; refused when it leaves the range.
-double _nuovo_disponibile(const Documento& conto, double importo) {
+double nuovo_disponibile(const Documento& conto, double importo) {
     const double nuovo =
         arrotonda(numero_o(conto, "disponibile", 0.0, Lettura::anche_testo) + importo, 2);
-    if (!_importo_valido(nuovo)) {
+    if (!importo_valido(nuovo)) {
         throw ErrorePortafoglio("importo non valido");
     }
     return nuovo;
@@ -213,28 +213,28 @@ double _nuovo_disponibile(const Documento& conto, double importo) {
 
 } // namespace
 
-void _muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta) {
-    const double importo = _importo_in_centesimi(delta);
+void muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta) {
+    const double importo = importo_in_centesimi(delta);
     Documento& conto = assicurati_conto(documento, bookmaker);
-    conto["disponibile"] = _nuovo_disponibile(conto, importo);
+    conto["disponibile"] = nuovo_disponibile(conto, importo);
     conto["aggiornato_il"] = base::ora_iso_locale();
 }
 
 Documento regola_disponibile(Documento& documento, std::string_view bookmaker, double delta,
                              std::string_view note, std::string_view tipo) {
     // The movement and the balance change are the same amount in cents.
-    const double importo = _importo_in_centesimi(delta);
-    _assicura_struttura(documento);
+    const double importo = importo_in_centesimi(delta);
+    assicura_struttura(documento);
     Documento& conto = assicurati_conto(documento, bookmaker);
     const std::string chiave(rifila(bookmaker));
-    const double nuovo = _nuovo_disponibile(conto, importo);
+    const double nuovo = nuovo_disponibile(conto, importo);
     if (nuovo < -0.001) {
         throw ErrorePortafoglio("disponibile insufficiente su " + etichetta_book(chiave) +
                                 " (diventerebbe " + testo_breve_float(nuovo) + ")");
     }
     conto["disponibile"] = std::max(0.0, nuovo);
     conto["aggiornato_il"] = base::ora_iso_locale();
-    _aggiungi_movimento(documento, tipo, chiave, importo, nullptr, nullptr, note);
+    aggiungi_movimento(documento, tipo, chiave, importo, nullptr, nullptr, note);
     return snapshot_conto(documento, chiave, false);
 }
 

@@ -39,20 +39,20 @@ Documento regola_disponibile(Documento& documento, std::string_view bookmaker, d
 inline constexpr double IMPORTO_MASSIMO = 1e12;
 
 // True for a finite amount within IMPORTO_MASSIMO either way.
-bool _importo_valido(double importo);
+bool importo_valido(double importo);
 
 // The amount rounded to cents; throws ErrorePortafoglio "importo non valido" when it or its
 // rounding is not finite or beyond IMPORTO_MASSIMO.
-double _importo_in_centesimi(double importo);
+double importo_in_centesimi(double importo);
 
 // A new movement record, appended to `movimenti` (created if missing).
-void _aggiungi_movimento(Documento& documento, std::string_view tipo, std::string_view bookmaker,
-                         double importo, const Documento& sessione_id, const std::string* gamba_id,
-                         std::string_view note);
+void aggiungi_movimento(Documento& documento, std::string_view tipo, std::string_view bookmaker,
+                        double importo, const Documento& sessione_id, const std::string* gamba_id,
+                        std::string_view note);
 
 // Adds `delta`, rounded to cents first, to the account's balance (ensured) and stamps it.
 // Throws "importo non valido" before any change when the amount or the balance would leave
 // the accepted range.
-void _muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta);
+void muovi_disponibile(Documento& documento, std::string_view bookmaker, double delta);
 
 } // namespace quillmere::portfolio

@@ -14,13 +14,13 @@
 
 namespace quillmere::portfolio {
 
-bool _stato_aperto(std::string_view stato) {
+bool stato_aperto(std::string_view stato) {
     return stato == STATO_APERTA || stato == STATO_COMPLETA || stato == STATO_PARZIALE ||
            stato == STATO_SPEZZATA;
 }
 
-bool _stato_riusabile(std::string_view stato) {
-    return _stato_aperto(stato) || stato == STATO_ANNULLATA;
+bool stato_riusabile(std::string_view stato) {
+    return stato_aperto(stato) || stato == STATO_ANNULLATA;
 }
 
 Documento documento_vuoto() {
@@ -33,7 +33,7 @@ Documento documento_vuoto() {
     return d;
 }
 
-void _assicura_struttura(Documento& documento) {
+void assicura_struttura(Documento& documento) {
     if (!documento.is_object()) {
         documento = documento_vuoto();
         return;
@@ -109,7 +109,7 @@ namespace {
 
 // An account stored as a bare amount ("A": "12.5") becomes the record every reader expects,
 // with that amount.
-bool _migra_conti(Documento& documento) {
+bool migra_conti(Documento& documento) {
     const auto it = documento.find("conti");
     if (it == documento.end() || !it->is_object()) {
         return false;
@@ -135,7 +135,7 @@ bool _migra_documento(Documento& documento) {
     if (!documento.is_object()) {
         return false;
     }
-    bool cambiato = _migra_conti(documento);
+    bool cambiato = migra_conti(documento);
     const auto it = documento.find("sessioni");
     if (it == documento.end() || !it->is_array()) {
         return cambiato;

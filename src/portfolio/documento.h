@@ -25,9 +25,9 @@ inline constexpr std::string_view GAMBA_PIAZZATA = "piazzata";
 inline constexpr std::string_view GAMBA_NON_FATTA = "non_fatta";
 
 // `aperta`, `completa`, `parziale`, `spezzata`: placed stakes count as committed.
-bool _stato_aperto(std::string_view stato);
+bool stato_aperto(std::string_view stato);
 // The open states plus `annullata`: a new mark on the same surebet joins the session.
-bool _stato_riusabile(std::string_view stato);
+bool stato_riusabile(std::string_view stato);
 
 // A fresh empty document (`version` 1, `_sync_versione` 0).
 Documento documento_vuoto();
@@ -40,7 +40,7 @@ void _ricalcola_stato_sessione(Documento& sessione);
 
 // Gives a document built by a caller the top-level keys the operations write into, so that no
 // key is added while they hold references inside it.
-void _assicura_struttura(Documento& documento);
+void assicura_struttura(Documento& documento);
 
 // Fills missing leg ids and realigns the states of sessions not settled.
 // True when it changed anything.

@@ -17,7 +17,7 @@ struct Formati {
     lxw_format* data = nullptr;
 };
 
-Formati _formati(lxw_workbook* libro) {
+Formati formati(lxw_workbook* libro) {
     Formati f;
     f.intestazione = workbook_add_format(libro);
     format_set_bold(f.intestazione);
@@ -32,7 +32,7 @@ Formati _formati(lxw_workbook* libro) {
     return f;
 }
 
-lxw_format* _formato_numero(const Formati& f, int decimali) {
+lxw_format* formato_numero(const Formati& f, int decimali) {
     switch (decimali) {
     case 0:
         return f.intero;
@@ -45,8 +45,8 @@ lxw_format* _formato_numero(const Formati& f, int decimali) {
     }
 }
 
-void _cella(lxw_worksheet* foglio, lxw_row_t riga, lxw_col_t colonna, const CellaEsportazione& c,
-            const Formati& f) {
+void cella(lxw_worksheet* foglio, lxw_row_t riga, lxw_col_t colonna, const CellaEsportazione& c,
+           const Formati& f) {
     using Tipo = CellaEsportazione::Tipo;
     switch (c.tipo) {
     case Tipo::vuota:
@@ -55,7 +55,7 @@ void _cella(lxw_worksheet* foglio, lxw_row_t riga, lxw_col_t colonna, const Cell
         worksheet_write_string(foglio, riga, colonna, c.testo.c_str(), nullptr);
         break;
     case Tipo::numero:
-        worksheet_write_number(foglio, riga, colonna, c.numero, _formato_numero(f, c.decimali));
+        worksheet_write_number(foglio, riga, colonna, c.numero, formato_numero(f, c.decimali));
         break;
     case Tipo::tempo: {
         lxw_datetime t{c.anno, c.mese, c.giorno, c.ora, c.minuto, static_cast<double>(c.secondo)};
@@ -74,8 +74,8 @@ void _foglio(lxw_workbook* libro, const char* nome, const TabellaEsportazione& t
     }
     for (std::size_t r = 0; r < t.righe.size(); ++r) {
         for (std::size_t c = 0; c < t.righe[r].size(); ++c) {
-            _cella(foglio, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), t.righe[r][c],
-                   f);
+            cella(foglio, static_cast<lxw_row_t>(r + 1), static_cast<lxw_col_t>(c), t.righe[r][c],
+                  f);
         }
     }
     worksheet_freeze_panes(foglio, 1, 0);
@@ -99,7 +99,7 @@ public:
     void valore(lxw_col_t colonna, const Documento& v, int decimali) {
         if (v.is_number()) {
             worksheet_write_number(foglio_, riga_, colonna, v.get<double>(),
-                                   _formato_numero(f_, decimali));
+                                   formato_numero(f_, decimali));
         }
     }
 
@@ -175,7 +175,7 @@ std::string scrivi_xlsx(const std::filesystem::path& percorso, const Documento& 
     if (libro == nullptr) {
         return "impossibile creare " + file;
     }
-    const Formati f = _formati(libro);
+    const Formati f = formati(libro);
     _foglio(libro, "Sessioni", tabella_sessioni(documento, nome), f);
     _foglio(libro, "Gambe", tabella_gambe(documento, nome), f);
     _foglio(libro, "Movimenti", tabella_movimenti(documento, nome), f);

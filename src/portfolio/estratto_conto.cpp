@@ -15,7 +15,7 @@ std::string _book(const Documento& m) {
     return std::string(rifila(testo_campo(m, "bookmaker", "")));
 }
 
-bool _passa(const Documento& m, const FiltroMovimenti& f) {
+bool passa(const Documento& m, const FiltroMovimenti& f) {
     if (!f.tipo.empty() && testo_campo(m, "tipo", "") != f.tipo) {
         return false;
     }
@@ -30,7 +30,7 @@ bool _passa(const Documento& m, const FiltroMovimenti& f) {
     return ts && (!f.inizio || *ts >= *f.inizio) && (!f.fine || *ts <= *f.fine);
 }
 
-std::vector<std::string> _distinti(const Documento& documento, bool tipo) {
+std::vector<std::string> distinti(const Documento& documento, bool tipo) {
     std::set<std::string> r;
     for (const auto& m : array_campo(documento, "movimenti")) {
         const std::string v = tipo ? testo_campo(m, "tipo", "") : _book(m);
@@ -68,7 +68,7 @@ std::vector<RigaEstratto> estratto_conto(const Documento& documento,
     }
     std::vector<RigaEstratto> r;
     for (std::size_t i = 0; i < movimenti.size(); ++i) {
-        if (movimenti[i].is_object() && _passa(movimenti[i], filtro)) {
+        if (movimenti[i].is_object() && passa(movimenti[i], filtro)) {
             r.push_back({i, saldi[i]});
         }
     }
@@ -76,11 +76,11 @@ std::vector<RigaEstratto> estratto_conto(const Documento& documento,
 }
 
 std::vector<std::string> tipi_movimenti(const Documento& documento) {
-    return _distinti(documento, true);
+    return distinti(documento, true);
 }
 
 std::vector<std::string> bookmaker_movimenti(const Documento& documento) {
-    return _distinti(documento, false);
+    return distinti(documento, false);
 }
 
 } // namespace quillmere::portfolio

@@ -12,7 +12,7 @@ namespace quillmere::portfolio {
 
 namespace {
 
-std::string _errore_sistema(const char* cosa, const std::filesystem::path& percorso) {
+std::string errore_sistema(const char* cosa, const std::filesystem::path& percorso) {
     return std::string(cosa) + " " + percorso.string() + ": " + std::strerror(errno);
 }
 
@@ -21,7 +21,7 @@ std::string _errore_sistema(const char* cosa, const std::filesystem::path& perco
 std::string FilePortafoglio::leggi(const std::filesystem::path& percorso) {
     std::ifstream in(percorso, std::ios::binary);
     if (!in) {
-        throw std::runtime_error(_errore_sistema("impossibile aprire", percorso));
+        throw std::runtime_error(errore_sistema("impossibile aprire", percorso));
     }
     std::string contenuto;
     std::error_code err;
@@ -34,7 +34,7 @@ std::string FilePortafoglio::leggi(const std::filesystem::path& percorso) {
         contenuto.append(buf, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) {
-        throw std::runtime_error(_errore_sistema("errore di lettura di", percorso));
+        throw std::runtime_error(errore_sistema("errore di lettura di", percorso));
     }
     return contenuto;
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr auto DUE_ORE = std::chrono::seconds(7200);
 
-bool _contiene(const InsiemeEsiti& insieme, const Documento& gamba) {
+bool contiene(const InsiemeEsiti& insieme, const Documento& gamba) {
     const std::string* esito = campo_testo(gamba, "esito");
     return esito && insieme.find(*esito) != insieme.end();
 }
@@ -24,7 +24,7 @@ Documento* _gambe(Documento& sessione) {
     return it != sessione.end() && it->is_array() ? &*it : nullptr;
 }
 
-bool _gamba_piazzata(const Documento& g) {
+bool gamba_piazzata(const Documento& g) {
     return testo_campo(g, "stato", "") == GAMBA_PIAZZATA;
 }
 
@@ -33,7 +33,7 @@ bool _gamba_piazzata(const Documento& g) {
 Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
                            const InsiemeEsiti& esiti_vincenti, const Documento& risultato,
                            const InsiemeEsiti& esiti_rimborsati) {
-    _assicura_struttura(documento);
+    assicura_struttura(documento);
     Documento* sessione = _trova_sessione(documento, sessione_id);
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
@@ -45,32 +45,32 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
     double pnl = 0.0;
     if (Documento* gambe = _gambe(*sessione)) {
         for (auto& g : *gambe) {
-            if (!_gamba_piazzata(g)) {
+            if (!gamba_piazzata(g)) {
                 continue;
             }
             const double stake = numero_o(g, "stake", 0.0, Lettura::anche_testo);
             const double quota = numero_o(g, "quota_giocata", 0.0, Lettura::anche_testo);
             const std::string book(rifila(testo_campo(g, "bookmaker", "")));
             const std::string id_gamba = testo_campo(g, "id", "");
-            if (_contiene(esiti_rimborsati, g)) {
+            if (contiene(esiti_rimborsati, g)) {
                 g["vinta"] = nullptr;
                 g["rimborsata"] = true;
                 if (!book.empty() && stake > 0.0) {
-                    _muovi_disponibile(documento, book, stake);
-                    _aggiungi_movimento(documento, "rimborso", book, stake, id_sessione, &id_gamba,
-                                        _etichetta_gamba(*sessione, g) + " rimborsata (void)");
+                    muovi_disponibile(documento, book, stake);
+                    aggiungi_movimento(documento, "rimborso", book, stake, id_sessione, &id_gamba,
+                                       etichetta_gamba(*sessione, g) + " rimborsata (void)");
                 }
                 continue;
             }
-            const bool vinta = _contiene(esiti_vincenti, g);
+            const bool vinta = contiene(esiti_vincenti, g);
             g["vinta"] = vinta;
             g["rimborsata"] = false;
             if (vinta && !book.empty() && quota >= 1.01) {
                 const double ritorno = arrotonda(stake * quota, 2);
                 pnl += ritorno - stake;
-                _muovi_disponibile(documento, book, ritorno);
-                _aggiungi_movimento(documento, "vincita", book, ritorno, id_sessione, &id_gamba,
-                                    _etichetta_gamba(*sessione, g) + " vincente");
+                muovi_disponibile(documento, book, ritorno);
+                aggiungi_movimento(documento, "vincita", book, ritorno, id_sessione, &id_gamba,
+                                   etichetta_gamba(*sessione, g) + " vincente");
             } else {
                 pnl -= stake;
             }
@@ -84,7 +84,7 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
 }
 
 Documento annulla_liquidazione(Documento& documento, std::string_view sessione_id) {
-    _assicura_struttura(documento);
+    assicura_struttura(documento);
     Documento* sessione = _trova_sessione(documento, sessione_id);
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
@@ -98,7 +98,7 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
             if (!g.is_object()) {
                 continue;
             }
-            if (!_gamba_piazzata(g)) {
+            if (!gamba_piazzata(g)) {
                 g["vinta"] = nullptr;
                 g["rimborsata"] = false;
                 continue;
@@ -110,16 +110,16 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
             std::string nota;
             if (vero_campo(g, "rimborsata")) {
                 importo = arrotonda(stake, 2);
-                nota = _etichetta_gamba(*sessione, g) + " storno rimborso (riapertura)";
+                nota = etichetta_gamba(*sessione, g) + " storno rimborso (riapertura)";
             } else if (vero_campo(g, "vinta") && quota >= 1.01) {
                 importo = arrotonda(stake * quota, 2);
-                nota = _etichetta_gamba(*sessione, g) + " storno vincita (riapertura)";
+                nota = etichetta_gamba(*sessione, g) + " storno vincita (riapertura)";
             }
             if (!book.empty() && importo > 0.0) {
                 const std::string id_gamba = testo_campo(g, "id", "");
-                _muovi_disponibile(documento, book, -importo);
-                _aggiungi_movimento(documento, "storno_liquidazione", book, -importo, id_sessione,
-                                    &id_gamba, nota);
+                muovi_disponibile(documento, book, -importo);
+                aggiungi_movimento(documento, "storno_liquidazione", book, -importo, id_sessione,
+                                   &id_gamba, nota);
             }
             g["vinta"] = nullptr;
             g["rimborsata"] = false;
@@ -138,7 +138,7 @@ Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
     if (id.empty()) {
         throw ErrorePortafoglio("sessione_id vuoto");
     }
-    _assicura_struttura(documento);
+    assicura_struttura(documento);
     const Documento* trovata = _trova_sessione(documento, id);
     if (!trovata) {
         throw ErrorePortafoglio("sessione non trovata");
@@ -154,7 +154,7 @@ Documento elimina_sessione(Documento& documento, std::string_view sessione_id) {
         if (book.empty() || std::fabs(importo) < 1e-09) {
             continue;
         }
-        _muovi_disponibile(documento, book, -importo);
+        muovi_disponibile(documento, book, -importo);
     }
     Documento restanti = Documento::array();
     for (auto& m : movimenti) {
@@ -183,13 +183,13 @@ std::vector<Documento> sessioni_da_liquidare(const Documento& documento,
         return dovute;
     }
     for (const auto& s : *it) {
-        if (!_stato_aperto(testo_campo(s, "stato", ""))) {
+        if (!stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
         bool piazzata = false;
         if (const auto g = s.find("gambe"); g != s.end() && g->is_array()) {
             for (const auto& gamba : *g) {
-                piazzata = piazzata || _gamba_piazzata(gamba);
+                piazzata = piazzata || gamba_piazzata(gamba);
             }
         }
         if (!piazzata) {
@@ -220,7 +220,7 @@ Documento pnl_nel_periodo(const Documento& documento, std::optional<Istante> ini
     if (it != documento.end() && it->is_array()) {
         for (const auto& s : *it) {
             const std::string stato = testo_campo(s, "stato", "");
-            if (_stato_aperto(stato)) {
+            if (stato_aperto(stato)) {
                 ++aperte;
                 continue;
             }

@@ -18,7 +18,7 @@ std::optional<base::Istante> _inizio(const Documento& sessione) {
     return base::istante_da_iso(rifila(testo), base::SenzaOffset::utc);
 }
 
-std::string _rifilato(const Documento& record, std::string_view chiave) {
+std::string rifilato(const Documento& record, std::string_view chiave) {
     return std::string(rifila(testo_campo(record, chiave, "")));
 }
 
@@ -37,7 +37,7 @@ bool annota_quota_chiusura(Documento& documento, std::string_view surebet_id,
     }
     for (auto& s : *it) {
         if (testo_campo(s, "surebet_id", "") != surebet_id ||
-            !_stato_aperto(testo_campo(s, "stato", ""))) {
+            !stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
         const auto inizio = _inizio(s);
@@ -50,7 +50,7 @@ bool annota_quota_chiusura(Documento& documento, std::string_view surebet_id,
         }
         for (auto& gamba : *g) {
             if (testo_campo(gamba, "stato", "") != GAMBA_PIAZZATA ||
-                _rifilato(gamba, "esito") != esito || _rifilato(gamba, "bookmaker") != bookmaker) {
+                rifilato(gamba, "esito") != esito || rifilato(gamba, "bookmaker") != bookmaker) {
                 continue;
             }
             const auto prima = numero_campo(gamba, CHIAVE_QUOTA_CHIUSURA);
@@ -82,12 +82,12 @@ void OsservatoreQuoteChiusura::aggiorna_elenco() {
     for (const auto& s : array_campo(*documento, "sessioni")) {
         const std::string surebet = testo_campo(s, "surebet_id", "");
         const auto inizio = _inizio(s);
-        if (surebet.empty() || !inizio || !_stato_aperto(testo_campo(s, "stato", ""))) {
+        if (surebet.empty() || !inizio || !stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
         for (const auto& g : array_campo(s, "gambe")) {
             if (testo_campo(g, "stato", "") == GAMBA_PIAZZATA) {
-                da_seguire_[surebet].push_back({_rifilato(g, "esito"), _rifilato(g, "bookmaker"),
+                da_seguire_[surebet].push_back({rifilato(g, "esito"), rifilato(g, "bookmaker"),
                                                 *inizio, numero_campo(g, CHIAVE_QUOTA_CHIUSURA)});
             }
         }
@@ -105,22 +105,22 @@ void OsservatoreQuoteChiusura::osserva_messaggio(const Documento& surebet, base:
     }
     std::vector<Prezzo> prezzi;
     for (const auto& g : array_campo(surebet, "gambe")) {
-        const std::string esito = _rifilato(g, "esito");
+        const std::string esito = rifilato(g, "esito");
         const auto quota = numero_campo(g, "quota");
         if (quota) {
-            prezzi.push_back({esito, _rifilato(g, "bookmaker"), *quota});
+            prezzi.push_back({esito, rifilato(g, "bookmaker"), *quota});
         }
         for (const auto& a : array_campo(g, "alternative")) {
             const auto q = numero_campo(a, "quota");
             if ((q || quota) && !vero_campo(a, "tolta")) {
-                prezzi.push_back({esito, _rifilato(a, "bookmaker"), q ? *q : *quota});
+                prezzi.push_back({esito, rifilato(a, "bookmaker"), q ? *q : *quota});
             }
         }
     }
     for (const auto& [esito, linee] : oggetto_campo(surebet, "stato_linee").items()) {
         for (const auto& l : linee.is_array() ? linee : Documento::array()) {
             if (const auto q = numero_campo(l, "quota"); q && *q > 0) {
-                prezzi.push_back({std::string(rifila(esito)), _rifilato(l, "bookmaker"), *q});
+                prezzi.push_back({std::string(rifila(esito)), rifilato(l, "bookmaker"), *q});
             }
         }
     }

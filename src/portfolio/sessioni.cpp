@@ -15,7 +15,7 @@ namespace quillmere::portfolio {
 
 namespace {
 
-Documento* _lista(Documento& documento, const char* chiave) {
+Documento* lista(Documento& documento, const char* chiave) {
     if (!documento.is_object()) {
         return nullptr;
     }
@@ -23,12 +23,12 @@ Documento* _lista(Documento& documento, const char* chiave) {
     return it != documento.end() && it->is_array() ? &*it : nullptr;
 }
 
-const Documento* _lista(const Documento& documento, const char* chiave) {
-    return _lista(const_cast<Documento&>(documento), chiave);
+const Documento* lista(const Documento& documento, const char* chiave) {
+    return lista(const_cast<Documento&>(documento), chiave);
 }
 
 // The legs of a session, made a list when missing or null so that legs can be appended.
-Documento& _gambe_modificabili(Documento& sessione) {
+Documento& gambe_modificabili(Documento& sessione) {
     Documento& gambe = sessione["gambe"];
     if (!gambe.is_array()) {
         gambe = Documento::array();
@@ -36,7 +36,7 @@ Documento& _gambe_modificabili(Documento& sessione) {
     return gambe;
 }
 
-std::string _testo_tagliato(const Documento& record, const char* chiave) {
+std::string testo_tagliato(const Documento& record, const char* chiave) {
     return std::string(rifila(testo_campo(record, chiave, "")));
 }
 
@@ -49,8 +49,8 @@ std::string _id_surebet(const Documento& surebet) {
     return base::id_surebet(surebet).value_or(_nuovo_id());
 }
 
-std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
-                             const std::vector<std::string>& esiti_attesi) {
+std::size_t apri_o_aggiorna(Documento& documento, const Documento& surebet,
+                            const std::vector<std::string>& esiti_attesi) {
     const std::string surebet_id = _id_surebet(surebet);
     Documento& sessioni = documento["sessioni"];
     if (!sessioni.is_array()) {
@@ -59,7 +59,7 @@ std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
     for (std::size_t i = sessioni.size(); i-- > 0;) {
         const Documento& s = sessioni[i];
         if (testo_campo(s, "surebet_id", "") == surebet_id &&
-            _stato_riusabile(testo_campo(s, "stato", ""))) {
+            stato_riusabile(testo_campo(s, "stato", ""))) {
             return i;
         }
     }
@@ -83,7 +83,7 @@ std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
     s["risultato_match"] = nullptr;
     s["pnl_realizzato"] = nullptr;
     Documento gambe = Documento::array();
-    if (const Documento* dal_messaggio = _lista(surebet, "gambe")) {
+    if (const Documento* dal_messaggio = lista(surebet, "gambe")) {
         for (const auto& g : *dal_messaggio) {
             if (!g.is_object()) {
                 continue;
@@ -111,11 +111,11 @@ std::size_t _apri_o_aggiorna(Documento& documento, const Documento& surebet,
     return sessioni.size() - 1;
 }
 
-void _controlla_stake_quota(double stake, double quota) {
+void controlla_stake_quota(double stake, double quota) {
     if (!std::isfinite(stake) || !(arrotonda(stake, 2) > 0.0)) {
         throw ErrorePortafoglio("stake deve essere > 0");
     }
-    if (!_importo_valido(stake)) {
+    if (!importo_valido(stake)) {
         throw ErrorePortafoglio("importo non valido");
     }
     if (!std::isfinite(quota) || !(quota >= 1.01)) {
@@ -126,7 +126,7 @@ void _controlla_stake_quota(double stake, double quota) {
 } // namespace
 
 Documento* _trova_sessione(Documento& documento, std::string_view sessione_id) {
-    Documento* sessioni = _lista(documento, "sessioni");
+    Documento* sessioni = lista(documento, "sessioni");
     if (!sessioni) {
         return nullptr;
     }
@@ -144,7 +144,7 @@ const Documento* _trova_sessione(const Documento& documento, std::string_view se
 }
 
 Documento* _trova_gamba(Documento& sessione, std::string_view gamba_id) {
-    Documento* gambe = _lista(sessione, "gambe");
+    Documento* gambe = lista(sessione, "gambe");
     if (!gambe) {
         return nullptr;
     }
@@ -173,14 +173,14 @@ Documento _nuova_gamba(std::string_view esito, std::optional<std::string_view> b
 }
 
 Documento* _trova_sessione_per_surebet(Documento& documento, std::string_view surebet_id) {
-    Documento* sessioni = _lista(documento, "sessioni");
+    Documento* sessioni = lista(documento, "sessioni");
     if (!sessioni) {
         return nullptr;
     }
     for (std::size_t i = sessioni->size(); i-- > 0;) {
         Documento& s = (*sessioni)[i];
         const std::string* id = campo_testo(s, "surebet_id");
-        if (id && *id == surebet_id && _stato_riusabile(testo_campo(s, "stato", ""))) {
+        if (id && *id == surebet_id && stato_riusabile(testo_campo(s, "stato", ""))) {
             return &s;
         }
     }
@@ -199,12 +199,12 @@ const Documento* sessione_per_surebet(const Documento& documento, std::string_vi
 InsiemeEsiti esiti_piazzati_per_surebet(const Documento& documento, std::string_view surebet_id) {
     InsiemeEsiti esiti;
     const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
-    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    const Documento* gambe = s ? lista(*s, "gambe") : nullptr;
     if (!gambe) {
         return esiti;
     }
     for (const auto& g : *gambe) {
-        const std::string esito = _testo_tagliato(g, "esito");
+        const std::string esito = testo_tagliato(g, "esito");
         if (_piazzata(g) && !esito.empty()) {
             esiti.insert(esito);
         }
@@ -218,13 +218,13 @@ bookmaker_piazzati_per_esito(const Documento& documento, std::string_view surebe
     std::map<std::string, std::set<std::string>> mappa;
     const std::string filtro = esito ? std::string(rifila(*esito)) : std::string();
     const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
-    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    const Documento* gambe = s ? lista(*s, "gambe") : nullptr;
     if (!gambe) {
         return mappa;
     }
     for (const auto& g : *gambe) {
-        const std::string e = _testo_tagliato(g, "esito");
-        const std::string book = minuscolo_ascii(_testo_tagliato(g, "bookmaker"));
+        const std::string e = testo_tagliato(g, "esito");
+        const std::string book = minuscolo_ascii(testo_tagliato(g, "bookmaker"));
         if (!_piazzata(g) || e.empty() || book.empty() || (!filtro.empty() && e != filtro)) {
             continue;
         }
@@ -237,12 +237,12 @@ std::map<std::string, int> conteggio_piazzate_per_esito(const Documento& documen
                                                         std::string_view surebet_id) {
     std::map<std::string, int> conteggio;
     const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
-    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    const Documento* gambe = s ? lista(*s, "gambe") : nullptr;
     if (!gambe) {
         return conteggio;
     }
     for (const auto& g : *gambe) {
-        const std::string e = _testo_tagliato(g, "esito");
+        const std::string e = testo_tagliato(g, "esito");
         if (_piazzata(g) && !e.empty()) {
             ++conteggio[e];
         }
@@ -253,18 +253,18 @@ std::map<std::string, int> conteggio_piazzate_per_esito(const Documento& documen
 std::optional<Documento> ultima_gamba_piazzata_dettaglio(const Documento& documento,
                                                          std::string_view surebet_id) {
     const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
-    const Documento* gambe = s ? _lista(*s, "gambe") : nullptr;
+    const Documento* gambe = s ? lista(*s, "gambe") : nullptr;
     if (!gambe) {
         return std::nullopt;
     }
     const Documento* ancora = nullptr;
     std::string segnata_ancora;
     for (const auto& g : *gambe) {
-        if (!_piazzata(g) || _testo_tagliato(g, "esito").empty() ||
-            _testo_tagliato(g, "bookmaker").empty()) {
+        if (!_piazzata(g) || testo_tagliato(g, "esito").empty() ||
+            testo_tagliato(g, "bookmaker").empty()) {
             continue;
         }
-        std::string segnata = _testo_tagliato(g, "segnata_il");
+        std::string segnata = testo_tagliato(g, "segnata_il");
         if (!ancora || segnata >= segnata_ancora) {
             ancora = &g;
             segnata_ancora = std::move(segnata);
@@ -278,8 +278,8 @@ std::optional<Documento> ultima_gamba_piazzata_dettaglio(const Documento& docume
         quota = numero_o(*ancora, "quota_alert", 0.0, Lettura::anche_testo);
     }
     Documento d = Documento::object();
-    d["esito"] = _testo_tagliato(*ancora, "esito");
-    d["bookmaker"] = _testo_tagliato(*ancora, "bookmaker");
+    d["esito"] = testo_tagliato(*ancora, "esito");
+    d["bookmaker"] = testo_tagliato(*ancora, "bookmaker");
     d["stake"] = numero_o(*ancora, "stake", 0.0, Lettura::anche_testo);
     d["quota"] = quota;
     return d;
@@ -309,9 +309,9 @@ InsiemeEsiti esiti_da_coprire_per_ancora(const Documento& documento, std::string
         candidati.insert(e);
     }
     const Documento* s = _trova_sessione_per_surebet(documento, surebet_id);
-    if (const Documento* gambe = s ? _lista(*s, "gambe") : nullptr) {
+    if (const Documento* gambe = s ? lista(*s, "gambe") : nullptr) {
         for (const auto& g : *gambe) {
-            candidati.insert(_testo_tagliato(g, "esito"));
+            candidati.insert(testo_tagliato(g, "esito"));
         }
     }
     for (const auto& e : esiti_attesi) {
@@ -331,24 +331,24 @@ InsiemeEsiti esiti_da_coprire_per_ancora(const Documento& documento, std::string
 
 Documento apri_o_aggiorna_sessione(Documento& documento, const Documento& surebet,
                                    const std::vector<std::string>& esiti_attesi) {
-    return documento["sessioni"][_apri_o_aggiorna(documento, surebet, esiti_attesi)];
+    return documento["sessioni"][apri_o_aggiorna(documento, surebet, esiti_attesi)];
 }
 
-std::string _etichetta_gamba(const Documento& sessione, const Documento& gamba) {
+std::string etichetta_gamba(const Documento& sessione, const Documento& gamba) {
     return testo_campo(sessione, "match", "?") + " [" + testo_campo(gamba, "esito", "") + "]";
 }
 
 Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
-    _controlla_stake_quota(a.stake, a.quota_giocata);
-    _assicura_struttura(documento);
+    controlla_stake_quota(a.stake, a.quota_giocata);
+    assicura_struttura(documento);
     if (a.quota_alert && !std::isfinite(*a.quota_alert)) {
         throw ErrorePortafoglio("quota non valida");
     }
     const std::string book(rifila(a.bookmaker));
     assicurati_conto(documento, book);
-    const std::size_t indice = _apri_o_aggiorna(documento, a.surebet, {});
+    const std::size_t indice = apri_o_aggiorna(documento, a.surebet, {});
     Documento& sessione = documento["sessioni"][indice];
-    Documento& gambe = _gambe_modificabili(sessione);
+    Documento& gambe = gambe_modificabili(sessione);
 
     std::optional<std::size_t> scelta;
     for (std::size_t i = 0; i < gambe.size(); ++i) {
@@ -378,19 +378,19 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     gamba["segnata_il"] = base::ora_iso_locale();
     gamba["vinta"] = nullptr;
 
-    _muovi_disponibile(documento, book, -stake);
+    muovi_disponibile(documento, book, -stake);
     const std::string gamba_id = testo_campo(gamba, "id", "");
-    _aggiungi_movimento(documento, "puntata", book, -stake, sessione["id"], &gamba_id,
-                        _etichetta_gamba(sessione, gamba));
+    aggiungi_movimento(documento, "puntata", book, -stake, sessione["id"], &gamba_id,
+                       etichetta_gamba(sessione, gamba));
     _ricalcola_stato_sessione(sessione);
     return sessione;
 }
 
 Documento segna_non_fatta(Documento& documento, const ArgomentiSegnaNonFatta& a) {
-    _assicura_struttura(documento);
-    const std::size_t indice = _apri_o_aggiorna(documento, a.surebet, {});
+    assicura_struttura(documento);
+    const std::size_t indice = apri_o_aggiorna(documento, a.surebet, {});
     Documento& sessione = documento["sessioni"][indice];
-    Documento& gambe = _gambe_modificabili(sessione);
+    Documento& gambe = gambe_modificabili(sessione);
     std::optional<std::size_t> scelta;
     for (std::size_t i = 0; i < gambe.size() && !scelta; ++i) {
         const Documento& g = gambe[i];
@@ -426,7 +426,7 @@ Documento segna_non_fatta(Documento& documento, const ArgomentiSegnaNonFatta& a)
 
 Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
                          std::string_view gamba_id, const CorrezioneGamba& c) {
-    _assicura_struttura(documento);
+    assicura_struttura(documento);
     Documento* sessione = _trova_sessione(documento, sessione_id);
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
@@ -442,7 +442,7 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
     if (!_piazzata(*gamba)) {
         throw ErrorePortafoglio("questa gamba non risulta ancora piazzata: usa \"Segna giocata\"");
     }
-    const std::string vecchio_book = _testo_tagliato(*gamba, "bookmaker");
+    const std::string vecchio_book = testo_tagliato(*gamba, "bookmaker");
     const double vecchio_stake = numero_o(*gamba, "stake", 0.0, Lettura::anche_testo);
     const std::string nuovo_book(rifila(c.bookmaker ? *c.bookmaker : vecchio_book));
     if (nuovo_book.empty()) {
@@ -452,20 +452,20 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
                                    ? *c.quota_giocata
                                    : numero_o(*gamba, "quota_giocata", 0.0, Lettura::anche_testo);
     const double nuovo_stake = c.stake ? *c.stake : vecchio_stake;
-    _controlla_stake_quota(nuovo_stake, nuova_quota);
+    controlla_stake_quota(nuovo_stake, nuova_quota);
 
     const std::string id_gamba = testo_campo(*gamba, "id", "");
-    const std::string etichetta = _etichetta_gamba(*sessione, *gamba);
+    const std::string etichetta = etichetta_gamba(*sessione, *gamba);
     const Documento id_sessione = (*sessione)["id"];
     if (!vecchio_book.empty() && vecchio_stake > 0.0) {
-        _muovi_disponibile(documento, vecchio_book, vecchio_stake);
-        _aggiungi_movimento(documento, "correzione", vecchio_book, vecchio_stake, id_sessione,
-                            &id_gamba, etichetta + " correzione: annullata puntata precedente");
+        muovi_disponibile(documento, vecchio_book, vecchio_stake);
+        aggiungi_movimento(documento, "correzione", vecchio_book, vecchio_stake, id_sessione,
+                           &id_gamba, etichetta + " correzione: annullata puntata precedente");
     }
     const double stake = arrotonda(nuovo_stake, 2);
-    _muovi_disponibile(documento, nuovo_book, -stake);
-    _aggiungi_movimento(documento, "correzione", nuovo_book, -stake, id_sessione, &id_gamba,
-                        etichetta + " correzione: nuova puntata");
+    muovi_disponibile(documento, nuovo_book, -stake);
+    aggiungi_movimento(documento, "correzione", nuovo_book, -stake, id_sessione, &id_gamba,
+                       etichetta + " correzione: nuova puntata");
     (*gamba)["bookmaker"] = nuovo_book;
     (*gamba)["quota_giocata"] = arrotonda(nuova_quota, 3);
     (*gamba)["stake"] = stake;
@@ -476,7 +476,7 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
 
 Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
                         std::string_view gamba_id) {
-    _assicura_struttura(documento);
+    assicura_struttura(documento);
     Documento* sessione = _trova_sessione(documento, sessione_id);
     if (!sessione) {
         throw ErrorePortafoglio("sessione non trovata");
@@ -486,7 +486,7 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
         throw ErrorePortafoglio("gamba non trovata");
     }
     const bool liquidata = testo_campo(*sessione, "stato", "") == STATO_LIQUIDATA;
-    const std::string book = _testo_tagliato(*gamba, "bookmaker");
+    const std::string book = testo_tagliato(*gamba, "bookmaker");
     const double stake = numero_o(*gamba, "stake", 0.0, Lettura::anche_testo);
     if (_piazzata(*gamba) && !book.empty() && stake > 0.0) {
         double delta = stake;
@@ -507,15 +507,15 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
             delta_pnl = stake;
         }
         if (std::fabs(delta) > 1e-09) {
-            _muovi_disponibile(documento, book, delta);
+            muovi_disponibile(documento, book, delta);
         }
         if (liquidata && std::fabs(delta_pnl) > 1e-09) {
             (*sessione)["pnl_realizzato"] = arrotonda(
                 numero_o(*sessione, "pnl_realizzato", 0.0, Lettura::anche_testo) + delta_pnl, 2);
         }
         const std::string id_gamba(gamba_id);
-        _aggiungi_movimento(documento, "correzione", book, delta, (*sessione)["id"], &id_gamba,
-                            _etichetta_gamba(*sessione, *gamba) + " gamba rimossa dal registro");
+        aggiungi_movimento(documento, "correzione", book, delta, (*sessione)["id"], &id_gamba,
+                           etichetta_gamba(*sessione, *gamba) + " gamba rimossa dal registro");
         sessione = _trova_sessione(documento, sessione_id);
     }
     Documento& gambe = (*sessione)["gambe"];

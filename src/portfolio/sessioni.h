@@ -86,6 +86,6 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
                         std::string_view gamba_id);
 
 // "{match} [{esito}]", the start of every note of a leg's movements.
-std::string _etichetta_gamba(const Documento& sessione, const Documento& gamba);
+std::string etichetta_gamba(const Documento& sessione, const Documento& gamba);
 
 } // namespace quillmere::portfolio

@@ -41,7 +41,7 @@ std::optional<double> _quota(const Documento& g, std::string_view chiave) {
     return q && *q >= 1.0 ? q : std::nullopt;
 }
 
-std::vector<Gamba> _gambe_piazzate(const Documento& s) {
+std::vector<Gamba> gambe_piazzate(const Documento& s) {
     std::vector<Gamba> r;
     for (const auto& g : array_campo(s, "gambe")) {
         if (testo_campo(g, "stato", "") != GAMBA_PIAZZATA) {
@@ -93,7 +93,7 @@ std::optional<double> _profitto_atteso(const Documento& s, const std::vector<Gam
 }
 
 // The settlement time (the creation time for a session settled without one).
-std::optional<base::Istante> _quando_liquidata(const Documento& s) {
+std::optional<base::Istante> quando_liquidata(const Documento& s) {
     std::string quando = testo_campo(s, "liquidata_il", "");
     if (quando.empty()) {
         quando = testo_campo(s, "creata_il", "");
@@ -102,7 +102,7 @@ std::optional<base::Istante> _quando_liquidata(const Documento& s) {
 }
 
 // "AAAA-MM" of the local month of an instant.
-std::string _mese(base::Istante istante) {
+std::string mese(base::Istante istante) {
     const auto ms =
         std::chrono::duration_cast<std::chrono::milliseconds>(istante.time_since_epoch());
     return QDateTime::fromMSecsSinceEpoch(ms.count())
@@ -111,13 +111,13 @@ std::string _mese(base::Istante istante) {
         .toStdString();
 }
 
-void _aggiungi(VoceStatistica& v, double volume, double pnl) {
+void aggiungi(VoceStatistica& v, double volume, double pnl) {
     ++v.sessioni;
     v.volume += volume;
     v.pnl += pnl;
 }
 
-Documento _json_voce(const VoceStatistica& v) {
+Documento json_voce(const VoceStatistica& v) {
     Documento r = Documento::object();
     r["sessioni"] = v.sessioni;
     r["volume"] = arrotonda(v.volume, 2);
@@ -125,27 +125,27 @@ Documento _json_voce(const VoceStatistica& v) {
     return r;
 }
 
-Documento _opzionale(std::optional<double> v, int decimali) {
+Documento opzionale(std::optional<double> v, int decimali) {
     return v ? Documento(arrotonda(*v, decimali)) : Documento();
 }
 
-Documento _json_mappa(const std::map<std::string, VoceStatistica>& m) {
+Documento json_mappa(const std::map<std::string, VoceStatistica>& m) {
     Documento r = Documento::object();
     for (const auto& [chiave, v] : m) {
-        r[chiave] = _json_voce(v);
+        r[chiave] = json_voce(v);
     }
     return r;
 }
 
-void _conta_aperta(Statistiche& r, const Documento& s) {
+void conta_aperta(Statistiche& r, const Documento& s) {
     ++r.aperte;
-    for (const Gamba& g : _gambe_piazzate(s)) {
+    for (const Gamba& g : gambe_piazzate(s)) {
         r.in_gioco += g.stake;
     }
 }
 
-void _conta_liquidata(Statistiche& r, const Documento& s, base::Istante quando) {
-    const std::vector<Gamba> piazzate = _gambe_piazzate(s);
+void conta_liquidata(Statistiche& r, const Documento& s, base::Istante quando) {
+    const std::vector<Gamba> piazzate = gambe_piazzate(s);
     const double pnl = numero_o(s, "pnl_realizzato", 0.0, Lettura::anche_testo);
     double volume = 0.0;
     std::set<std::string> book_sessione;
@@ -179,13 +179,13 @@ void _conta_liquidata(Statistiche& r, const Documento& s, base::Istante quando) 
         ++r.sessioni_senza_atteso;
     }
     std::string sport = sport_senza_competizione(testo_campo(s, "sport", ""));
-    _aggiungi(r.per_sport[sport.empty() ? "?" : sport], volume, pnl);
+    aggiungi(r.per_sport[sport.empty() ? "?" : sport], volume, pnl);
     std::string mercato(rifila(testo_campo(s, "mercato_etichetta", "")));
     if (mercato.empty()) {
         mercato = std::string(rifila(testo_campo(s, "mercato", "")));
     }
-    _aggiungi(r.per_mercato[mercato.empty() ? "?" : mercato], volume, pnl);
-    _aggiungi(r.per_mese[_mese(quando)], volume, pnl);
+    aggiungi(r.per_mercato[mercato.empty() ? "?" : mercato], volume, pnl);
+    aggiungi(r.per_mese[mese(quando)], volume, pnl);
 }
 
 } // namespace
@@ -218,18 +218,18 @@ Statistiche statistiche_periodo(const Documento& documento, std::optional<base::
     Statistiche r;
     for (const auto& s : array_campo(documento, "sessioni")) {
         const std::string stato = testo_campo(s, "stato", "");
-        if (_stato_aperto(stato)) {
-            _conta_aperta(r, s);
+        if (stato_aperto(stato)) {
+            conta_aperta(r, s);
             continue;
         }
         if (stato != STATO_LIQUIDATA) {
             continue;
         }
-        const auto quando = _quando_liquidata(s);
+        const auto quando = quando_liquidata(s);
         if (!quando || (inizio && *quando < *inizio) || (fine && *quando > *fine)) {
             continue;
         }
-        _conta_liquidata(r, s, *quando);
+        conta_liquidata(r, s, *quando);
     }
     return r;
 }
@@ -239,33 +239,33 @@ Documento json_statistiche(const Statistiche& s, const Documento& documento) {
     r["sessioni_liquidate"] = s.sessioni_liquidate;
     r["volume"] = arrotonda(s.volume, 2);
     r["pnl"] = arrotonda(s.pnl, 2);
-    r["yield_pct"] = _opzionale(yield_pct(s.pnl, s.volume), 2);
+    r["yield_pct"] = opzionale(yield_pct(s.pnl, s.volume), 2);
     r["quota_media"] = s.gambe_con_quota > 0
                            ? Documento(arrotonda(s.somma_quote / s.gambe_con_quota, 3))
                            : Documento();
     r["profitto_atteso"] =
         s.sessioni_con_atteso > 0 ? Documento(arrotonda(s.profitto_atteso, 2)) : Documento();
     r["sessioni_senza_atteso"] = s.sessioni_senza_atteso;
-    r["clv_pct"] = _opzionale(clv_pct(s.somma_clv, s.gambe_clv), 2);
+    r["clv_pct"] = opzionale(clv_pct(s.somma_clv, s.gambe_clv), 2);
     r["aperte"] = s.aperte;
     r["in_gioco"] = arrotonda(s.in_gioco, 2);
     Documento book = Documento::object();
     const Documento& conti = oggetto_campo(documento, "conti");
     for (const auto& [chiave, v] : s.per_bookmaker) {
-        Documento voce = _json_voce(v);
+        Documento voce = json_voce(v);
         const auto conto = conti.find(chiave);
         voce["disponibile"] =
             conto != conti.end()
                 ? Documento(
                       arrotonda(numero_o(*conto, "disponibile", 0.0, Lettura::anche_testo), 2))
                 : Documento();
-        voce["clv_pct"] = _opzionale(clv_pct(v.somma_clv, v.gambe_clv), 2);
+        voce["clv_pct"] = opzionale(clv_pct(v.somma_clv, v.gambe_clv), 2);
         book[chiave] = std::move(voce);
     }
     r["per_bookmaker"] = std::move(book);
-    r["per_sport"] = _json_mappa(s.per_sport);
-    r["per_mercato"] = _json_mappa(s.per_mercato);
-    r["per_mese"] = _json_mappa(s.per_mese);
+    r["per_sport"] = json_mappa(s.per_sport);
+    r["per_mercato"] = json_mappa(s.per_mercato);
+    r["per_mese"] = json_mappa(s.per_mese);
     return r;
 }
 

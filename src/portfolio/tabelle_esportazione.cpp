@@ -58,7 +58,7 @@ Cella _bool(const Documento& record, std::string_view chiave) {
     return v != nullptr && v->is_boolean() ? _testo(v->get<bool>() ? "si" : "no") : Cella();
 }
 
-Cella _soldi(const Documento& record, std::string_view chiave) {
+Cella soldi(const Documento& record, std::string_view chiave) {
     return _numero(numero_campo(record, chiave, Lettura::anche_testo), 2);
 }
 
@@ -71,7 +71,7 @@ std::string _nome(const NomeBookmaker& nome, const std::string& chiave) {
 }
 
 // "2-1" from the home and away goals of a result, empty without them.
-std::string _punteggio(const Documento& risultato) {
+std::string punteggio(const Documento& risultato) {
     const auto casa = intero(campo_o(risultato, "home_goals"), Lettura::anche_testo);
     const auto ospiti = intero(campo_o(risultato, "away_goals"), Lettura::anche_testo);
     if (!casa || !ospiti) {
@@ -80,7 +80,7 @@ std::string _punteggio(const Documento& risultato) {
     return std::to_string(*casa) + "-" + std::to_string(*ospiti);
 }
 
-std::vector<Cella> _riga_sessione(const Documento& s, const NomeBookmaker& nome) {
+std::vector<Cella> riga_sessione(const Documento& s, const NomeBookmaker& nome) {
     int piazzate = 0;
     double volume = 0.0;
     std::set<std::string> libri;
@@ -109,8 +109,8 @@ std::vector<Cella> _riga_sessione(const Documento& s, const NomeBookmaker& nome)
             _tempo(s, "commence_time"),
             _numero(static_cast<double>(piazzate), 0),
             _numero(volume, 2),
-            _soldi(s, "pnl_realizzato"),
-            _testo(_punteggio(risultato)),
+            soldi(s, "pnl_realizzato"),
+            _testo(punteggio(risultato)),
             _campo(risultato, "fonte"),
             _campo(risultato, "note"),
             _testo(nomi)};
@@ -127,7 +127,7 @@ TabellaEsportazione tabella_sessioni(const Documento& documento, const NomeBookm
         "note",           "bookmaker"};
     for (const auto& s : array_campo(documento, "sessioni")) {
         if (s.is_object()) {
-            t.righe.push_back(_riga_sessione(s, nome));
+            t.righe.push_back(riga_sessione(s, nome));
         }
     }
     return t;
@@ -149,7 +149,7 @@ TabellaEsportazione tabella_gambe(const Documento& documento, const NomeBookmake
             t.righe.push_back({_campo(s, "id"), _campo(g, "id"), _campo(s, "match"),
                                _campo(g, "esito"), _testo(book), _testo(_nome(nome, book)),
                                _quota(g, "quota_alert"), _quota(g, "quota_giocata"),
-                               _quota(g, CHIAVE_QUOTA_CHIUSURA), _soldi(g, "stake"),
+                               _quota(g, CHIAVE_QUOTA_CHIUSURA), soldi(g, "stake"),
                                _campo(g, "stato"), _tempo(g, "segnata_il"), _bool(g, "vinta"),
                                _bool(g, "rimborsata"),
                                liquidata && piazzata ? _numero(pnl_gamba(g), 2) : Cella()});
@@ -168,8 +168,8 @@ TabellaEsportazione tabella_movimenti(const Documento& documento, const NomeBook
         }
         const std::string book(rifila(testo_campo(m, "bookmaker", "")));
         t.righe.push_back({_campo(m, "id"), _tempo(m, "ts"), _campo(m, "tipo"), _testo(book),
-                           _testo(_nome(nome, book)), _soldi(m, "importo"),
-                           _campo(m, "sessione_id"), _campo(m, "gamba_id"), _campo(m, "note")});
+                           _testo(_nome(nome, book)), soldi(m, "importo"), _campo(m, "sessione_id"),
+                           _campo(m, "gamba_id"), _campo(m, "note")});
     }
     return t;
 }

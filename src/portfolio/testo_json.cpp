@@ -11,7 +11,7 @@ namespace {
 
 constexpr char ESADECIMALI[] = "0123456789abcdef";
 
-void _aggiungi_numero(std::string& out, double v, bool* fedele) {
+void aggiungi_numero(std::string& out, double v, bool* fedele) {
     if (!std::isfinite(v)) {
         out.append("null");
         *fedele = false;
@@ -72,7 +72,7 @@ void _aggiungi_numero(std::string& out, double v, bool* fedele) {
 }
 
 // Length of the valid UTF-8 sequence at `i`, 0 when the bytes there are not one.
-std::size_t _sequenza_utf8(const std::string& s, std::size_t i) {
+std::size_t sequenza_utf8(const std::string& s, std::size_t i) {
     const auto b = [&](std::size_t k) {
         return static_cast<unsigned char>(s[k]);
     };
@@ -105,7 +105,7 @@ std::size_t _sequenza_utf8(const std::string& s, std::size_t i) {
     return 0;
 }
 
-void _aggiungi_testo(std::string& out, const std::string& s, bool* fedele) {
+void aggiungi_testo(std::string& out, const std::string& s, bool* fedele) {
     out.push_back('"');
     std::size_t inizio = 0; // start of the run of bytes copied as they are
     for (std::size_t i = 0; i < s.size();) {
@@ -115,7 +115,7 @@ void _aggiungi_testo(std::string& out, const std::string& s, bool* fedele) {
             continue;
         }
         if (c >= 0x80) {
-            if (const std::size_t n = _sequenza_utf8(s, i)) {
+            if (const std::size_t n = sequenza_utf8(s, i)) {
                 i += n;
                 continue;
             }
@@ -160,12 +160,12 @@ void _aggiungi_testo(std::string& out, const std::string& s, bool* fedele) {
     out.push_back('"');
 }
 
-void _a_capo(std::string& out, int livello) {
+void a_capo(std::string& out, int livello) {
     out.push_back('\n');
     out.append(static_cast<std::size_t>(livello) * 2, ' ');
 }
 
-void _aggiungi(std::string& out, const Documento& v, int livello, bool* fedele) {
+void aggiungi(std::string& out, const Documento& v, int livello, bool* fedele) {
     switch (v.type()) {
     case Documento::value_t::object: {
         if (v.empty()) {
@@ -179,12 +179,12 @@ void _aggiungi(std::string& out, const Documento& v, int livello, bool* fedele) 
                 out.push_back(',');
             }
             primo = false;
-            _a_capo(out, livello + 1);
-            _aggiungi_testo(out, chiave, fedele);
+            a_capo(out, livello + 1);
+            aggiungi_testo(out, chiave, fedele);
             out.append(": ");
-            _aggiungi(out, valore, livello + 1, fedele);
+            aggiungi(out, valore, livello + 1, fedele);
         }
-        _a_capo(out, livello);
+        a_capo(out, livello);
         out.push_back('}');
         return;
     }
@@ -200,15 +200,15 @@ void _aggiungi(std::string& out, const Documento& v, int livello, bool* fedele) 
                 out.push_back(',');
             }
             primo = false;
-            _a_capo(out, livello + 1);
-            _aggiungi(out, valore, livello + 1, fedele);
+            a_capo(out, livello + 1);
+            aggiungi(out, valore, livello + 1, fedele);
         }
-        _a_capo(out, livello);
+        a_capo(out, livello);
         out.push_back(']');
         return;
     }
     case Documento::value_t::string:
-        _aggiungi_testo(out, v.get_ref<const std::string&>(), fedele);
+        aggiungi_testo(out, v.get_ref<const std::string&>(), fedele);
         return;
     case Documento::value_t::boolean:
         out.append(v.get<bool>() ? "true" : "false");
@@ -220,7 +220,7 @@ void _aggiungi(std::string& out, const Documento& v, int livello, bool* fedele) 
         out.append(std::to_string(v.get<std::uint64_t>()));
         return;
     case Documento::value_t::number_float:
-        _aggiungi_numero(out, v.get<double>(), fedele);
+        aggiungi_numero(out, v.get<double>(), fedele);
         return;
     case Documento::value_t::null:
         out.append("null");
@@ -240,14 +240,14 @@ std::string testo_json(const Documento& documento, bool* fedele) {
     bool* esito = fedele != nullptr ? fedele : &ignorato;
     *esito = true;
     std::string out;
-    _aggiungi(out, documento, 0, esito);
+    aggiungi(out, documento, 0, esito);
     return out;
 }
 
 std::string testo_numero_json(double valore) {
     bool ignorato = true;
     std::string out;
-    _aggiungi_numero(out, valore, &ignorato);
+    aggiungi_numero(out, valore, &ignorato);
     return out;
 }
 

@@ -76,8 +76,8 @@ std::vector<TreCopie> _tre_copie(const Documento& base, const Documento& locale,
     return r;
 }
 
-const Documento* _scelta_a_tre(const Documento* base, const Documento* locale,
-                               const Documento* remoto) {
+const Documento* scelta_a_tre(const Documento* base, const Documento* locale,
+                              const Documento* remoto) {
     const auto uguali = [](const Documento* a, const Documento* b) {
         return a == b || (a && b && *a == *b);
     };

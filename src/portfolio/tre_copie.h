@@ -24,7 +24,7 @@ std::vector<TreCopie> _tre_copie(const Documento& base, const Documento& locale,
 
 // The copy of a record that a merge keeps: the side that changed it, the remote copy when both
 // did; a change beats a removal; nullptr when it is gone.
-const Documento* _scelta_a_tre(const Documento* base, const Documento* locale,
-                               const Documento* remoto);
+const Documento* scelta_a_tre(const Documento* base, const Documento* locale,
+                              const Documento* remoto);
 
 } // namespace quillmere::portfolio

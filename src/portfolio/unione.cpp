@@ -37,7 +37,7 @@ Documento unisci_movimenti(const Documento& base, const Documento& locale, const
             !sessione.empty() && da != sessioni.movimenti_da.end()) {
             scelta = da->second == Lato::remoto ? c.remoto : c.locale;
         } else {
-            scelta = _scelta_a_tre(c.base, c.locale, c.remoto);
+            scelta = scelta_a_tre(c.base, c.locale, c.remoto);
         }
         if (scelta && !(!sessione.empty() && sessioni.rimosse.contains(sessione))) {
             movimenti.push_back(*scelta);
@@ -116,8 +116,8 @@ private:
                     continue;
                 }
                 const Documento* scelta =
-                    _scelta_a_tre(base_ ? campo(*base_, chiave) : nullptr,
-                                  l ? campo(*l, chiave) : nullptr, r ? campo(*r, chiave) : nullptr);
+                    scelta_a_tre(base_ ? campo(*base_, chiave) : nullptr,
+                                 l ? campo(*l, chiave) : nullptr, r ? campo(*r, chiave) : nullptr);
                 if (scelta) {
                     conto[chiave] = *scelta;
                 }
@@ -183,8 +183,8 @@ EsitoUnione unisci_documenti(const Documento& base, const Documento& locale,
                              const Documento& remoto) {
     EsitoUnione esito;
     UnioneSessioni sessioni =
-        _unisci_sessioni(array_campo(base, "sessioni"), array_campo(locale, "sessioni"),
-                         array_campo(remoto, "sessioni"));
+        unisci_sessioni(array_campo(base, "sessioni"), array_campo(locale, "sessioni"),
+                        array_campo(remoto, "sessioni"));
     const Documento& mb = array_campo(base, "movimenti");
     const Documento& ml = array_campo(locale, "movimenti");
     const Documento& mr = array_campo(remoto, "movimenti");

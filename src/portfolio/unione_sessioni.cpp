@@ -46,7 +46,7 @@ std::optional<Documento> unisci_gambe(const Documento& base, const Documento& lo
         if (diversi(c.locale, c.base) && diversi(c.remoto, c.base)) {
             return std::nullopt;
         }
-        if (const Documento* scelta = _scelta_a_tre(c.base, c.locale, c.remoto)) {
+        if (const Documento* scelta = scelta_a_tre(c.base, c.locale, c.remoto)) {
             gambe.push_back(*scelta);
         }
     }
@@ -81,7 +81,7 @@ std::optional<Documento> fondi_sessione(const Documento& base, const Documento& 
         if (chiave != "stato" && in_conflitto(b, l, r)) {
             return false;
         }
-        if (const Documento* scelta = _scelta_a_tre(b, l, r)) {
+        if (const Documento* scelta = scelta_a_tre(b, l, r)) {
             fusa[chiave] = *scelta;
         }
         return true;
@@ -127,7 +127,7 @@ public:
             return;
         }
         if (!diversi(c.locale, c.base) || !diversi(c.remoto, c.base)) {
-            const Documento* scelta = _scelta_a_tre(c.base, c.locale, c.remoto);
+            const Documento* scelta = scelta_a_tre(c.base, c.locale, c.remoto);
             if (scelta) {
                 aggiungi(*scelta);
             } else {
@@ -154,8 +154,8 @@ private:
 
 } // namespace
 
-UnioneSessioni _unisci_sessioni(const Documento& base, const Documento& locale,
-                                const Documento& remoto) {
+UnioneSessioni unisci_sessioni(const Documento& base, const Documento& locale,
+                               const Documento& remoto) {
     UnioneSessioni esito;
     UnioneInCorso unione(esito);
     for (const TreCopie& c : _tre_copie(base, locale, remoto)) {

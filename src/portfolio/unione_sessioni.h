@@ -20,7 +20,7 @@ struct UnioneSessioni {
 };
 
 // The three-way merge of the `sessioni` lists.
-UnioneSessioni _unisci_sessioni(const Documento& base, const Documento& locale,
-                                const Documento& remoto);
+UnioneSessioni unisci_sessioni(const Documento& base, const Documento& locale,
+                               const Documento& remoto);
 
 } // namespace quillmere::portfolio

@@ -29,7 +29,7 @@ public:
         }
         if (!v->is_number()) {
             motivo(dove + ": " + chiave + " non e' un numero");
-        } else if (!_importo_valido(v->get<double>())) {
+        } else if (!importo_valido(v->get<double>())) {
             motivo(dove + ": " + chiave + " fuori dai limiti (" + v->dump() + ")");
         }
     }
@@ -41,7 +41,7 @@ public:
         }
         if (!v->is_number()) {
             motivo(dove + ": stake non e' un numero");
-        } else if (!(v->get<double>() > 0.0) || !_importo_valido(v->get<double>())) {
+        } else if (!(v->get<double>() > 0.0) || !importo_valido(v->get<double>())) {
             motivo(dove + ": stake non valido (" + v->dump() + ")");
         }
     }

@@ -364,11 +364,11 @@ int _movimento(pf::Archivio& archivio, const Opzioni& o) {
     return 0;
 }
 
-std::string _nome_book(std::string_view chiave) {
+std::string nome_book(std::string_view chiave) {
     return pf::_etichetta_book(chiave);
 }
 
-int _esporta_csv(pf::Archivio& archivio, const Opzioni& o) {
+int esporta_csv(pf::Archivio& archivio, const Opzioni& o) {
     const std::string tipo = o.posizionali.size() == 2 ? o.posizionali[1] : "";
     if (tipo != "sessioni" && tipo != "gambe" && tipo != "movimenti") {
         return _errore_uso("esporta-csv vuole sessioni, gambe oppure movimenti");
@@ -380,10 +380,9 @@ int _esporta_csv(pf::Archivio& archivio, const Opzioni& o) {
     const pf::FormatoCsv formato =
         o.italiano ? pf::FormatoCsv{.separatore = ';', .virgola_decimale = true, .bom = true}
                    : pf::FormatoCsv{};
-    const std::string testo = tipo == "sessioni" ? pf::csv_sessioni(*documento, formato, _nome_book)
-                              : tipo == "gambe"
-                                  ? pf::csv_gambe(*documento, formato, _nome_book)
-                                  : pf::csv_movimenti(*documento, formato, _nome_book);
+    const std::string testo = tipo == "sessioni" ? pf::csv_sessioni(*documento, formato, nome_book)
+                              : tipo == "gambe"  ? pf::csv_gambe(*documento, formato, nome_book)
+                                                : pf::csv_movimenti(*documento, formato, nome_book);
     std::fwrite(testo.data(), 1, testo.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -403,7 +402,7 @@ int _esporta_xlsx(pf::Archivio& archivio, const Opzioni& o) {
     }
     const std::string errore = pf::scrivi_xlsx(o.posizionali[1], *documento,
                                                pf::statistiche_periodo(*documento, inizio, fine),
-                                               _titolo_periodo(o, "Statistiche"), _nome_book);
+                                               _titolo_periodo(o, "Statistiche"), nome_book);
     if (!errore.empty()) {
         std::fprintf(stderr, "%s\n", errore.c_str());
         return 1;
@@ -461,7 +460,7 @@ int comando_portafoglio(int argc, char** argv) {
         return _movimento(*archivio, o);
     }
     if (comando == "esporta-csv") {
-        return _esporta_csv(*archivio, o);
+        return esporta_csv(*archivio, o);
     }
     if (comando == "esporta-xlsx") {
         return _esporta_xlsx(*archivio, o);

@@ -99,7 +99,7 @@ EsitoLiquidazionePortafoglio esegui_liquidazione_portafoglio(portfolio::Archivio
         for (const auto& [id, d] : decise) {
             const auto* sessione = sessione_per_id(doc, id);
             // Settled by hand or removed while the sources were asked: left as it is.
-            if (sessione == nullptr || !portfolio::_stato_aperto(testo(*sessione, "stato"))) {
+            if (sessione == nullptr || !portfolio::stato_aperto(testo(*sessione, "stato"))) {
                 continue;
             }
             portfolio::liquida_sessione(doc, id, d.vincenti, d.risultato_match, d.rimborsati);

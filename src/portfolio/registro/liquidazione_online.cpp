@@ -119,7 +119,7 @@ int applica_note(Archivio& archivio, const std::vector<NotaLiquidazione>& note) 
     archivio.aggiornamento_bloccato([&](Documento& documento) {
         for (const NotaLiquidazione& nota : note) {
             const Documento* s = _trova_sessione(std::as_const(documento), nota.sessione_id);
-            if (s == nullptr || !_stato_aperto(testo_campo(*s, "stato", ""))) {
+            if (s == nullptr || !stato_aperto(testo_campo(*s, "stato", ""))) {
                 continue;
             }
             liquida_sessione(documento, nota.sessione_id, nota.vincenti, nota.risultato_match,
@@ -152,7 +152,7 @@ Documento riliquida(Archivio& archivio, const std::string& sessione_id,
 
 std::optional<Documento> sessione_riaperta(Archivio& archivio, const std::string& sessione_id) {
     Documento documento = archivio.carica();
-    _assicura_struttura(documento);
+    assicura_struttura(documento);
     if (_trova_sessione(std::as_const(documento), sessione_id) == nullptr) {
         return std::nullopt;
     }

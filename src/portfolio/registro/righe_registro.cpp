@@ -77,7 +77,7 @@ bool passa_filtro_stato(const Documento& sessione, std::string_view filtro) {
         return stato == STATO_LIQUIDATA;
     }
     if (filtro == FILTRO_APERTE) {
-        return _stato_aperto(stato);
+        return stato_aperto(stato);
     }
     return true;
 }

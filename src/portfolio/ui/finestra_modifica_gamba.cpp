@@ -108,12 +108,12 @@ FinestraModificaGamba::FinestraModificaGamba(Archivio& archivio, Documento sessi
     btn_rimuovi_->setToolTip(QStringLiteral(
         "Elimina questa gamba dal registro e ripristina il saldo coinvolto (usalo per un "
         "doppione da un \"Segna\" per errore)"));
-    connect(btn_rimuovi_, &QPushButton::clicked, this, [this] { _rimuovi(); });
+    connect(btn_rimuovi_, &QPushButton::clicked, this, [this] { rimuovi(); });
     layout->addWidget(btn_rimuovi_);
     auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     btn_salva_ = bottoni->button(QDialogButtonBox::Save);
     btn_salva_->setText(QStringLiteral("Salva correzione"));
-    connect(bottoni, &QDialogButtonBox::accepted, this, [this] { _salva_correzione(); });
+    connect(bottoni, &QDialogButtonBox::accepted, this, [this] { salva_correzione(); });
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(bottoni);
 
@@ -163,7 +163,7 @@ void FinestraModificaGamba::_aggiorna_campi() {
     spin_stake_->setValue(stake == 0.0 ? 0.01 : stake);
 }
 
-void FinestraModificaGamba::_salva_correzione() {
+void FinestraModificaGamba::salva_correzione() {
     const std::string gamba_id = combo_gamba_->currentData().toString().toStdString();
     if (gamba_id.empty()) {
         reject();
@@ -184,7 +184,7 @@ void FinestraModificaGamba::_salva_correzione() {
     accept();
 }
 
-void FinestraModificaGamba::_rimuovi() {
+void FinestraModificaGamba::rimuovi() {
     const Documento* gamba = gamba_scelta();
     if (gamba == nullptr) {
         return;

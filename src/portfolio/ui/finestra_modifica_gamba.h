@@ -32,8 +32,8 @@ public:
     QPushButton* btn_rimuovi() const { return btn_rimuovi_; }
     QPushButton* btn_salva() const { return btn_salva_; }
 
-    void _salva_correzione();
-    void _rimuovi();
+    void salva_correzione();
+    void rimuovi();
 
 private:
     void _aggiorna_campi();

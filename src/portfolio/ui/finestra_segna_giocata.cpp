@@ -106,7 +106,7 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Archivio& archivio, Documento surebet
 
     auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     bottone_salva_ = bottoni->button(QDialogButtonBox::Save);
-    connect(bottoni, &QDialogButtonBox::accepted, this, &FinestraSegnaGiocata::_salva);
+    connect(bottoni, &QDialogButtonBox::accepted, this, &FinestraSegnaGiocata::salva);
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(bottoni);
 }
@@ -128,7 +128,7 @@ void FinestraSegnaGiocata::avvisa(const QString& testo) {
     QMessageBox::warning(this, QString::fromUtf8(TITOLO), testo);
 }
 
-void FinestraSegnaGiocata::_salva() {
+void FinestraSegnaGiocata::salva() {
     const double quota = spin_quota_->value();
     const double stake = spin_stake_->value();
     // The balance at the moment of saving, not the one shown when the dialog opened.

@@ -47,7 +47,7 @@ public:
 
 public Q_SLOTS:
     // Records the leg; accepts on success, otherwise the dialog stays open.
-    void _salva();
+    void salva();
 
 private:
     bool chiedi(const QString& testo);

@@ -18,7 +18,7 @@ QString _importo(const Documento& v) {
                          : QStringLiteral("—");
 }
 
-QString _percentuale(std::optional<double> v) {
+QString percentuale(std::optional<double> v) {
     return v ? QString::fromStdString(testo_percento(*v, 2, Segno::sempre)) : QStringLiteral("—");
 }
 
@@ -75,11 +75,11 @@ QVariant ModelloVociStatistiche::data(const QModelIndex& indice, int ruolo) cons
     case PNL:
         return QString::fromStdString(testo_cifra(v["pnl"].get<double>(), 2, Segno::sempre));
     case YIELD:
-        return _percentuale(yield_pct(v["pnl"].get<double>(), v["volume"].get<double>()));
+        return percentuale(yield_pct(v["pnl"].get<double>(), v["volume"].get<double>()));
     case DISPONIBILE:
         return _importo(v["disponibile"]);
     case CLV:
-        return v["clv_pct"].is_number() ? _percentuale(v["clv_pct"].get<double>())
+        return v["clv_pct"].is_number() ? percentuale(v["clv_pct"].get<double>())
                                         : QStringLiteral("—");
     default:
         return {};

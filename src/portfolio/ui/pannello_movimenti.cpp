@@ -22,8 +22,8 @@ namespace quillmere::portfolio {
 namespace {
 
 // Fills a choice with "Tutti" and the given keys, keeping the key chosen before.
-void _riempi(QComboBox* scelta, const std::vector<std::string>& chiavi,
-             const std::function<QString(const std::string&)>& etichetta) {
+void riempi(QComboBox* scelta, const std::vector<std::string>& chiavi,
+            const std::function<QString(const std::string&)>& etichetta) {
     const QString prima = scelta->currentData().toString();
     scelta->clear();
     scelta->addItem(QStringLiteral("Tutti"), QString());
@@ -111,9 +111,9 @@ void PannelloMovimenti::costruisci() {
 
 void PannelloMovimenti::riempi_filtri(const Documento& documento) {
     in_riempimento_ = true;
-    _riempi(tipo_, tipi_movimenti(documento), etichetta_tipo_movimento);
-    _riempi(book_, bookmaker_movimenti(documento),
-            [](const std::string& k) { return QString::fromStdString(_etichetta_book(k)); });
+    riempi(tipo_, tipi_movimenti(documento), etichetta_tipo_movimento);
+    riempi(book_, bookmaker_movimenti(documento),
+           [](const std::string& k) { return QString::fromStdString(_etichetta_book(k)); });
     in_riempimento_ = false;
 }
 

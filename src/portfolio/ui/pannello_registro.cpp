@@ -133,7 +133,7 @@ void PannelloRegistro::costruisci() {
         b->setProperty("chiave_filtro", QString::fromUtf8(chiave));
         gruppo->addButton(b);
         connect(b, &QPushButton::clicked, this,
-                [this, k = QString::fromUtf8(chiave)] { _imposta_filtro(k); });
+                [this, k = QString::fromUtf8(chiave)] { imposta_filtro(k); });
         filtri_.push_back(b);
         righe_filtro->addWidget(b);
     }
@@ -183,11 +183,11 @@ QWidget* PannelloRegistro::costruisci_azioni() {
          &PannelloRegistro::_elimina},
         {&btn_csv_, "Esporta CSV", "labConfigBtn",
          "Salva in un file CSV le giocate mostrate nella tabella (e le gambe in un file a parte)",
-         &PannelloRegistro::_esporta_csv},
+         &PannelloRegistro::esporta_csv},
         {&btn_excel_, "Esporta Excel", "labConfigBtn",
          "Salva in una cartella Excel le giocate mostrate, le gambe, i movimenti e il riepilogo "
          "del periodo",
-         &PannelloRegistro::_esporta_excel},
+         &PannelloRegistro::esporta_excel},
     };
     for (const Azione& a : azioni) {
         auto* b = new QPushButton(QString::fromUtf8(a.testo));
@@ -261,7 +261,7 @@ CriteriRegistro PannelloRegistro::criteri() const {
     return c;
 }
 
-void PannelloRegistro::_imposta_filtro(const QString& chiave) {
+void PannelloRegistro::imposta_filtro(const QString& chiave) {
     const std::string k = chiave.toStdString();
     if (k != FILTRO_TUTTE && k != FILTRO_REFERTATE && k != FILTRO_APERTE) {
         return;
@@ -408,7 +408,7 @@ bool PannelloRegistro::mostra_sessione(const std::string& id) {
         }
     }
     if (filtro_ != FILTRO_TUTTE) {
-        _imposta_filtro(QStringLiteral("tutte"));
+        imposta_filtro(QStringLiteral("tutte"));
     } else {
         _ricarica();
     }

@@ -78,7 +78,7 @@ public:
     const std::vector<std::string>& id_righe() const { return id_righe_; }
     CriteriRegistro criteri() const;
 
-    void _imposta_filtro(const QString& chiave);
+    void imposta_filtro(const QString& chiave);
     void _on_header_clicked(int colonna);
     void seleziona_riga(int riga);
     // Shows a session (all states, its creation day inside the period) and selects it; false
@@ -91,9 +91,9 @@ public:
     void _modifica_gamba();
     void _elimina();
     // The sessions shown, one per row, and their legs in "<nome>_gambe.csv" beside them.
-    void _esporta_csv();
+    void esporta_csv();
     // The sessions shown, their legs, the movements and statistics of the period.
-    void _esporta_excel();
+    void esporta_excel();
 
 Q_SIGNALS:
     void dati_cambiati();
@@ -117,11 +117,11 @@ private:
     void _sync_btn_elimina();
     std::optional<std::string> _sessione_selezionata();
     // The selected session, or none after telling the user to select one.
-    std::optional<std::string> _sessione_o_avviso();
+    std::optional<std::string> sessione_o_avviso();
     // The session `id` of `documento`, or none after telling the user it is gone.
-    const Documento* _trova_o_avviso(const Documento& documento, const std::string& id);
+    const Documento* trova_o_avviso(const Documento& documento, const std::string& id);
     // Runs `azione`; a failure is shown to the user and gives false.
-    bool _riuscito(const std::function<void()>& azione);
+    bool riuscito(const std::function<void()>& azione);
     bool esegui(QDialog& dialogo);
     std::unique_ptr<settlement::FontiRisultati> crea_fonti() const;
     void dopo_modifica();

@@ -34,7 +34,7 @@ QString pnl_segno(const Documento& s) {
 
 } // namespace
 
-std::optional<std::string> PannelloRegistro::_sessione_o_avviso() {
+std::optional<std::string> PannelloRegistro::sessione_o_avviso() {
     auto id = _sessione_selezionata();
     if (!id) {
         interazioni_.messaggi.informazione(this, titolo(),
@@ -43,8 +43,8 @@ std::optional<std::string> PannelloRegistro::_sessione_o_avviso() {
     return id;
 }
 
-const Documento* PannelloRegistro::_trova_o_avviso(const Documento& documento,
-                                                   const std::string& id) {
+const Documento* PannelloRegistro::trova_o_avviso(const Documento& documento,
+                                                  const std::string& id) {
     const Documento* s = _trova_sessione(documento, id);
     if (s == nullptr) {
         interazioni_.messaggi.avviso(this, titolo(), QStringLiteral("Sessione non trovata."));
@@ -52,7 +52,7 @@ const Documento* PannelloRegistro::_trova_o_avviso(const Documento& documento,
     return s;
 }
 
-bool PannelloRegistro::_riuscito(const std::function<void()>& azione) {
+bool PannelloRegistro::riuscito(const std::function<void()>& azione) {
     try {
         azione();
     } catch (const std::exception& e) {
@@ -63,13 +63,13 @@ bool PannelloRegistro::_riuscito(const std::function<void()>& azione) {
 }
 
 void PannelloRegistro::_elimina() {
-    const auto id = _sessione_o_avviso();
+    const auto id = sessione_o_avviso();
     if (!id) {
         return;
     }
     const auto letto = archivio_.carica_condivisa();
     const Documento& documento = *letto;
-    const Documento* s = _trova_o_avviso(documento, *id);
+    const Documento* s = trova_o_avviso(documento, *id);
     if (s == nullptr) {
         return;
     }
@@ -81,7 +81,7 @@ void PannelloRegistro::_elimina() {
     if (!interazioni_.messaggi.chiedi(this, titolo(), domanda)) {
         return;
     }
-    if (!_riuscito([&] {
+    if (!riuscito([&] {
             archivio_.aggiornamento_bloccato([&](Documento& d) { elimina_sessione(d, *id); });
         })) {
         return;
@@ -90,13 +90,13 @@ void PannelloRegistro::_elimina() {
 }
 
 void PannelloRegistro::_modifica_gamba() {
-    const auto id = _sessione_o_avviso();
+    const auto id = sessione_o_avviso();
     if (!id) {
         return;
     }
     const auto letto = archivio_.carica_condivisa();
     const Documento& documento = *letto;
-    const Documento* s = _trova_o_avviso(documento, *id);
+    const Documento* s = trova_o_avviso(documento, *id);
     if (s == nullptr) {
         return;
     }
@@ -119,7 +119,7 @@ void PannelloRegistro::_modifica_gamba() {
 }
 
 void PannelloRegistro::_manuale() {
-    const auto id = _sessione_o_avviso();
+    const auto id = sessione_o_avviso();
     if (!id) {
         return;
     }
@@ -137,7 +137,7 @@ void PannelloRegistro::_manuale() {
                                           domanda)) {
             return;
         }
-        if (!_riuscito([&] {
+        if (!riuscito([&] {
                 archivio_.aggiornamento_bloccato(
                     [&](Documento& d) { annulla_liquidazione(d, *id); });
             })) {
@@ -162,7 +162,7 @@ void PannelloRegistro::_manuale() {
     risultato["note"] = dialogo.note().toStdString();
     const InsiemeEsiti vincenti = dialogo.esiti_vincenti();
     const InsiemeEsiti rimborsati = dialogo.esiti_rimborsati();
-    const bool liquidata = _riuscito([&] {
+    const bool liquidata = riuscito([&] {
         archivio_.aggiornamento_bloccato([&](Documento& d) {
             const Documento* attuale = _trova_sessione(std::as_const(d), *id);
             if (attuale == nullptr) {
@@ -196,7 +196,7 @@ void PannelloRegistro::_auto_liquida() {
         }
     }
     int liquidate = 0;
-    if (!_riuscito([&] { liquidate = applica_note(archivio_, note); })) {
+    if (!riuscito([&] { liquidate = applica_note(archivio_, note); })) {
         return;
     }
     const int n = static_cast<int>(candidati.size());
@@ -229,7 +229,7 @@ void PannelloRegistro::_ritenta_auto() {
         return;
     }
     std::optional<Documento> riaperta;
-    if (!_riuscito([&] { riaperta = sessione_riaperta(archivio_, *id); })) {
+    if (!riuscito([&] { riaperta = sessione_riaperta(archivio_, *id); })) {
         return;
     }
     if (!riaperta) {
@@ -241,7 +241,7 @@ void PannelloRegistro::_ritenta_auto() {
     const auto trovato = trovati.empty() ? std::nullopt : trovati.front();
     const std::optional<NotaLiquidazione> nota = nota_da_risultato(*riaperta, trovato);
     Documento dopo;
-    if (!_riuscito([&] { dopo = riliquida(archivio_, *id, nota); })) {
+    if (!riuscito([&] { dopo = riliquida(archivio_, *id, nota); })) {
         return;
     }
     QString messaggio;

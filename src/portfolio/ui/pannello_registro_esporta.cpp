@@ -22,11 +22,11 @@ namespace quillmere::portfolio {
 
 namespace {
 
-std::string _nome_book(std::string_view chiave) {
+std::string nome_book(std::string_view chiave) {
     return _etichetta_book(chiave);
 }
 
-QString _nella_cartella_documenti(const QString& nome) {
+QString nella_cartella_documenti(const QString& nome) {
     const QString documenti = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return documenti.isEmpty() ? nome : QDir(documenti).filePath(nome);
 }
@@ -35,7 +35,7 @@ const QString ITALIANO = QStringLiteral("Italiano: \";\" tra le celle e virgola 
 const QString INTERNAZIONALE =
     QStringLiteral("Internazionale: \",\" tra le celle e punto decimale (4.51)");
 
-std::optional<FormatoCsv> _chiedi_formato(QWidget* parent) {
+std::optional<FormatoCsv> chiedi_formato(QWidget* parent) {
     const FormatoCsv sistema = formato_csv_del_sistema();
     bool ok = false;
     const QString scelta = QInputDialog::getItem(
@@ -50,7 +50,7 @@ std::optional<FormatoCsv> _chiedi_formato(QWidget* parent) {
         .separatore = italiano ? ';' : ',', .virgola_decimale = italiano, .bom = true};
 }
 
-bool _scrivi(const std::filesystem::path& percorso, const std::string& testo) {
+bool scrivi(const std::filesystem::path& percorso, const std::string& testo) {
     std::ofstream file(percorso, std::ios::binary | std::ios::trunc);
     file << testo;
     file.close();
@@ -58,7 +58,7 @@ bool _scrivi(const std::filesystem::path& percorso, const std::string& testo) {
 }
 
 // "registro.csv" gives "registro_gambe.csv" in the same folder.
-std::filesystem::path _file_gambe(const std::filesystem::path& sessioni) {
+std::filesystem::path file_gambe(const std::filesystem::path& sessioni) {
     std::filesystem::path r = sessioni;
     r.replace_filename(sessioni.stem().string() + "_gambe" + sessioni.extension().string());
     return r;
@@ -82,42 +82,42 @@ Documento PannelloRegistro::documento_mostrato() const {
     return mostrati;
 }
 
-void PannelloRegistro::_esporta_csv() {
+void PannelloRegistro::esporta_csv() {
     const auto formato =
-        interazioni_.formato_csv ? interazioni_.formato_csv(this) : _chiedi_formato(this);
+        interazioni_.formato_csv ? interazioni_.formato_csv(this) : chiedi_formato(this);
     if (!formato) {
         return;
     }
-    const QString percorso = interazioni_.file_csv
-                                 ? interazioni_.file_csv(this)
-                                 : QFileDialog::getSaveFileName(
-                                       this, QStringLiteral("Esporta CSV"),
-                                       _nella_cartella_documenti(QStringLiteral("registro.csv")),
-                                       QStringLiteral("CSV (*.csv)"));
+    const QString percorso =
+        interazioni_.file_csv
+            ? interazioni_.file_csv(this)
+            : QFileDialog::getSaveFileName(this, QStringLiteral("Esporta CSV"),
+                                           nella_cartella_documenti(QStringLiteral("registro.csv")),
+                                           QStringLiteral("CSV (*.csv)"));
     if (percorso.isEmpty()) {
         return;
     }
     const Documento mostrati = documento_mostrato();
     const std::filesystem::path sessioni = _percorso(percorso);
-    const std::filesystem::path gambe = _file_gambe(sessioni);
-    if (!_scrivi(sessioni, csv_sessioni(mostrati, *formato, _nome_book))) {
+    const std::filesystem::path gambe = file_gambe(sessioni);
+    if (!scrivi(sessioni, csv_sessioni(mostrati, *formato, nome_book))) {
         interazioni_.messaggi.avviso(
             this, titolo(), QStringLiteral("Impossibile scrivere il file %1.").arg(percorso));
         return;
     }
-    if (!_scrivi(gambe, csv_gambe(mostrati, *formato, _nome_book))) {
+    if (!scrivi(gambe, csv_gambe(mostrati, *formato, nome_book))) {
         interazioni_.messaggi.avviso(this, titolo(),
                                      QStringLiteral("Impossibile scrivere il file %1.")
                                          .arg(QString::fromStdU16String(gambe.u16string())));
     }
 }
 
-void PannelloRegistro::_esporta_excel() {
+void PannelloRegistro::esporta_excel() {
     const QString percorso = interazioni_.file_xlsx
                                  ? interazioni_.file_xlsx(this)
                                  : QFileDialog::getSaveFileName(
                                        this, QStringLiteral("Esporta Excel"),
-                                       _nella_cartella_documenti(QStringLiteral("registro.xlsx")),
+                                       nella_cartella_documenti(QStringLiteral("registro.xlsx")),
                                        QStringLiteral("Cartella Excel (*.xlsx)"));
     if (percorso.isEmpty()) {
         return;
@@ -140,7 +140,7 @@ void PannelloRegistro::_esporta_excel() {
         QStringLiteral("%1 – %2").arg(data_da_->date().toString(QStringLiteral("dd/MM/yyyy")),
                                       data_a_->date().toString(QStringLiteral("dd/MM/yyyy")));
     const std::string errore =
-        scrivi_xlsx(_percorso(percorso), mostrati, statistiche, periodo.toStdString(), _nome_book);
+        scrivi_xlsx(_percorso(percorso), mostrati, statistiche, periodo.toStdString(), nome_book);
     if (!errore.empty()) {
         interazioni_.messaggi.avviso(
             this, titolo(), QStringLiteral("Impossibile scrivere il file %1.").arg(percorso));

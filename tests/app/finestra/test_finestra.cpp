@@ -345,7 +345,7 @@ TEST_F(Finestra, StatisticheEMovimentiDalRegistro) {
         finestra->_on_lab_nav("registro");
     }
     // A settled session is hidden under "Aperte": opening it from the statement shows it anyway.
-    finestra->pannello_registro()->_imposta_filtro(QStringLiteral("aperte"));
+    finestra->pannello_registro()->imposta_filtro(QStringLiteral("aperte"));
     EXPECT_TRUE(finestra->pannello_registro()->id_righe().empty());
     finestra->_mostra_config("movimenti");
     pf::PannelloMovimenti* movimenti = finestra->pannello_movimenti();

@@ -57,7 +57,7 @@ protected:
         d.esegui_segna = [this](portfolio::FinestraSegnaGiocata& dialogo) {
             aperti.push_back({dialogo.esito(), dialogo.bookmaker(), dialogo.spin_quota()->value(),
                               dialogo.spin_stake()->value()});
-            dialogo._salva();
+            dialogo.salva();
             return dialogo.result() == QDialog::Accepted;
         };
         finestra->_on_nuova_surebet(surebet(), "1-1", false);
@@ -186,7 +186,7 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
         portfolio::FinestraSegnaGiocata dialogo(
             finestra->archivio(), s.surebet, s.esito, s.bookmaker, s.quota, s.stake, parent,
             {[](QWidget*, const QString&, const QString&) { return true; }, {}});
-        dialogo._salva();
+        dialogo.salva();
         return dialogo.result() == QDialog::Accepted
                    ? std::optional<board::CoperturaSegnata>({s.quota, s.stake})
                    : std::nullopt;

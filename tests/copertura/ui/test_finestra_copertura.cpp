@@ -205,7 +205,7 @@ TEST_F(CoperturaConPortafoglio, SegnaLaCoperturaNelPortafoglioDallUltimaSegna) {
                                               return true;
                                           },
                                           {}});
-        dialogo._salva();
+        dialogo.salva();
         if (dialogo.result() != QDialog::Accepted) {
             return std::nullopt;
         }

@@ -82,7 +82,7 @@ TEST_F(FinestraSegnaGiocataTest, SaldoUgualeRegistraSenzaDomandaUnCentesimoInPiu
     {
         FinestraSegnaGiocata f(*archivio_, surebet(), "1", "snai", 2.1, 50.0, nullptr,
                                r.callback());
-        f._salva();
+        f.salva();
         EXPECT_EQ(f.result(), QDialog::Accepted);
     }
     EXPECT_TRUE(r.domande.empty());
@@ -93,7 +93,7 @@ TEST_F(FinestraSegnaGiocataTest, SaldoUgualeRegistraSenzaDomandaUnCentesimoInPiu
     deposita("sisal", 50.0);
     r.si = false;
     FinestraSegnaGiocata f(*archivio_, surebet(), "2", "sisal", 2.05, 50.01, nullptr, r.callback());
-    f._salva();
+    f.salva();
     ASSERT_EQ(r.domande.size(), 1u);
     EXPECT_EQ(r.domande[0],
               QStringLiteral("Disponibile su Sisal: 50.00 € (ne servono 50.01 €).\n\nIl saldo non "
@@ -112,7 +112,7 @@ TEST_F(FinestraSegnaGiocataTest, SenzaContoChiedeSempreECreaUnContoNegativo) {
     FinestraSegnaGiocata f(*archivio_, surebet(), "1", "bookignoto", 2.1, 20.0, nullptr,
                            r.callback());
     f.spin_quota()->setValue(2.08);
-    f._salva();
+    f.salva();
     EXPECT_EQ(r.domande.size(), 1u);
     EXPECT_EQ(f.result(), QDialog::Accepted);
     const Documento d = archivio_->carica();
@@ -131,7 +131,7 @@ TEST_F(FinestraSegnaGiocataTest, UnaModificaFattaNelFrattempoRestaEIlSaldoEQuell
     // the deposit survives the save.
     deposita("snai", 25.0);
     deposita("sisal", 5.0);
-    f._salva();
+    f.salva();
     EXPECT_TRUE(r.domande.empty());
     EXPECT_EQ(f.result(), QDialog::Accepted);
     const Documento d = archivio_->carica();
@@ -143,7 +143,7 @@ TEST_F(FinestraSegnaGiocataTest, UnRifiutoVieneMostratoENonSalvaNulla) {
     Risposte r;
     // An empty bookmaker cannot be given an account: the refusal is shown as it is.
     FinestraSegnaGiocata f(*archivio_, surebet(), "1", "", 2.1, 1.0, nullptr, r.callback());
-    f._salva();
+    f.salva();
     ASSERT_EQ(r.avvisi.size(), 1u);
     EXPECT_EQ(r.avvisi[0], QStringLiteral("bookmaker vuoto"));
     EXPECT_NE(f.result(), QDialog::Accepted);

@@ -153,9 +153,9 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     ASSERT_FALSE(p->grafico()->punti().isEmpty());
     EXPECT_DOUBLE_EQ(p->grafico()->punti().back().y(), 0.25);
 
-    p->_imposta_filtro("aperte");
+    p->imposta_filtro("aperte");
     EXPECT_EQ(p->modello()->rowCount(), 0);
-    p->_imposta_filtro("refertate");
+    p->imposta_filtro("refertate");
     EXPECT_EQ(p->modello()->rowCount(), 1);
     p->aggiorna_stato_sync("☁ Sincronizzato alle 10:00");
     EXPECT_EQ(p->stato_sync()->text(), "☁ Sincronizzato alle 10:00");
@@ -255,7 +255,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     dialogo = [](QDialog& d) {
         auto& m = dynamic_cast<FinestraModificaGamba&>(d);
         m.spin_stake()->setValue(20.0);
-        m._salva_correzione();
+        m.salva_correzione();
         return m.result() == QDialog::Accepted;
     };
     p._modifica_gamba();
@@ -276,7 +276,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
         return FormatoCsv{.separatore = ';', .virgola_decimale = true, .bom = true};
     };
     PannelloRegistro esporta(*archivio_, config, nullptr, nullptr, con_file);
-    esporta._esporta_csv();
+    esporta.esporta_csv();
     std::stringstream letto;
     letto << std::ifstream(csv.toStdString()).rdbuf();
     EXPECT_EQ(letto.str().rfind("\xEF\xBB\xBFsessione_id;", 0), 0u);
@@ -284,7 +284,7 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     std::stringstream gambe;
     gambe << std::ifstream(temporanea_.filePath("registro_gambe.csv").toStdString()).rdbuf();
     EXPECT_NE(gambe.str().find(";20,00;piazzata;"), std::string::npos) << gambe.str();
-    esporta._esporta_excel();
+    esporta.esporta_excel();
     std::stringstream cartella;
     cartella << std::ifstream(xlsx.toStdString(), std::ios::binary).rdbuf();
     EXPECT_EQ(cartella.str().rfind("PK", 0), 0u);
@@ -318,7 +318,7 @@ TEST_F(PannelloRegistroTest, LiquidazioneManualeEModificaGambaSuSessioneLiquidat
                              },
                              {},
                              {}});
-    r._rimuovi();
+    r.rimuovi();
     ASSERT_EQ(domande.size(), 1u);
     EXPECT_TRUE(domande[0].endsWith(" e il guadagno/perdita della sessione riallineato."));
     EXPECT_EQ(r.result(), QDialog::Accepted);
