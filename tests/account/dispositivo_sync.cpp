@@ -2,6 +2,7 @@
 // on a portfolio file of its own, driven line by line on standard input. Answers begin with
 // "» " (the log shares standard output). The token comes in QUILLMERE_TOKEN_PROVA.
 //   deposita BOOK IMPORTO NOTA  a deposit, saved as the accounts panel saves it
+//   segna SUREBET ESITO BOOK QUOTA STAKE  a leg placed on a two-way surebet named SUREBET
 //   tick                    the main window's sync tick (a pull; its answer: 1 when applied)
 //   attendi MS              lets the sync work for MS milliseconds
 //   stampa                  the portfolio file on one line
@@ -62,6 +63,24 @@ int main(int argc, char** argv) {
             in >> book >> importo >> nota;
             archivio.aggiornamento_bloccato([&](portfolio::Documento& d) {
                 portfolio::regola_disponibile(d, book, importo, nota, "deposito");
+            });
+            rispondi("ok");
+        } else if (comando == "segna") {
+            std::string surebet, esito, book;
+            double quota = 0, stake = 0;
+            in >> surebet >> esito >> book >> quota >> stake;
+            const portfolio::Documento messaggio = {
+                {"id", surebet},
+                {"match", surebet},
+                {"gambe",
+                 {{{"esito", "1"}, {"bookmaker", book}, {"quota", quota}},
+                  {{"esito", "2"}, {"bookmaker", book}, {"quota", quota}}}}};
+            archivio.aggiornamento_bloccato([&](portfolio::Documento& d) {
+                portfolio::segna_giocata(d, {.surebet = messaggio,
+                                             .esito = esito,
+                                             .bookmaker = book,
+                                             .quota_giocata = quota,
+                                             .stake = stake});
             });
             rispondi("ok");
         } else if (comando == "tick") {

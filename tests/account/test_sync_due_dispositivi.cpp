@@ -136,22 +136,21 @@ struct Conteggio {
     int persi = 0;
 };
 
-// Deposits by amount (each one made has an amount of its own).
+// Every movement by its note (each one made has a note of its own).
 Conteggio conta(const json& documento, const std::set<std::string>& fatti) {
     std::multiset<std::string> presenti;
     double somma = 0;
     for (const auto& m : documento["movimenti"]) {
-        if (m["tipo"] == "deposito") {
-            presenti.insert(m["note"].get<std::string>());
-        }
+        presenti.insert(m["note"].get<std::string>());
         somma += m["importo"].get<double>();
     }
     Conteggio c;
     for (const std::string& nota : fatti) {
         ++c.fatti;
         c.persi += presenti.count(nota) == 0 ? 1 : 0;
-        EXPECT_LE(presenti.count(nota), 1U) << "deposito contato due volte: " << nota;
+        EXPECT_LE(presenti.count(nota), 1U) << "movimento contato due volte: " << nota;
     }
+    EXPECT_EQ(presenti.size(), fatti.size()) << "movimenti che nessuno ha fatto";
     const double saldo = documento["conti"]["snai"]["disponibile"].get<double>();
     EXPECT_NEAR(saldo, somma, 0.001) << "saldo diverso dai movimenti";
     return c;
@@ -183,6 +182,13 @@ protected:
         fatti_.insert(nota);
     }
 
+    // A leg placed on a surebet of its own (its `puntata` movement is "{id} [{esito}]").
+    void segna(Dispositivo& d, const std::string& surebet, const char* esito) {
+        ++n_;
+        d.comando("segna " + surebet + " " + esito + " snai 2.1 " + std::to_string(n_) + ".5");
+        fatti_.insert(surebet + " [" + esito + "]");
+    }
+
     void tick_entrambi() {
         a_->comando("tick");
         b_->comando("tick");
@@ -198,7 +204,7 @@ protected:
         const json doc_b = b_->documento();
         const Conteggio ca = conta(doc_a, fatti_);
         const Conteggio cb = conta(doc_b, fatti_);
-        std::cout << "[" << scenario << "] depositi fatti " << ca.fatti << ", persi su A "
+        std::cout << "[" << scenario << "] movimenti fatti " << ca.fatti << ", persi su A "
                   << ca.persi << ", persi su B " << cb.persi << std::endl;
         EXPECT_EQ(ca.persi, 0);
         EXPECT_EQ(cb.persi, 0);
@@ -223,6 +229,19 @@ TEST_F(DueDispositivi, DepositiNelloStessoSecondoRestanoSuEntrambi) {
         tick_entrambi();
     }
     conta_alla_fine("stesso secondo");
+}
+
+TEST_F(DueDispositivi, GiocateEDepositiNelloStessoSecondoRestanoSuEntrambi) {
+    for (int giro = 0; giro < 2; ++giro) {
+        const std::string surebet = "partita" + std::to_string(giro);
+        // Both outcomes of one surebet, one on each device, and a deposit beside them.
+        segna(*a_, surebet, "1");
+        segna(*b_, surebet, "2");
+        deposita(*b_, "B");
+        attendi_entrambi(*a_, *b_, 2500);
+        tick_entrambi();
+    }
+    conta_alla_fine("giocate");
 }
 
 TEST_F(DueDispositivi, UnDispositivoFuoriLineaPerPiuMinutiNonPerdeNulla) {
