@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <map>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -219,4 +220,30 @@ TEST(EsportazioniPortafoglio, XlsxConNumeriEDateTipizzati) {
     EXPECT_EQ(riepilogo.at("Volume €"), j["volume"]);
     EXPECT_EQ(riepilogo.at("Sessioni liquidate"), j["sessioni_liquidate"]);
     EXPECT_EQ(riepilogo.at("snai"), j["per_bookmaker"]["snai"]["sessioni"]);
+}
+
+// The format offered first follows the system's locale, which a process reads once at start:
+// the test runs itself again under an Italian and an English locale.
+TEST(EsportazioniPortafoglio, FormatoPreselezionatoDalLocaleDelSistema) {
+    if (const QByteArray atteso = qgetenv("QUILLMERE_ATTESA_VIRGOLA"); !atteso.isEmpty()) {
+        const FormatoCsv f = formato_csv_del_sistema();
+        EXPECT_EQ(f.virgola_decimale, atteso == "1");
+        EXPECT_EQ(f.separatore, atteso == "1" ? ';' : ',');
+        EXPECT_TRUE(f.bom);
+        return;
+    }
+    for (const auto& [locale, virgola] :
+         {std::pair{"it_IT.UTF-8", "1"}, std::pair{"en_US.UTF-8", "0"},
+          std::pair{"de_DE.UTF-8", "1"}}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+        env.insert(QStringLiteral("QUILLMERE_ATTESA_VIRGOLA"), QString::fromLatin1(virgola));
+        p.setProcessEnvironment(env);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=EsportazioniPortafoglio."
+                                "FormatoPreselezionatoDalLocaleDelSistema")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0) << locale << "\n" << p.readAllStandardOutput().toStdString();
+    }
 }
