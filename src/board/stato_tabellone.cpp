@@ -459,10 +459,15 @@ void StatoTabellone::_ricalcola_e_rifiltra_tutto() {
     Impostazioni imp = impostazioni();
     imp.rimanda_ricerca = true;
     const double adesso = dip_.adesso();
+    std::vector<std::string> visibilita;
     for (auto& [chiave, r] : righe_) {
+        const bool prima = r.visibile;
         aggiorna(r, imp, adesso);
+        if (r.visibile != prima) {
+            visibilita.push_back(chiave);
+        }
     }
-    Q_EMIT righe_tutte_cambiate();
+    Q_EMIT righe_tutte_cambiate(visibilita);
     conta();
 }
 

@@ -95,8 +95,9 @@ Q_SIGNALS:
     void riga_in_rimozione(const std::string& chiave);
     // What a row shows changed; `forma` when its legs or alternatives changed in number.
     void riga_cambiata(const std::string& chiave, bool forma);
-    // Every row may have changed (a refresh of the whole board).
-    void righe_tutte_cambiate();
+    // Every row may show something else (a refresh of the whole board); `visibilita` lists the
+    // rows that were shown and are hidden now, or the other way round.
+    void righe_tutte_cambiate(const std::vector<std::string>& visibilita);
     void conteggio_cambiato(int visibili);
     // The filters saw sport, market or bookmaker values they did not know: the caller saves
     // the configuration.

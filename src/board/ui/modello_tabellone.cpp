@@ -228,30 +228,49 @@ void ModelloTabellone::cambiate_celle(int riga, Voce& voce) {
     }
 }
 
-void ModelloTabellone::tutte_cambiate() {
+bool ModelloTabellone::stessa_forma(const Voce& voce) {
+    const auto& gambe = voce.riga->gambe;
+    if (gambe.size() != voce.forma.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < gambe.size(); ++i) {
+        const int alternative =
+            i < GAMBE_CON_ALTERNATIVE ? static_cast<int>(gambe[i].alternative.size()) : 0;
+        if (alternative != voce.forma[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void ModelloTabellone::tutte_cambiate(const std::vector<std::string>& visibilita) {
     // Rows whose sub-rows changed in number are told so one by one; a layout change of the whole
     // board would drop the proxy's mappings under the indexes the tree still holds.
     for (std::size_t i = 0; i < voci_.size(); ++i) {
         Voce& v = voci_[i];
-        if (v.forma != forma_di(*v.riga)) {
+        if (!stessa_forma(v)) {
             rifai_sottorighe(static_cast<int>(i), v);
         }
     }
-    if (voci_.empty()) {
-        return;
+    // Only the rows that were shown and are hidden now, or the other way round, are told: the
+    // proxy filters them again. The other cells are worked out when painted.
+    for (const std::string& chiave : visibilita) {
+        const QModelIndex i = indice_riga(chiave);
+        if (i.isValid()) {
+            Q_EMIT dataChanged(i, index(i.row(), COL_RISCHIO - 1));
+        }
     }
-    // One change for the whole board: the view paints what it shows again.
     const int ultima = static_cast<int>(voci_.size()) - 1;
-    Q_EMIT dataChanged(index(0, 0), index(ultima, COL_RISCHIO - 1));
     bool ordine = false;
     for (Voce& v : voci_) {
         QVariant nuovo = valore_per_ordinare(*v.riga);
         ordine = ordine || nuovo != v.ordinata;
         v.ordinata = std::move(nuovo);
     }
-    if (ordine) {
+    if (ordine && ultima >= 0) {
         Q_EMIT dataChanged(index(0, COL_RISCHIO), index(ultima, COL_RISCHIO));
     }
+    Q_EMIT da_ridisegnare();
 }
 
 void ModelloTabellone::colonna_cambiata(int colonna) {

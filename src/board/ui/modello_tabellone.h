@@ -60,6 +60,8 @@ public:
 
 Q_SIGNALS:
     void righe_in_attesa_cambiate(int quante);
+    // Cells changed everywhere while no row came, went or moved: painting again is enough.
+    void da_ridisegnare();
 
 private:
     struct Voce {
@@ -71,7 +73,8 @@ private:
     void inserisci(const std::vector<std::string>& chiavi);
     void rimuovi(const std::string& chiave);
     void cambiata(const std::string& chiave, bool forma);
-    void tutte_cambiate();
+    void tutte_cambiate(const std::vector<std::string>& visibilita);
+    static bool stessa_forma(const Voce& voce);
     // Tells the view that the sub-rows of a row were built anew.
     void rifai_sottorighe(int riga, Voce& voce);
     void cambiate_celle(int riga, Voce& voce);
