@@ -27,6 +27,21 @@ TEST(CorpiServizio, UnaRispostaOltreIlLimiteVieneTroncataComeErrore) {
     }
 }
 
+TEST(CorpiServizio, UnaBombaGzipEUnServizioCheGocciolaFinisconoComeErroriDelServizio) {
+    // The client asks for no compression: a service sending gzip anyway is read as it came,
+    // bounded by its raw size, and is no JSON.
+    ServerOstile bomba(Modo::gzip, 1024 * MIB);
+    const RispostaServizio b = _richiesta_json("GET", bomba.url() + "/api/v1/me");
+    EXPECT_EQ(b.payload["errore"], "risposta_non_valida");
+    // One byte a second ends at the request's time-out.
+    imposta_timeout_richieste(std::chrono::milliseconds(700));
+    ServerOstile lento(Modo::lento, 100000);
+    const RispostaServizio l = _richiesta_json("GET", lento.url() + "/api/v1/me");
+    imposta_timeout_richieste(std::chrono::seconds(TIMEOUT_S));
+    EXPECT_EQ(l.payload["errore"], "timeout");
+    EXPECT_EQ(l.stato, 0);
+}
+
 TEST(CorpiServizio, UnCorpoOltreIlLimiteNonVieneInviato) {
     ServerOstile server(Modo::enorme, 16);
     const std::string corpo(quillmere::LIMITE_SCAMBIO_PORTAFOGLIO + 1, ' ');
