@@ -1,6 +1,7 @@
 #include "board/riga_tabellone.h"
 
 #include "base/bookmaker/catalogo_bookmaker.h"
+#include "base/commissione.h"
 #include "base/numeri.h"
 #include "board/inizio_vicino.h"
 
@@ -56,15 +57,22 @@ AlternativaRiga decodifica_alternativa(RigaTabellone& riga, const GambaRiga& gam
     return a;
 }
 
-// The odds each leg is worked out with: the manual odds where the user typed some.
-void quote_per_stake(RigaTabellone& riga, const json& gambe, std::vector<json>& quote) {
+// The odds each leg is worked out with: the manual odds where the user typed some. The
+// stakes use them net of the bookmaker's exchange commission; the odds shown stay gross.
+void quote_per_stake(RigaTabellone& riga, const json& gambe, std::vector<json>& quote,
+                     const json& commissioni) {
     quote.clear();
     riga.quote_calcolo.clear();
     for (std::size_t i = 0; i < gambe.size(); ++i) {
         const auto manuale = riga.quote_manuali.find(static_cast<int>(i));
         quote.push_back(manuale != riga.quote_manuali.end() ? json(manuale->second)
                                                             : campo_o(gambe[i], "quota"));
-        riga.quote_calcolo.push_back(numero(quote.back()));
+        std::optional<double> q = numero(quote.back());
+        if (q) {
+            q = base::quota_netta(
+                *q, base::commissione_in_tabella(commissioni, testo_campo(gambe[i], "bookmaker")));
+        }
+        riga.quote_calcolo.push_back(q);
     }
 }
 
@@ -190,11 +198,22 @@ IdentitaSottoriga identita_sottoriga(const RigaTabellone& riga, const PosizioneS
     return id;
 }
 
+const json& commissioni_config(const json& config) {
+    static const json vuota = json::object();
+    if (!config.is_object()) {
+        return vuota;
+    }
+    const auto it = config.find(base::CHIAVE_COMMISSIONI);
+    return it != config.end() && it->is_object() ? *it : vuota;
+}
+
 void decodifica_riga(RigaTabellone& riga, double adesso, const json& config, bool protezione) {
     decodifica_testata(riga, adesso, config, protezione);
     const json& gambe = array_campo(riga.surebet, "gambe");
     std::vector<json> quote;
-    quote_per_stake(riga, gambe, quote);
+    const json& commissioni = commissioni_config(config);
+    quote_per_stake(riga, gambe, quote, commissioni);
+    riga.decodifica_commissioni = commissioni;
     const GambeInGioco in_gioco = gambe_in_gioco(riga);
     riga.gambe.assign(gambe.size(), {});
     for (std::size_t i = 0; i < gambe.size(); ++i) {

@@ -91,6 +91,7 @@ struct RigaTabellone {
     std::optional<MappaSaldi> saldi_preferenza;
     bool decodifica_protezione = true;
     QuoteManuali decodifica_quote_manuali;
+    json decodifica_commissioni = json::object();
     bool passa_filtri_surebet = false;
     std::uint64_t filtri_generazione = 0;
 
@@ -129,6 +130,9 @@ struct PosizioneSottoriga {
 std::optional<PosizioneSottoriga> trova_sottoriga(const RigaTabellone& riga,
                                                   const IdentitaSottoriga& identita);
 IdentitaSottoriga identita_sottoriga(const RigaTabellone& riga, const PosizioneSottoriga& p);
+
+// The exchange commissions of the configuration (an empty table when none is set).
+const json& commissioni_config(const json& config);
 
 // Decodes the stored surebet into the row's legs, texts and price-change memory.
 void decodifica_riga(RigaTabellone& riga, double adesso, const json& config, bool protezione);

@@ -378,7 +378,8 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
         pulisci_quote_manuali(r.quote_manuali, r.surebet);
     }
     decodificare = decodificare || r.decodifica_protezione != imp.protezione ||
-                   r.decodifica_quote_manuali != r.quote_manuali;
+                   r.decodifica_quote_manuali != r.quote_manuali ||
+                   r.decodifica_commissioni != commissioni_config(*dip_.config);
     bool forma_cambiata = false;
     if (decodificare) {
         const std::vector<std::size_t> prima = forma(r);

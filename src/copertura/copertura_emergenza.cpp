@@ -1,6 +1,7 @@
 #include "copertura/copertura_emergenza.h"
 
 #include "base/bookmaker/catalogo_bookmaker.h"
+#include "base/commissione.h"
 #include "base/id_surebet.h"
 #include "base/numeri.h"
 #include "base/testi_importi.h"
@@ -150,6 +151,11 @@ CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
     return c;
 }
 
+double quota_netta_book(const json& commissioni, std::string_view bookmaker, double quota) {
+    return base::quota_netta(quota,
+                             base::commissione_in_tabella(commissioni, _chiave_book(bookmaker)));
+}
+
 std::string testo_stake_copertura(double stake, int decimali) {
     return "punta " + testo_euro_attaccato(stake, decimali);
 }
@@ -238,6 +244,7 @@ AperturaCopertura prepara_copertura(const RichiestaCopertura& r, const json& doc
     dati.decimali = r.decimali;
     dati.saldi = r.saldi;
     dati.preferisci_book_conti = r.preferisci_book_conti;
+    dati.commissioni = r.commissioni;
 
     std::optional<double> stake_reale;
     std::optional<double> quota_reale;

@@ -34,6 +34,9 @@ struct DatiCopertura {
     BookPerEsito book_usati_per_esito;
     // The outcome whose row comes first (the clicked one), when any.
     std::string esito_primo;
+    // `commissioni_book` of the configuration: what a win on each bookmaker pays back is
+    // worked out net of it.
+    json commissioni = json::object();
 };
 
 // One outcome to cover: the leg it comes from and its ordered options
@@ -76,6 +79,9 @@ struct CalcoloCopertura {
 CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
                                    const std::vector<std::optional<double>>& quote);
 
+// The odds of a bookmaker net of its commission in `commissioni` (the odds themselves without).
+double quota_netta_book(const json& commissioni, std::string_view bookmaker, double quota);
+
 // "punta {stake}€".
 std::string testo_stake_copertura(double stake, int decimali);
 // The result line; `positivo` tells the colour.
@@ -112,6 +118,7 @@ struct RichiestaCopertura {
     bool preferisci_book_conti = true;
     std::optional<double> stake_reale;
     std::optional<double> quota_reale;
+    json commissioni = json::object();
 };
 
 // The outcomes still to cover against the last mark on this surebet (by its `id`, else the

@@ -5,6 +5,7 @@
 #include "base/testo.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
+#include "portfolio/ritorno_gamba.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
             g["vinta"] = vinta;
             g["rimborsata"] = false;
             if (vinta && !book.empty() && quota >= 1.01) {
-                const double ritorno = arrotonda(stake * quota, 2);
+                const double ritorno = ritorno_gamba_vinta(g);
                 pnl += ritorno - stake;
                 muovi_disponibile(documento, book, ritorno);
                 aggiungi_movimento(documento, "vincita", book, ritorno, id_sessione, &id_gamba,
@@ -112,7 +113,7 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
                 importo = arrotonda(stake, 2);
                 nota = etichetta_gamba(*sessione, g) + " storno rimborso (riapertura)";
             } else if (vero_campo(g, "vinta") && quota >= 1.01) {
-                importo = arrotonda(stake * quota, 2);
+                importo = ritorno_gamba_vinta(g);
                 nota = etichetta_gamba(*sessione, g) + " storno vincita (riapertura)";
             }
             if (!book.empty() && importo > 0.0) {

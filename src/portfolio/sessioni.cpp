@@ -1,12 +1,14 @@
 #include "portfolio/sessioni.h"
 
 #include "base/campi_json.h"
+#include "base/commissione.h"
 #include "base/id_surebet.h"
 #include "base/numeri.h"
 #include "base/tempo_iso.h"
 #include "base/testo.h"
 #include "portfolio/conti.h"
 #include "portfolio/errore_portafoglio.h"
+#include "portfolio/ritorno_gamba.h"
 
 #include <cctype>
 #include <cmath>
@@ -377,6 +379,12 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     gamba["stato"] = GAMBA_PIAZZATA;
     gamba["segnata_il"] = base::ora_iso_locale();
     gamba["vinta"] = nullptr;
+    // A leg placed without one keeps the record it always had.
+    if (const double c = base::commissione_valida(a.commissione); c > 0.0) {
+        gamba[CHIAVE_COMMISSIONE_GAMBA] = c;
+    } else {
+        gamba.erase(CHIAVE_COMMISSIONE_GAMBA);
+    }
 
     muovi_disponibile(documento, book, -stake);
     const std::string gamba_id = testo_campo(gamba, "id", "");
@@ -499,8 +507,7 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
             delta = 0.0;
         } else if (liquidata && vinta_vera) {
             // A win without valid odds was counted as a loss and credited nothing.
-            const double quota = numero_o(*gamba, "quota_giocata", 0.0, Lettura::anche_testo);
-            const double ritorno = quota >= 1.01 ? arrotonda(stake * quota, 2) : 0.0;
+            const double ritorno = ritorno_gamba_vinta(*gamba);
             delta = arrotonda(stake - ritorno, 2);
             delta_pnl = -(ritorno - stake);
         } else if (liquidata && vinta_falsa) {

@@ -61,6 +61,8 @@ struct ArgomentiSegnaGiocata {
     double quota_giocata = 0.0;
     double stake = 0.0;
     std::optional<double> quota_alert = {};
+    // Percent of the net winnings the bookmaker keeps; recorded on the leg when above 0.
+    double commissione = 0.0;
 };
 // Marks a leg placed and debits its stake; returns the session.
 Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& argomenti);

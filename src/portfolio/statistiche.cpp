@@ -3,6 +3,7 @@
 #include "base/campi_json.h"
 #include "base/numeri.h"
 #include "base/testo.h"
+#include "portfolio/ritorno_gamba.h"
 
 #include <algorithm>
 #include <limits>
@@ -31,7 +32,7 @@ double _pnl_gamba(const Documento& g, double stake) {
     const double quota = numero_o(g, "quota_giocata", 0.0, Lettura::anche_testo);
     if (vero_campo(g, "vinta") && !rifila(testo_campo(g, "bookmaker", "")).empty() &&
         quota >= 1.01) {
-        return arrotonda(stake * quota, 2) - stake;
+        return ritorno_gamba_vinta(g) - stake;
     }
     return -stake;
 }

@@ -12,6 +12,7 @@
 #include "portfolio/estratto_conto.h"
 #include "portfolio/liquidazione.h"
 #include "portfolio/quote_chiusura.h"
+#include "portfolio/ritorno_gamba.h"
 #include "portfolio/sessioni.h"
 #include "portfolio/statistiche.h"
 #include "portfolio/testo_json.h"

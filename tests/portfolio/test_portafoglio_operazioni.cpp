@@ -532,3 +532,67 @@ TEST(Liquidazione, SessioniDovuteEPnlDelPeriodo) {
     EXPECT_EQ(pnl["sessioni_liquidate"], 3);
     EXPECT_EQ(pnl["sessioni_spezzate_nel_pnl"], 1);
 }
+
+TEST(Commissione, LaGambaVintaRendeLaVincitaNettaInOgniPassaggio) {
+    struct Caso {
+        double quota;
+        double stake;
+        double commissione; // 0: the leg is recorded as it always was
+        double ritorno;     // round2(stake x (1 + (q - 1)(1 - c))), by hand
+    };
+    const Caso casi[] = {
+        {2.10, 50.0, 5.0, 102.25}, {2.10, 50.0, 0.0, 105.0},
+        {3.00, 33.33, 2.0, 98.66}, // 33.33 x 2.96 = 98.6568
+        {1.85, 10.0, 6.5, 17.95},  // 10 x 1.79475 = 17.9475, binary value below the tie
+        {2.05, 0.01, 5.0, 0.02},   // 0.019975
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.commissione);
+        SCOPED_TRACE(c.quota);
+        Documento d = documento_vuoto();
+        const Documento sb = surebet_due_vie();
+        Documento s = segna_giocata(d, {.surebet = sb,
+                                        .esito = "1",
+                                        .bookmaker = "A",
+                                        .quota_giocata = c.quota,
+                                        .stake = c.stake,
+                                        .commissione = c.commissione});
+        const Documento& gamba = s["gambe"][0];
+        EXPECT_EQ(gamba.contains("commissione"), c.commissione > 0.0);
+        EXPECT_EQ(ritorno_gamba_vinta(gamba), c.ritorno);
+        const std::string sid = s["id"];
+        const double prima = disponibile(d, "A");
+
+        s = liquida_sessione(d, sid, {"1"});
+        EXPECT_EQ(disponibile(d, "A"), quillmere::arrotonda(prima + c.ritorno, 2));
+        EXPECT_EQ(movimenti_di_tipo(d, "vincita").back()["importo"], c.ritorno);
+        EXPECT_EQ(s["pnl_realizzato"], quillmere::arrotonda(c.ritorno - c.stake, 2));
+        EXPECT_NEAR(pnl_gamba(s["gambe"][0]), c.ritorno - c.stake, 1e-9);
+
+        annulla_liquidazione(d, sid);
+        EXPECT_EQ(movimenti_di_tipo(d, "storno_liquidazione").back()["importo"], -c.ritorno);
+        EXPECT_EQ(disponibile(d, "A"), prima);
+
+        // Removing the won leg takes back exactly what its win credited.
+        s = liquida_sessione(d, sid, {"1"});
+        elimina_gamba(d, sid, s["gambe"][0]["id"].get<std::string>());
+        EXPECT_EQ(disponibile(d, "A"), quillmere::arrotonda(prima + c.stake, 2));
+        EXPECT_EQ(d["sessioni"][0]["pnl_realizzato"], 0.0);
+    }
+}
+
+TEST(Commissione, UnaGambaSenzaChiaveComeNeiFileDiPrima) {
+    // The same leg with the key absent, at 0 and written by an older build settles alike.
+    Documento d = documento_vuoto();
+    const Documento sb = surebet_due_vie();
+    const Documento s = segna(d, sb, "1", "A", 2.1, 50);
+    Documento gamba = s["gambe"][0];
+    EXPECT_FALSE(gamba.contains("commissione"));
+    EXPECT_EQ(ritorno_gamba_vinta(gamba), quillmere::arrotonda(50 * 2.1, 2));
+    gamba["commissione"] = 0.0;
+    EXPECT_EQ(ritorno_gamba_vinta(gamba), quillmere::arrotonda(50 * 2.1, 2));
+    gamba["commissione"] = "5";
+    EXPECT_EQ(ritorno_gamba_vinta(gamba), 102.25) << "numbers stored as text are read as numbers";
+    gamba["quota_giocata"] = 1.0;
+    EXPECT_EQ(ritorno_gamba_vinta(gamba), 0.0);
+}

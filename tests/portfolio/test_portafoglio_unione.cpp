@@ -370,4 +370,29 @@ TEST(UnionePortafoglio, LaCopiaLocaleTieneLeSueChiaviInCima) {
     EXPECT_DOUBLE_EQ(fuso["conti"]["A"]["disponibile"].get<double>(), 3.0);
 }
 
+TEST(UnionePortafoglio, LeChiaviNuoveDiGambeEContiArrivanoDaOgniLato) {
+    Documento base = documento_vuoto();
+    base_conti(base);
+    Documento locale = base;
+    segna_giocata(locale, {.surebet = SUREBET,
+                           .esito = "1",
+                           .bookmaker = "A",
+                           .quota_giocata = 2.1,
+                           .stake = 10,
+                           .commissione = 5.0});
+    locale["conti"]["A"]["chiave_futura"] = "dal locale";
+    Documento remoto = base;
+    deposita(remoto, "B", 5.0);
+    remoto["conti"]["B"]["chiave_futura"] = 7;
+    for (const bool invertiti : {false, true}) {
+        const Documento fuso = invertiti ? unisci_documenti(base, remoto, locale).documento
+                                         : unisci_documenti(base, locale, remoto).documento;
+        ASSERT_EQ(fuso["sessioni"].size(), 1u);
+        EXPECT_EQ(fuso["sessioni"][0]["gambe"][0]["commissione"], 5.0);
+        EXPECT_EQ(fuso["conti"]["A"]["chiave_futura"], "dal locale");
+        EXPECT_EQ(fuso["conti"]["B"]["chiave_futura"], 7);
+        EXPECT_DOUBLE_EQ(fuso["conti"]["B"]["disponibile"].get<double>(), 105.0);
+    }
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
 #include "base/colori_tema.h"
+#include "base/commissione.h"
 #include "base/lettura_config.h"
 #include "base/log.h"
 #include "base/numeri.h"
@@ -325,6 +326,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     pagine_->riserva(QStringLiteral("conti"));
     pagine_->riserva(QStringLiteral("registro"));
     pannello_conti_ = new portfolio::PannelloConti(*archivio_);
+    pannello_conti_->imposta_config(&config_);
     connect(pannello_conti_, &portfolio::PannelloConti::dati_cambiati, this,
             [this] { dopo_modifica_portafoglio(); });
     pagine_->registra(QStringLiteral("conti"), QStringLiteral("Conti"),
@@ -479,6 +481,13 @@ void FinestraPrincipale::collega_impostazioni() {
             solo("notifica_desktop_attiva"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::notifica_desktop_toggled, vassoio_,
             &VassoioFinestra::imposta_attiva);
+    connect(puntate, &portfolio::PannelloImpostazioniPuntate::commissione_cambiata, this,
+            [this](const QString& bookmaker, double percentuale) {
+                base::imposta_commissione_book(config_, bookmaker.toStdString(), percentuale);
+                salva_config();
+                tabellone_->_ricalcola_e_rifiltra_tutto();
+                pannello_conti_->ricarica();
+            });
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::chiedi_dopo_click_toggled, this,
             solo("portafoglio_chiedi_dopo_click"));
     connect(puntate, &portfolio::PannelloImpostazioniPuntate::copertura_scoperta_toggled, this,

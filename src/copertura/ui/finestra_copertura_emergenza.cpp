@@ -1,6 +1,7 @@
 #include "copertura/ui/finestra_copertura_emergenza.h"
 
 #include "base/colori_tema.h"
+#include "base/commissione.h"
 #include "base/testi_importi.h"
 #include "base/ui/casella_decimale.h"
 #include "board/dettaglio/ui/etichetta_esito.h"
@@ -43,6 +44,7 @@ std::optional<CoperturaSegnata> segna_con_dialogo(portfolio::Archivio& archivio,
                                                   const SegnaCopertura& s) {
     portfolio::FinestraSegnaGiocata dialogo(archivio, s.surebet, s.esito, s.bookmaker, s.quota,
                                             s.stake, parent);
+    dialogo.imposta_commissione(s.commissione);
     if (dialogo.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -191,13 +193,24 @@ std::optional<json> FinestraCoperturaEmergenza::opzione_selezionata(int riga) co
     return o;
 }
 
+double FinestraCoperturaEmergenza::quota_ancora_netta() const {
+    const auto indice = static_cast<std::size_t>(dati_.indice_ancora);
+    const std::string book =
+        indice < dati_.gambe.size() ? testo_campo(dati_.gambe[indice], "bookmaker") : "";
+    return quota_netta_book(dati_.commissioni, book, spin_quota_->value());
+}
+
 void FinestraCoperturaEmergenza::_ricalcola() {
     std::vector<std::optional<double>> quote;
     for (int i = 0; i < numero_righe(); ++i) {
         const auto o = opzione_selezionata(i);
-        quote.push_back(o ? numero_campo(*o, "quota") : std::nullopt);
+        auto quota = o ? numero_campo(*o, "quota") : std::nullopt;
+        if (quota) {
+            quota = quota_netta_book(dati_.commissioni, testo_campo(*o, "bookmaker"), *quota);
+        }
+        quote.push_back(quota);
     }
-    calcolo_ = calcola_copertura(spin_stake_->value(), spin_quota_->value(), quote);
+    calcolo_ = calcola_copertura(spin_stake_->value(), quota_ancora_netta(), quote);
     const auto& colori = base::colori_tema();
     for (int i = 0; i < numero_righe(); ++i) {
         QLabel* label = righe_[static_cast<std::size_t>(i)].lbl_stake;
@@ -262,7 +275,9 @@ void FinestraCoperturaEmergenza::segna_riga(int riga) {
     s.esito = testo_campo(dati_.gambe[static_cast<std::size_t>(r.indice_gamba)], "esito");
     s.bookmaker = testo_campo(*o, "bookmaker");
     s.quota = *quota;
-    s.stake = stake_da_segnare(spin_stake_->value(), spin_quota_->value(), *quota);
+    s.commissione = base::commissione_in_tabella(dati_.commissioni, _chiave_book(s.bookmaker));
+    s.stake = stake_da_segnare(spin_stake_->value(), quota_ancora_netta(),
+                               base::quota_netta(*quota, s.commissione));
     const auto segnata =
         azioni_.segna ? azioni_.segna(this, s) : segna_con_dialogo(archivio_, this, s);
     if (!segnata) {

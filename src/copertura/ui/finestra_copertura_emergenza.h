@@ -35,6 +35,7 @@ struct SegnaCopertura {
     std::string bookmaker;
     double quota = 0.0;
     double stake = 0.0;
+    double commissione = 0.0; // percent, of the cover's bookmaker
 };
 
 // What the window does outside itself; left empty, the real dialogs, boxes and browser.
@@ -72,6 +73,8 @@ public:
 
     // The option selected in a row, or nothing.
     std::optional<json> opzione_selezionata(int riga) const;
+    // The anchor's real odds net of its bookmaker's commission.
+    double quota_ancora_netta() const;
 
 Q_SIGNALS:
     void copertura_registrata();

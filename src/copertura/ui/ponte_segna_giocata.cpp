@@ -2,6 +2,7 @@
 
 #include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
+#include "base/commissione.h"
 #include "base/lettura_config.h"
 #include "base/numeri.h"
 #include "base/testi_importi.h"
@@ -128,6 +129,9 @@ bool PonteSegnaGiocata::_apri_segna_giocata(const IdentitaSottoriga& identita) {
     portfolio::FinestraSegnaGiocata dialogo(archivio_, record->surebet, esito, bookmaker, quota,
                                             numero_campo(gamba, "stake"), dip_.finestra,
                                             dip_.risposte_segna);
+    if (dip_.config != nullptr) {
+        dialogo.imposta_commissione(base::commissione_book(*dip_.config, bookmaker));
+    }
     const bool salvata =
         dip_.esegui_segna ? dip_.esegui_segna(dialogo) : dialogo.exec() == QDialog::Accepted;
     if (!salvata) {
@@ -209,6 +213,10 @@ void PonteSegnaGiocata::_apri_copertura_emergenza(const std::string& chiave, int
         r.saldi = dip_.saldi();
     }
     r.preferisci_book_conti = base::leggi_bool(config, "preferisci_book_conti");
+    if (const auto it = config.find(base::CHIAVE_COMMISSIONI);
+        it != config.end() && it->is_object()) {
+        r.commissioni = *it;
+    }
     r.stake_reale = stake_reale;
     r.quota_reale = quota_reale;
     const bool aperta = apri_finestra_copertura(

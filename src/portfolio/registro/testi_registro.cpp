@@ -7,6 +7,7 @@
 #include "base/testi_importi.h"
 #include "base/testo.h"
 #include "portfolio/registro/righe_registro.h"
+#include "portfolio/ritorno_gamba.h"
 
 #include <algorithm>
 
@@ -103,6 +104,9 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
         testo += " — " + testo_euro_attaccato(*stake, 0);
         if (const auto quota = quota_gamba(gamba)) {
             testo += " @ " + testo_quota_fissa(*quota, 2);
+        }
+        if (const double c = commissione_gamba(gamba); c > 0.0) {
+            testo += " (comm. " + testo_percento(c, 2) + ")";
         }
     }
     std::string c = colore(colori, "testo");

@@ -2,6 +2,7 @@
 
 #include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
+#include "base/commissione.h"
 #include "base/log.h"
 #include "base/numeri.h"
 #include "base/testi_importi.h"
@@ -65,7 +66,8 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Archivio& archivio, Documento surebet
     , lbl_titolo_(new QLabel)
     , spin_quota_(new base::CasellaDecimale)
     , spin_stake_(new base::CasellaDecimale)
-    , lbl_disponibile_(new QLabel) {
+    , lbl_disponibile_(new QLabel)
+    , lbl_commissione_(new QLabel) {
     setWindowTitle(QString::fromUtf8(TITOLO));
     setMinimumWidth(420);
     const std::string etichetta = _etichetta_book(bookmaker_);
@@ -102,13 +104,40 @@ FinestraSegnaGiocata::FinestraSegnaGiocata(Archivio& archivio, Documento surebet
         q(testo_euro(numero_o(snap, "impegnato", 0.0, Lettura::anche_testo))) +
         QStringLiteral(")"));
     form->addRow(lbl_disponibile_);
+    lbl_commissione_->setObjectName(QStringLiteral("labSegnaCommissione"));
+    lbl_commissione_->setWordWrap(true);
+    lbl_commissione_->hide();
+    form->addRow(lbl_commissione_);
     layout->addLayout(form);
+    connect(spin_quota_, &QDoubleSpinBox::valueChanged, this,
+            &FinestraSegnaGiocata::aggiorna_commissione);
+    connect(spin_stake_, &QDoubleSpinBox::valueChanged, this,
+            &FinestraSegnaGiocata::aggiorna_commissione);
 
     auto* bottoni = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel);
     bottone_salva_ = bottoni->button(QDialogButtonBox::Save);
     connect(bottoni, &QDialogButtonBox::accepted, this, &FinestraSegnaGiocata::salva);
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(bottoni);
+}
+
+void FinestraSegnaGiocata::imposta_commissione(double percentuale) {
+    commissione_ = base::commissione_valida(percentuale);
+    aggiorna_commissione();
+}
+
+void FinestraSegnaGiocata::aggiorna_commissione() {
+    lbl_commissione_->setVisible(commissione_ > 0.0);
+    if (commissione_ == 0.0) {
+        return;
+    }
+    const double stake = spin_stake_->value();
+    const double ritorno = base::ritorno_netto(stake, spin_quota_->value(), commissione_);
+    lbl_commissione_->setText(
+        QStringLiteral("Commissione ") + q(testo_percento_virgola(commissione_, 2)) +
+        QStringLiteral(" sulla vincita netta: se vince rende ") + q(testo_euro_virgola(ritorno)) +
+        QStringLiteral(" (netto ") + q(testo_euro_virgola(ritorno - stake, 2, Segno::sempre)) +
+        QStringLiteral(")"));
 }
 
 bool FinestraSegnaGiocata::chiedi(const QString& testo) {
@@ -148,8 +177,8 @@ void FinestraSegnaGiocata::salva() {
     }
     try {
         archivio_.aggiornamento_bloccato([&](Documento& documento) {
-            segna_giocata(documento,
-                          ArgomentiSegnaGiocata{surebet_, esito_, bookmaker_, quota, stake, quota});
+            segna_giocata(documento, ArgomentiSegnaGiocata{surebet_, esito_, bookmaker_, quota,
+                                                           stake, quota, commissione_});
         });
     } catch (const ErrorePortafoglio& e) {
         avvisa(QString::fromUtf8(e.what()));

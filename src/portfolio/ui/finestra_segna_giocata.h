@@ -41,6 +41,11 @@ public:
     QLabel* lbl_titolo() const { return lbl_titolo_; }
     QLabel* lbl_disponibile() const { return lbl_disponibile_; }
     QPushButton* bottone_salva() const { return bottone_salva_; }
+    QLabel* lbl_commissione() const { return lbl_commissione_; }
+
+    // The bookmaker's exchange commission in percent: the leg records it and the dialog shows
+    // what a win pays back net of it. 0 (the default) leaves the dialog as it always was.
+    void imposta_commissione(double percentuale);
 
     const std::string& esito() const { return esito_; }
     const std::string& bookmaker() const { return bookmaker_; }
@@ -51,6 +56,7 @@ public Q_SLOTS:
 
 private:
     bool chiedi(const QString& testo);
+    void aggiorna_commissione();
     void avvisa(const QString& testo);
 
     Archivio& archivio_;
@@ -58,10 +64,12 @@ private:
     std::string esito_;
     std::string bookmaker_;
     RisposteSegnaGiocata risposte_;
+    double commissione_ = 0.0;
     QLabel* lbl_titolo_;
     QDoubleSpinBox* spin_quota_;
     QDoubleSpinBox* spin_stake_;
     QLabel* lbl_disponibile_;
+    QLabel* lbl_commissione_;
     QPushButton* bottone_salva_ = nullptr;
 };
 

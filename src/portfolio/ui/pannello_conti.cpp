@@ -2,6 +2,7 @@
 
 #include "base/bookmaker/catalogo_bookmaker.h"
 #include "base/campi_json.h"
+#include "base/commissione.h"
 #include "base/numeri.h"
 #include "base/testi_importi.h"
 #include "base/testo.h"
@@ -32,6 +33,7 @@ namespace quillmere::portfolio {
 namespace {
 
 constexpr const char* TITOLO = "Conti";
+constexpr int COLONNA_COMMISSIONE = 5;
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -73,11 +75,14 @@ void PannelloConti::costruisci() {
     spiegazione->setWordWrap(true);
     layout->addWidget(spiegazione);
 
-    tabella_ = new QTableWidget(0, 5);
+    tabella_ = new QTableWidget(0, 6);
     tabella_->setHorizontalHeaderLabels(
         {QStringLiteral("Bookmaker"), QStringLiteral("Disponibile €"),
-         QStringLiteral("Impegnato €"), QStringLiteral("Saldo contabile €"),
-         QStringLiteral("Note")});
+         QStringLiteral("Impegnato €"), QStringLiteral("Saldo contabile €"), QStringLiteral("Note"),
+         QStringLiteral("Commissione")});
+    tabella_->horizontalHeaderItem(COLONNA_COMMISSIONE)
+        ->setToolTip(QStringLiteral("Commissione exchange sulla vincita netta: si imposta in "
+                                    "Impostazioni → Puntate."));
     QHeaderView* header = tabella_->horizontalHeader();
     header->setMinimumSectionSize(72);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -85,6 +90,7 @@ void PannelloConti::costruisci() {
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
     header->setSectionResizeMode(4, QHeaderView::Interactive);
+    header->setSectionResizeMode(COLONNA_COMMISSIONE, QHeaderView::ResizeToContents);
     // The note starts narrow: in the main window's pane the bookmaker column needs the room.
     header->resizeSection(4, header->minimumSectionSize());
     tabella_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -147,6 +153,12 @@ void PannelloConti::_ricarica() {
         tabella_->setItem(r, 2, cella_importo(conto, "impegnato"));
         tabella_->setItem(r, 3, cella_importo(conto, "saldo_contabile"));
         tabella_->setItem(r, 4, new QTableWidgetItem(q(testo_campo(conto, "note", ""))));
+        const double commissione =
+            config_ != nullptr ? base::commissione_book(*config_, chiave) : 0.0;
+        auto* cella_commissione = new QTableWidgetItem(
+            commissione > 0.0 ? q(testo_percento_virgola(commissione, 2)) : QStringLiteral("—"));
+        cella_commissione->setTextAlignment(Qt::AlignCenter);
+        tabella_->setItem(r, COLONNA_COMMISSIONE, cella_commissione);
     }
     tabella_->setUpdatesEnabled(true);
 }

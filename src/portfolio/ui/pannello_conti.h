@@ -2,6 +2,7 @@
 
 #include "portfolio/ui/messaggi_portafoglio.h"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include <QWidget>
@@ -27,6 +28,11 @@ public:
     bool salva() { return true; }
     void discard() { ricarica(); }
     void ricarica() { _ricarica(); }
+    // The configuration whose exchange commissions the table shows (none: the column is 0).
+    void imposta_config(const nlohmann::ordered_json* config) {
+        config_ = config;
+        _ricarica();
+    }
 
     QTableWidget* tabella() const { return tabella_; }
     QComboBox* combo_book() const { return combo_book_; }
@@ -51,6 +57,7 @@ private:
 
     Archivio& archivio_;
     MessaggiPortafoglio messaggi_;
+    const nlohmann::ordered_json* config_ = nullptr;
     QTableWidget* tabella_ = nullptr;
     QComboBox* combo_book_ = nullptr;
     QDoubleSpinBox* spin_importo_ = nullptr;

@@ -1,9 +1,14 @@
 #include "portfolio/ui/pannello_impostazioni_puntate.h"
 
+#include "base/bookmaker/catalogo_bookmaker.h"
+#include "base/commissione.h"
 #include "base/lettura_config.h"
+#include "base/ui/casella_decimale.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
@@ -34,6 +39,8 @@ PannelloImpostazioniPuntate::PannelloImpostazioniPuntate(nlohmann::ordered_json&
     , chk_chiedi_dopo_click_(
           new QCheckBox(QStringLiteral("Chiedi di segnare la giocata al ritorno")))
     , chk_copertura_scoperta_(new QCheckBox(QStringLiteral("Copertura di emergenza")))
+    , combo_commissione_(new QComboBox)
+    , spin_commissione_(new base::CasellaDecimale)
     , conferma_(chiedi_conferma_protezione) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
     auto* layout = new QVBoxLayout(this);
@@ -67,6 +74,28 @@ PannelloImpostazioniPuntate::PannelloImpostazioniPuntate(nlohmann::ordered_json&
         QStringLiteral("Tasto rosso sulle gambe ancora da piazzare, se ne hai gia' segnata almeno "
                        "una. Disattiva = vecchio comportamento."));
     form->addRow(chk_copertura_scoperta_);
+
+    combo_commissione_->setObjectName(QStringLiteral("labComboCommissione"));
+    combo_commissione_->setMaxVisibleItems(15);
+    for (const auto& voce : BOOKMAKER_SELEZIONABILI()) {
+        combo_commissione_->addItem(QString::fromStdString(voce.etichetta),
+                                    QString::fromStdString(voce.chiave));
+    }
+    spin_commissione_->setObjectName(QStringLiteral("labSpinCommissione"));
+    spin_commissione_->setRange(0.0, 99.99);
+    spin_commissione_->setDecimals(2);
+    spin_commissione_->setSingleStep(0.5);
+    spin_commissione_->setSuffix(QStringLiteral(" %"));
+    const QString aiuto = QStringLiteral(
+        "Sugli exchange la vincita netta e' pagata meno la commissione: stake, profitto e ROI "
+        "vengono calcolati sulla quota netta 1 + (quota − 1) × (1 − commissione).\n"
+        "0 = bookmaker normale.");
+    combo_commissione_->setToolTip(aiuto);
+    spin_commissione_->setToolTip(aiuto);
+    auto* riga_commissione = new QHBoxLayout;
+    riga_commissione->addWidget(combo_commissione_, 1);
+    riga_commissione->addWidget(spin_commissione_);
+    form->addRow(QStringLiteral("Commissione exchange:"), riga_commissione);
     layout->addLayout(form);
     layout->addStretch(1);
 
@@ -87,6 +116,13 @@ PannelloImpostazioniPuntate::PannelloImpostazioniPuntate(nlohmann::ordered_json&
             Q_EMIT copertura_scoperta_toggled(v);
         }
     });
+    connect(combo_commissione_, &QComboBox::currentIndexChanged, this,
+            [this] { mostra_commissione(); });
+    connect(spin_commissione_, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (!guardia_) {
+            Q_EMIT commissione_cambiata(combo_commissione_->currentData().toString(), v);
+        }
+    });
     ricarica();
 }
 
@@ -103,6 +139,15 @@ void PannelloImpostazioniPuntate::ricarica() {
     chk_chiedi_dopo_click_->setChecked(base::leggi_bool(c, "portafoglio_chiedi_dopo_click"));
     chk_copertura_scoperta_->setChecked(base::leggi_bool(c, "copertura_emergenza_su_scoperta"));
     guardia_ = false;
+    mostra_commissione();
+}
+
+void PannelloImpostazioniPuntate::mostra_commissione() {
+    const bool prima = guardia_;
+    guardia_ = true;
+    spin_commissione_->setValue(base::commissione_book(
+        *config_, combo_commissione_->currentData().toString().toStdString()));
+    guardia_ = prima;
 }
 
 void PannelloImpostazioniPuntate::_on_protezione_toggled(bool attivo) {

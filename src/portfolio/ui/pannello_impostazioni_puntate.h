@@ -6,6 +6,8 @@
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
 
 namespace quillmere::portfolio {
 
@@ -26,21 +28,28 @@ public:
     QCheckBox* chk_protezione() const { return chk_protezione_; }
     QCheckBox* chk_chiedi_dopo_click() const { return chk_chiedi_dopo_click_; }
     QCheckBox* chk_copertura_scoperta() const { return chk_copertura_scoperta_; }
+    QComboBox* combo_commissione() const { return combo_commissione_; }
+    QDoubleSpinBox* spin_commissione() const { return spin_commissione_; }
 
 Q_SIGNALS:
     void preferisci_conti_toggled(bool attivo);
     void protezione_puntate_toggled(bool attivo);
     void chiedi_dopo_click_toggled(bool attivo);
     void copertura_scoperta_toggled(bool attivo);
+    // The exchange commission of a bookmaker, percent of the net winnings (0: none).
+    void commissione_cambiata(const QString& bookmaker, double percentuale);
 
 private:
     void _on_protezione_toggled(bool attivo);
+    void mostra_commissione();
 
     nlohmann::ordered_json* config_;
     QCheckBox* chk_preferisci_conti_;
     QCheckBox* chk_protezione_;
     QCheckBox* chk_chiedi_dopo_click_;
     QCheckBox* chk_copertura_scoperta_;
+    QComboBox* combo_commissione_;
+    QDoubleSpinBox* spin_commissione_;
     std::function<bool(QWidget*)> conferma_;
     bool guardia_ = false;
 };
