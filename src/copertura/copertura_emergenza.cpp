@@ -153,7 +153,7 @@ CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
 
 double quota_netta_book(const json& commissioni, std::string_view bookmaker, double quota) {
     return base::quota_netta(quota,
-                             base::commissione_in_tabella(commissioni, _chiave_book(bookmaker)));
+                             base::commissione_in_tabella(commissioni, chiave_book(bookmaker)));
 }
 
 std::string testo_stake_copertura(double stake, int decimali) {

@@ -275,7 +275,7 @@ void FinestraCoperturaEmergenza::segna_riga(int riga) {
     s.esito = testo_campo(dati_.gambe[static_cast<std::size_t>(r.indice_gamba)], "esito");
     s.bookmaker = testo_campo(*o, "bookmaker");
     s.quota = *quota;
-    s.commissione = base::commissione_in_tabella(dati_.commissioni, _chiave_book(s.bookmaker));
+    s.commissione = base::commissione_in_tabella(dati_.commissioni, chiave_book(s.bookmaker));
     s.stake = stake_da_segnare(spin_stake_->value(), quota_ancora_netta(),
                                base::quota_netta(*quota, s.commissione));
     const auto segnata =
