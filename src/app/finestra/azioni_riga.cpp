@@ -99,7 +99,7 @@ std::unique_ptr<QMenu> AzioniRiga::menu_per_item(const QModelIndex& indice) {
         const board::IdentitaSottoriga id = *linea;
         connect(menu->addAction(QStringLiteral("Segna giocata / non fatta...")),
                 &QAction::triggered, this,
-                [this, id] { dip_.ponte_segna->_apri_segna_giocata(id); });
+                [this, id] { dip_.ponte_segna->apri_segna_giocata(id); });
         connect(menu->addAction(QStringLiteral("Ho piazzato questa gamba (copri ora)...")),
                 &QAction::triggered, this, [this, id] {
                     const board::RigaTabellone* r = dip_.tabellone->record(id.chiave);

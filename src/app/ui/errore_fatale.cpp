@@ -37,7 +37,7 @@ void mostra_box(const QString& titolo, const QString& testo) {
 }
 
 // The box names the report only when it was written; otherwise it says why it was not.
-QString _testo_errore_fatale(bool salvato, const std::string& motivo) {
+QString testo_errore_fatale(bool salvato, const std::string& motivo) {
     std::optional<QString> percorso;
     try {
         percorso = QString::fromStdString(percorso_rapporto_crash().string());
@@ -82,7 +82,7 @@ void _mostra_e_registra_errore_fatale(std::string_view messaggio,
         std::string motivo;
         const bool salvato = scrivi_voce_crash(report, &motivo);
         const QString testo_box =
-            _testo_errore_fatale(salvato, motivo) + QStringLiteral("\n\n") +
+            testo_errore_fatale(salvato, motivo) + QStringLiteral("\n\n") +
             QString::fromUtf8(messaggio.data(), static_cast<qsizetype>(messaggio.size()));
         MostraErrore mostra;
         {

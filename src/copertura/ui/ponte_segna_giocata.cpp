@@ -87,15 +87,15 @@ bool PonteSegnaGiocata::eventFilter(QObject* oggetto, QEvent* evento) {
     return QObject::eventFilter(oggetto, evento);
 }
 
-bool PonteSegnaGiocata::_apri_segna_giocata_da_indice(const QModelIndex& indice_vista) {
+bool PonteSegnaGiocata::apri_segna_giocata_da_indice(const QModelIndex& indice_vista) {
     if (dip_.tabellone == nullptr) {
         return false;
     }
     const auto identita = dip_.tabellone->identita_di(indice_vista);
-    return identita && _apri_segna_giocata(*identita);
+    return identita && apri_segna_giocata(*identita);
 }
 
-bool PonteSegnaGiocata::_apri_segna_giocata(const IdentitaSottoriga& identita) {
+bool PonteSegnaGiocata::apri_segna_giocata(const IdentitaSottoriga& identita) {
     if (dip_.tabellone == nullptr) {
         return false;
     }
@@ -177,7 +177,7 @@ std::optional<IdentitaSottoriga> PonteSegnaGiocata::_lab_item_gamba(int indice) 
 
 void PonteSegnaGiocata::_lab_segna_da_dettaglio(int indice) {
     if (const auto identita = _lab_item_gamba(indice)) {
-        _apri_segna_giocata(*identita);
+        apri_segna_giocata(*identita);
     }
 }
 
@@ -264,7 +264,7 @@ void PonteSegnaGiocata::_prova_segna_pending_al_ritorno() {
     }
     QTimer::singleShot(dip_.ritardo_proposta_ms, this, [this, p] {
         // Only when the row (and that leg or alternative) is still on the board.
-        _apri_segna_giocata(p);
+        apri_segna_giocata(p);
     });
 }
 

@@ -59,9 +59,9 @@ public:
     Dipendenze& dipendenze() { return dip_; }
 
     // The mark-played dialog for a leg or alternative line of the board; true when recorded.
-    bool _apri_segna_giocata(const IdentitaSottoriga& identita);
+    bool apri_segna_giocata(const IdentitaSottoriga& identita);
     // The same for a line of the board's tree.
-    bool _apri_segna_giocata_da_indice(const QModelIndex& indice_vista);
+    bool apri_segna_giocata_da_indice(const QModelIndex& indice_vista);
     // The leg line of the selected row, or nothing.
     std::optional<IdentitaSottoriga> _lab_item_gamba(int indice) const;
     void _lab_segna_da_dettaglio(int indice);

@@ -116,10 +116,10 @@ TEST_F(PonteSegna, SegnaDalDettaglioRegistraEAggiornaChipEBarraDiStato) {
     EXPECT_NE(finestra->header()->lbl_conti->text(), QStringLiteral(" Disponibile: 0,00 € "));
 
     // A row without a stake result, or the surebet row itself: nothing opens.
-    EXPECT_FALSE(ponte()._apri_segna_giocata_da_indice(tabellone()->indice_vista("sb1")));
+    EXPECT_FALSE(ponte().apri_segna_giocata_da_indice(tabellone()->indice_vista("sb1")));
     const QModelIndex prima_gamba = gamba(0);
     const_cast<board::RigaTabellone*>(tabellone()->record("sb1"))->risultato.reset();
-    EXPECT_FALSE(ponte()._apri_segna_giocata_da_indice(prima_gamba));
+    EXPECT_FALSE(ponte().apri_segna_giocata_da_indice(prima_gamba));
     EXPECT_EQ(aperti.size(), 1u);
 }
 
