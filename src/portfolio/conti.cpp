@@ -25,7 +25,7 @@ Documento nuovo_conto(double disponibile) {
 }
 
 // Committed stakes per bookmaker over the open sessions, summed in document order.
-std::map<std::string, double, std::less<>> _impegnati(const Documento& documento) {
+std::map<std::string, double, std::less<>> impegnati_per_book(const Documento& documento) {
     std::map<std::string, double, std::less<>> somme;
     const auto it = documento.find("sessioni");
     if (it == documento.end() || !it->is_array()) {
@@ -59,7 +59,7 @@ double disponibile_di(const Documento& conto) {
                              : numero(conto, Lettura::anche_testo).value_or(0.0);
 }
 
-Documento _snapshot(const std::string& chiave, const Documento* conto, double impegnato) {
+Documento fotografia_conto(const std::string& chiave, const Documento* conto, double impegnato) {
     const double disponibile = conto ? arrotonda(disponibile_di(*conto), 2) : 0.0;
     Documento s = Documento::object();
     s["bookmaker"] = chiave;
@@ -70,7 +70,7 @@ Documento _snapshot(const std::string& chiave, const Documento* conto, double im
     return s;
 }
 
-const Documento* _conto(const Documento& documento, std::string_view chiave) {
+const Documento* trova_conto(const Documento& documento, std::string_view chiave) {
     const auto it = documento.find("conti");
     if (it == documento.end() || !it->is_object()) {
         return nullptr;
@@ -99,7 +99,7 @@ Documento& assicurati_conto(Documento& documento, std::string_view bookmaker) {
 }
 
 double impegnato_per_book(const Documento& documento, std::string_view bookmaker) {
-    const auto somme = _impegnati(documento);
+    const auto somme = impegnati_per_book(documento);
     const auto it = somme.find(bookmaker);
     return it == somme.end() ? 0.0 : arrotonda(it->second, 2);
 }
@@ -109,7 +109,8 @@ Documento snapshot_conto(Documento& documento, std::string_view bookmaker, bool 
     if (crea) {
         assicurati_conto(documento, chiave);
     }
-    return _snapshot(chiave, _conto(documento, chiave), impegnato_per_book(documento, chiave));
+    return fotografia_conto(chiave, trova_conto(documento, chiave),
+                            impegnato_per_book(documento, chiave));
 }
 
 std::vector<Documento> elenco_conti(const Documento& documento) {
@@ -118,7 +119,7 @@ std::vector<Documento> elenco_conti(const Documento& documento) {
     if (it == documento.end() || !it->is_object()) {
         return elenco;
     }
-    const auto somme = _impegnati(documento);
+    const auto somme = impegnati_per_book(documento);
     std::vector<std::string> chiavi;
     for (const auto& [k, v] : it->items()) {
         chiavi.push_back(k);
@@ -126,7 +127,8 @@ std::vector<Documento> elenco_conti(const Documento& documento) {
     std::sort(chiavi.begin(), chiavi.end()); // UTF-8 byte order is code-point order
     for (const auto& k : chiavi) {
         const auto s = somme.find(k);
-        elenco.push_back(_snapshot(k, &(*it)[k], s == somme.end() ? 0.0 : arrotonda(s->second, 2)));
+        elenco.push_back(
+            fotografia_conto(k, &(*it)[k], s == somme.end() ? 0.0 : arrotonda(s->second, 2)));
     }
     return elenco;
 }
@@ -160,7 +162,7 @@ void elimina_conto(Documento& documento, std::string_view bookmaker) {
                                 ": ci sono ancora " + testo_euro(impegnato) +
                                 " impegnati su eventi non liquidati");
     }
-    if (!_conto(documento, chiave)) {
+    if (!trova_conto(documento, chiave)) {
         throw ErrorePortafoglio("conto " + etichetta_book(chiave) + " non presente");
     }
     documento["conti"].erase(chiave);

@@ -96,7 +96,7 @@ private:
     bool inizio_riga_ = true;
 };
 
-std::string _csv(const TabellaEsportazione& t, const FormatoCsv& formato) {
+std::string testo_csv(const TabellaEsportazione& t, const FormatoCsv& formato) {
     Csv csv(formato);
     for (const std::string& c : t.colonne) {
         csv.cella({.tipo = CellaEsportazione::Tipo::testo, .testo = c});
@@ -120,17 +120,17 @@ FormatoCsv formato_csv_del_sistema() {
 
 std::string csv_sessioni(const Documento& documento, const FormatoCsv& formato,
                          const NomeBookmaker& nome) {
-    return _csv(tabella_sessioni(documento, nome), formato);
+    return testo_csv(tabella_sessioni(documento, nome), formato);
 }
 
 std::string csv_gambe(const Documento& documento, const FormatoCsv& formato,
                       const NomeBookmaker& nome) {
-    return _csv(tabella_gambe(documento, nome), formato);
+    return testo_csv(tabella_gambe(documento, nome), formato);
 }
 
 std::string csv_movimenti(const Documento& documento, const FormatoCsv& formato,
                           const NomeBookmaker& nome) {
-    return _csv(tabella_movimenti(documento, nome), formato);
+    return testo_csv(tabella_movimenti(documento, nome), formato);
 }
 
 } // namespace quillmere::portfolio

@@ -65,8 +65,8 @@ void cella(lxw_worksheet* foglio, lxw_row_t riga, lxw_col_t colonna, const Cella
     }
 }
 
-void _foglio(lxw_workbook* libro, const char* nome, const TabellaEsportazione& t,
-             const Formati& f) {
+void scrivi_foglio(lxw_workbook* libro, const char* nome, const TabellaEsportazione& t,
+                   const Formati& f) {
     lxw_worksheet* foglio = workbook_add_worksheet(libro, nome);
     for (std::size_t c = 0; c < t.colonne.size(); ++c) {
         worksheet_write_string(foglio, 0, static_cast<lxw_col_t>(c), t.colonne[c].c_str(),
@@ -143,8 +143,8 @@ private:
     lxw_row_t riga_ = 0;
 };
 
-void _riepilogo(lxw_workbook* libro, const Formati& f, const Documento& j,
-                const std::string& periodo, const NomeBookmaker& nome) {
+void scrivi_riepilogo(lxw_workbook* libro, const Formati& f, const Documento& j,
+                      const std::string& periodo, const NomeBookmaker& nome) {
     Riepilogo r(libro, f);
     r.testo(0, "Periodo (per giorno di liquidazione)", f.intestazione);
     r.testo(1, periodo);
@@ -176,10 +176,10 @@ std::string scrivi_xlsx(const std::filesystem::path& percorso, const Documento& 
         return "impossibile creare " + file;
     }
     const Formati f = formati(libro);
-    _foglio(libro, "Sessioni", tabella_sessioni(documento, nome), f);
-    _foglio(libro, "Gambe", tabella_gambe(documento, nome), f);
-    _foglio(libro, "Movimenti", tabella_movimenti(documento, nome), f);
-    _riepilogo(libro, f, json_statistiche(statistiche, documento), periodo, nome);
+    scrivi_foglio(libro, "Sessioni", tabella_sessioni(documento, nome), f);
+    scrivi_foglio(libro, "Gambe", tabella_gambe(documento, nome), f);
+    scrivi_foglio(libro, "Movimenti", tabella_movimenti(documento, nome), f);
+    scrivi_riepilogo(libro, f, json_statistiche(statistiche, documento), periodo, nome);
     const lxw_error esito = workbook_close(libro);
     if (esito != LXW_NO_ERROR) {
         return std::string("impossibile scrivere ") + file + ": " + lxw_strerror(esito);

@@ -11,7 +11,7 @@ namespace quillmere::portfolio {
 
 namespace {
 
-std::string _book(const Documento& m) {
+std::string book_movimento(const Documento& m) {
     return std::string(rifila(testo_campo(m, "bookmaker", "")));
 }
 
@@ -19,7 +19,7 @@ bool passa(const Documento& m, const FiltroMovimenti& f) {
     if (!f.tipo.empty() && testo_campo(m, "tipo", "") != f.tipo) {
         return false;
     }
-    if (!f.bookmaker.empty() && _book(m) != f.bookmaker) {
+    if (!f.bookmaker.empty() && book_movimento(m) != f.bookmaker) {
         return false;
     }
     if (!f.inizio && !f.fine) {
@@ -33,7 +33,7 @@ bool passa(const Documento& m, const FiltroMovimenti& f) {
 std::vector<std::string> distinti(const Documento& documento, bool tipo) {
     std::set<std::string> r;
     for (const auto& m : array_campo(documento, "movimenti")) {
-        const std::string v = tipo ? testo_campo(m, "tipo", "") : _book(m);
+        const std::string v = tipo ? testo_campo(m, "tipo", "") : book_movimento(m);
         if (!v.empty()) {
             r.insert(v);
         }
@@ -51,7 +51,7 @@ std::vector<RigaEstratto> estratto_conto(const Documento& documento,
     std::map<std::string, double> dopo;
     std::map<std::string, double> somma;
     for (const auto& m : movimenti) {
-        somma[_book(m)] += numero_o(m, "importo", 0.0, Lettura::anche_testo);
+        somma[book_movimento(m)] += numero_o(m, "importo", 0.0, Lettura::anche_testo);
     }
     for (const auto& [book, totale] : somma) {
         const auto conto = conti.find(book);
@@ -62,7 +62,7 @@ std::vector<RigaEstratto> estratto_conto(const Documento& documento,
     std::vector<double> saldi(movimenti.size(), 0.0);
     for (std::size_t i = movimenti.size(); i-- > 0;) {
         const Documento& m = movimenti[i];
-        double& saldo = dopo[_book(m)];
+        double& saldo = dopo[book_movimento(m)];
         saldi[i] = arrotonda(saldo, 2);
         saldo -= numero_o(m, "importo", 0.0, Lettura::anche_testo);
     }

@@ -20,7 +20,7 @@ bool contiene(const InsiemeEsiti& insieme, const Documento& gamba) {
     return esito && insieme.find(*esito) != insieme.end();
 }
 
-Documento* _gambe(Documento& sessione) {
+Documento* gambe_di(Documento& sessione) {
     const auto it = sessione.find("gambe");
     return it != sessione.end() && it->is_array() ? &*it : nullptr;
 }
@@ -44,7 +44,7 @@ Documento liquida_sessione(Documento& documento, std::string_view sessione_id,
     }
     const Documento id_sessione = (*sessione)["id"];
     double pnl = 0.0;
-    if (Documento* gambe = _gambe(*sessione)) {
+    if (Documento* gambe = gambe_di(*sessione)) {
         for (auto& g : *gambe) {
             if (!gamba_piazzata(g)) {
                 continue;
@@ -94,7 +94,7 @@ Documento annulla_liquidazione(Documento& documento, std::string_view sessione_i
         throw ErrorePortafoglio("sessione non liquidata");
     }
     const Documento id_sessione = (*sessione)["id"];
-    if (Documento* gambe = _gambe(*sessione)) {
+    if (Documento* gambe = gambe_di(*sessione)) {
         for (auto& g : *gambe) {
             if (!g.is_object()) {
                 continue;

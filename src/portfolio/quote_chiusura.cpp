@@ -12,7 +12,7 @@ namespace {
 
 constexpr auto VALIDITA_ELENCO = std::chrono::seconds(60);
 
-std::optional<base::Istante> _inizio(const Documento& sessione) {
+std::optional<base::Istante> inizio_evento(const Documento& sessione) {
     // As the settlement reads it: a start without offset is UTC.
     const std::string testo = testo_campo(sessione, "commence_time", "");
     return base::istante_da_iso(rifila(testo), base::SenzaOffset::utc);
@@ -40,7 +40,7 @@ bool annota_quota_chiusura(Documento& documento, std::string_view surebet_id,
             !stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }
-        const auto inizio = _inizio(s);
+        const auto inizio = inizio_evento(s);
         if (!inizio || quando >= *inizio) {
             continue;
         }
@@ -81,7 +81,7 @@ void OsservatoreQuoteChiusura::aggiorna_elenco() {
     }
     for (const auto& s : array_campo(*documento, "sessioni")) {
         const std::string surebet = testo_campo(s, "surebet_id", "");
-        const auto inizio = _inizio(s);
+        const auto inizio = inizio_evento(s);
         if (surebet.empty() || !inizio || !stato_aperto(testo_campo(s, "stato", ""))) {
             continue;
         }

@@ -42,18 +42,18 @@ std::string testo_tagliato(const Documento& record, const char* chiave) {
     return std::string(rifila(testo_campo(record, chiave, "")));
 }
 
-bool _piazzata(const Documento& gamba) {
+bool e_piazzata(const Documento& gamba) {
     return testo_campo(gamba, "stato", "") == GAMBA_PIAZZATA;
 }
 
 // The surebet id of a message: its `id`, or a new one when it has none.
-std::string _id_surebet(const Documento& surebet) {
+std::string id_surebet_di(const Documento& surebet) {
     return base::id_surebet(surebet).value_or(_nuovo_id());
 }
 
 std::size_t apri_o_aggiorna(Documento& documento, const Documento& surebet,
                             const std::vector<std::string>& esiti_attesi) {
-    const std::string surebet_id = _id_surebet(surebet);
+    const std::string surebet_id = id_surebet_di(surebet);
     Documento& sessioni = documento["sessioni"];
     if (!sessioni.is_array()) {
         sessioni = Documento::array();
@@ -207,7 +207,7 @@ InsiemeEsiti esiti_piazzati_per_surebet(const Documento& documento, std::string_
     }
     for (const auto& g : *gambe) {
         const std::string esito = testo_tagliato(g, "esito");
-        if (_piazzata(g) && !esito.empty()) {
+        if (e_piazzata(g) && !esito.empty()) {
             esiti.insert(esito);
         }
     }
@@ -227,7 +227,7 @@ bookmaker_piazzati_per_esito(const Documento& documento, std::string_view surebe
     for (const auto& g : *gambe) {
         const std::string e = testo_tagliato(g, "esito");
         const std::string book = minuscolo_ascii(testo_tagliato(g, "bookmaker"));
-        if (!_piazzata(g) || e.empty() || book.empty() || (!filtro.empty() && e != filtro)) {
+        if (!e_piazzata(g) || e.empty() || book.empty() || (!filtro.empty() && e != filtro)) {
             continue;
         }
         mappa[e].insert(book);
@@ -245,7 +245,7 @@ std::map<std::string, int> conteggio_piazzate_per_esito(const Documento& documen
     }
     for (const auto& g : *gambe) {
         const std::string e = testo_tagliato(g, "esito");
-        if (_piazzata(g) && !e.empty()) {
+        if (e_piazzata(g) && !e.empty()) {
             ++conteggio[e];
         }
     }
@@ -262,7 +262,7 @@ std::optional<Documento> ultima_gamba_piazzata_dettaglio(const Documento& docume
     const Documento* ancora = nullptr;
     std::string segnata_ancora;
     for (const auto& g : *gambe) {
-        if (!_piazzata(g) || testo_tagliato(g, "esito").empty() ||
+        if (!e_piazzata(g) || testo_tagliato(g, "esito").empty() ||
             testo_tagliato(g, "bookmaker").empty()) {
             continue;
         }
@@ -355,7 +355,7 @@ Documento segna_giocata(Documento& documento, const ArgomentiSegnaGiocata& a) {
     std::optional<std::size_t> scelta;
     for (std::size_t i = 0; i < gambe.size(); ++i) {
         const Documento& g = gambe[i];
-        if (testo_campo(g, "esito", "\x01") != a.esito || _piazzata(g) || !g.is_object()) {
+        if (testo_campo(g, "esito", "\x01") != a.esito || e_piazzata(g) || !g.is_object()) {
             continue;
         }
         if (!scelta || testo_campo(g, "bookmaker", "\x01") == book) {
@@ -447,7 +447,7 @@ Documento modifica_gamba(Documento& documento, std::string_view sessione_id,
     if (!gamba) {
         throw ErrorePortafoglio("gamba non trovata");
     }
-    if (!_piazzata(*gamba)) {
+    if (!e_piazzata(*gamba)) {
         throw ErrorePortafoglio("questa gamba non risulta ancora piazzata: usa \"Segna giocata\"");
     }
     const std::string vecchio_book = testo_tagliato(*gamba, "bookmaker");
@@ -496,7 +496,7 @@ Documento elimina_gamba(Documento& documento, std::string_view sessione_id,
     const bool liquidata = testo_campo(*sessione, "stato", "") == STATO_LIQUIDATA;
     const std::string book = testo_tagliato(*gamba, "bookmaker");
     const double stake = numero_o(*gamba, "stake", 0.0, Lettura::anche_testo);
-    if (_piazzata(*gamba) && !book.empty() && stake > 0.0) {
+    if (e_piazzata(*gamba) && !book.empty() && stake > 0.0) {
         double delta = stake;
         double delta_pnl = 0.0;
         const auto it_vinta = gamba->find("vinta");

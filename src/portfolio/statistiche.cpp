@@ -25,7 +25,7 @@ struct Gamba {
     double pnl = 0.0;
 };
 
-double _pnl_gamba(const Documento& g, double stake) {
+double pnl_della_gamba(const Documento& g, double stake) {
     if (vero_campo(g, "rimborsata")) {
         return 0.0;
     }
@@ -37,7 +37,7 @@ double _pnl_gamba(const Documento& g, double stake) {
     return -stake;
 }
 
-std::optional<double> _quota(const Documento& g, std::string_view chiave) {
+std::optional<double> quota_di(const Documento& g, std::string_view chiave) {
     const auto q = numero_campo(g, chiave, Lettura::anche_testo);
     return q && *q >= 1.0 ? q : std::nullopt;
 }
@@ -53,11 +53,11 @@ std::vector<Gamba> gambe_piazzate(const Documento& s) {
         const std::string_view book = rifila(letto);
         x.bookmaker = std::string(book.empty() ? std::string_view("?") : book);
         x.stake = numero_o(g, "stake", 0.0, Lettura::anche_testo);
-        x.quota = _quota(g, "quota_giocata");
-        x.alert = _quota(g, "quota_alert");
-        x.chiusura = _quota(g, CHIAVE_QUOTA_CHIUSURA);
+        x.quota = quota_di(g, "quota_giocata");
+        x.alert = quota_di(g, "quota_alert");
+        x.chiusura = quota_di(g, CHIAVE_QUOTA_CHIUSURA);
         x.esito = std::string(rifila(testo_campo(g, "esito", "")));
-        x.pnl = _pnl_gamba(g, x.stake);
+        x.pnl = pnl_della_gamba(g, x.stake);
         r.push_back(std::move(x));
     }
     return r;
@@ -65,7 +65,7 @@ std::vector<Gamba> gambe_piazzate(const Documento& s) {
 
 // The smallest return over the session's outcomes at the alert odds, less the stakes; nothing
 // when a placed leg has no alert odds.
-std::optional<double> _profitto_atteso(const Documento& s, const std::vector<Gamba>& piazzate) {
+std::optional<double> profitto_atteso_di(const Documento& s, const std::vector<Gamba>& piazzate) {
     std::set<std::string> esiti;
     for (const auto& g : array_campo(s, "gambe")) {
         if (const std::string e(rifila(testo_campo(g, "esito", ""))); !e.empty()) {
@@ -173,7 +173,7 @@ void conta_liquidata(Statistiche& r, const Documento& s, base::Istante quando) {
     ++r.sessioni_liquidate;
     r.volume += volume;
     r.pnl += pnl;
-    if (const auto atteso = _profitto_atteso(s, piazzate)) {
+    if (const auto atteso = profitto_atteso_di(s, piazzate)) {
         r.profitto_atteso += *atteso;
         ++r.sessioni_con_atteso;
     } else {
@@ -192,7 +192,7 @@ void conta_liquidata(Statistiche& r, const Documento& s, base::Istante quando) {
 } // namespace
 
 double pnl_gamba(const Documento& gamba) {
-    return _pnl_gamba(gamba, numero_o(gamba, "stake", 0.0, Lettura::anche_testo));
+    return pnl_della_gamba(gamba, numero_o(gamba, "stake", 0.0, Lettura::anche_testo));
 }
 
 std::string sport_senza_competizione(std::string_view sport) {

@@ -13,14 +13,14 @@ namespace {
 
 using Cella = CellaEsportazione;
 
-Cella _testo(std::string testo) {
+Cella cella_testo(std::string testo) {
     Cella c;
     c.tipo = testo.empty() ? Cella::Tipo::vuota : Cella::Tipo::testo;
     c.testo = std::move(testo);
     return c;
 }
 
-Cella _numero(std::optional<double> v, int decimali = -1) {
+Cella cella_numero(std::optional<double> v, int decimali = -1) {
     Cella c;
     if (v) {
         c.tipo = Cella::Tipo::numero;
@@ -31,11 +31,11 @@ Cella _numero(std::optional<double> v, int decimali = -1) {
 }
 
 // A stored timestamp as local time; text that is no time stays text.
-Cella _tempo(const Documento& record, std::string_view chiave) {
+Cella cella_tempo(const Documento& record, std::string_view chiave) {
     const std::string testo = testo_campo(record, chiave, "");
     const QDateTime t = base::data_ora_da_iso(rifila(testo), base::SenzaOffset::locale);
     if (!t.isValid()) {
-        return _testo(testo);
+        return cella_testo(testo);
     }
     const QDateTime locale = t.toLocalTime();
     Cella c;
@@ -49,24 +49,24 @@ Cella _tempo(const Documento& record, std::string_view chiave) {
     return c;
 }
 
-Cella _campo(const Documento& record, std::string_view chiave) {
-    return _testo(testo_campo(record, chiave, ""));
+Cella cella_campo(const Documento& record, std::string_view chiave) {
+    return cella_testo(testo_campo(record, chiave, ""));
 }
 
-Cella _bool(const Documento& record, std::string_view chiave) {
+Cella cella_si_no(const Documento& record, std::string_view chiave) {
     const Documento* v = campo(record, chiave);
-    return v != nullptr && v->is_boolean() ? _testo(v->get<bool>() ? "si" : "no") : Cella();
+    return v != nullptr && v->is_boolean() ? cella_testo(v->get<bool>() ? "si" : "no") : Cella();
 }
 
 Cella soldi(const Documento& record, std::string_view chiave) {
-    return _numero(numero_campo(record, chiave, Lettura::anche_testo), 2);
+    return cella_numero(numero_campo(record, chiave, Lettura::anche_testo), 2);
 }
 
-Cella _quota(const Documento& record, std::string_view chiave) {
-    return _numero(numero_campo(record, chiave, Lettura::anche_testo), 3);
+Cella cella_quota(const Documento& record, std::string_view chiave) {
+    return cella_numero(numero_campo(record, chiave, Lettura::anche_testo), 3);
 }
 
-std::string _nome(const NomeBookmaker& nome, const std::string& chiave) {
+std::string nome_mostrato(const NomeBookmaker& nome, const std::string& chiave) {
     return nome && !chiave.empty() ? nome(chiave) : chiave;
 }
 
@@ -93,27 +93,27 @@ std::vector<Cella> riga_sessione(const Documento& s, const NomeBookmaker& nome) 
         volume += numero_o(g, "stake", 0.0, Lettura::anche_testo);
         const std::string book(rifila(testo_campo(g, "bookmaker", "")));
         if (!book.empty() && libri.insert(book).second) {
-            nomi += (nomi.empty() ? "" : ", ") + _nome(nome, book);
+            nomi += (nomi.empty() ? "" : ", ") + nome_mostrato(nome, book);
         }
     }
     const Documento& risultato = oggetto_campo(s, "risultato_match");
-    return {_campo(s, "id"),
-            _campo(s, "surebet_id"),
-            _tempo(s, "creata_il"),
-            _tempo(s, "liquidata_il"),
-            _campo(s, "stato"),
-            _campo(s, "match"),
-            _campo(s, "sport"),
-            _campo(s, "mercato"),
-            _campo(s, "mercato_etichetta"),
-            _tempo(s, "commence_time"),
-            _numero(static_cast<double>(piazzate), 0),
-            _numero(volume, 2),
+    return {cella_campo(s, "id"),
+            cella_campo(s, "surebet_id"),
+            cella_tempo(s, "creata_il"),
+            cella_tempo(s, "liquidata_il"),
+            cella_campo(s, "stato"),
+            cella_campo(s, "match"),
+            cella_campo(s, "sport"),
+            cella_campo(s, "mercato"),
+            cella_campo(s, "mercato_etichetta"),
+            cella_tempo(s, "commence_time"),
+            cella_numero(static_cast<double>(piazzate), 0),
+            cella_numero(volume, 2),
             soldi(s, "pnl_realizzato"),
-            _testo(punteggio(risultato)),
-            _campo(risultato, "fonte"),
-            _campo(risultato, "note"),
-            _testo(nomi)};
+            cella_testo(punteggio(risultato)),
+            cella_campo(risultato, "fonte"),
+            cella_campo(risultato, "note"),
+            cella_testo(nomi)};
 }
 
 } // namespace
@@ -146,13 +146,14 @@ TabellaEsportazione tabella_gambe(const Documento& documento, const NomeBookmake
             }
             const bool piazzata = testo_campo(g, "stato", "") == GAMBA_PIAZZATA;
             const std::string book(rifila(testo_campo(g, "bookmaker", "")));
-            t.righe.push_back({_campo(s, "id"), _campo(g, "id"), _campo(s, "match"),
-                               _campo(g, "esito"), _testo(book), _testo(_nome(nome, book)),
-                               _quota(g, "quota_alert"), _quota(g, "quota_giocata"),
-                               _quota(g, CHIAVE_QUOTA_CHIUSURA), soldi(g, "stake"),
-                               _campo(g, "stato"), _tempo(g, "segnata_il"), _bool(g, "vinta"),
-                               _bool(g, "rimborsata"),
-                               liquidata && piazzata ? _numero(pnl_gamba(g), 2) : Cella()});
+            t.righe.push_back({cella_campo(s, "id"), cella_campo(g, "id"), cella_campo(s, "match"),
+                               cella_campo(g, "esito"), cella_testo(book),
+                               cella_testo(nome_mostrato(nome, book)),
+                               cella_quota(g, "quota_alert"), cella_quota(g, "quota_giocata"),
+                               cella_quota(g, CHIAVE_QUOTA_CHIUSURA), soldi(g, "stake"),
+                               cella_campo(g, "stato"), cella_tempo(g, "segnata_il"),
+                               cella_si_no(g, "vinta"), cella_si_no(g, "rimborsata"),
+                               liquidata && piazzata ? cella_numero(pnl_gamba(g), 2) : Cella()});
         }
     }
     return t;
@@ -167,9 +168,10 @@ TabellaEsportazione tabella_movimenti(const Documento& documento, const NomeBook
             continue;
         }
         const std::string book(rifila(testo_campo(m, "bookmaker", "")));
-        t.righe.push_back({_campo(m, "id"), _tempo(m, "ts"), _campo(m, "tipo"), _testo(book),
-                           _testo(_nome(nome, book)), soldi(m, "importo"), _campo(m, "sessione_id"),
-                           _campo(m, "gamba_id"), _campo(m, "note")});
+        t.righe.push_back({cella_campo(m, "id"), cella_tempo(m, "ts"), cella_campo(m, "tipo"),
+                           cella_testo(book), cella_testo(nome_mostrato(nome, book)),
+                           soldi(m, "importo"), cella_campo(m, "sessione_id"),
+                           cella_campo(m, "gamba_id"), cella_campo(m, "note")});
     }
     return t;
 }

@@ -51,8 +51,8 @@ const Documento* in(const Indice& i, const std::string& chiave) {
 
 } // namespace
 
-std::vector<TreCopie> _tre_copie(const Documento& base, const Documento& locale,
-                                 const Documento& remoto) {
+std::vector<TreCopie> confronta_tre_copie(const Documento& base, const Documento& locale,
+                                          const Documento& remoto) {
     const auto vb = voci(base);
     const auto vl = voci(locale);
     const auto vr = voci(remoto);

@@ -19,8 +19,8 @@ struct TreCopie {
 // The records of three copies of one list, matched by their text `id` (a record without one
 // by its whole text; a repeated key by its occurrence): the remote list's order first, then
 // what only the local list holds in its order, then what only the base holds.
-std::vector<TreCopie> _tre_copie(const Documento& base, const Documento& locale,
-                                 const Documento& remoto);
+std::vector<TreCopie> confronta_tre_copie(const Documento& base, const Documento& locale,
+                                          const Documento& remoto);
 
 // The copy of a record that a merge keeps: the side that changed it, the remote copy when both
 // did; a change beats a removal; nullptr when it is gone.

@@ -30,7 +30,7 @@ std::string sessione_di(const TreCopie& c) {
 Documento unisci_movimenti(const Documento& base, const Documento& locale, const Documento& remoto,
                            const UnioneSessioni& sessioni) {
     Documento movimenti = Documento::array();
-    for (const TreCopie& c : _tre_copie(base, locale, remoto)) {
+    for (const TreCopie& c : confronta_tre_copie(base, locale, remoto)) {
         const std::string sessione = sessione_di(c);
         const Documento* scelta = nullptr;
         if (const auto da = sessioni.movimenti_da.find(sessione);

@@ -39,8 +39,9 @@ bool tocca_liquidazione(const Documento& base, const Documento& lato) {
 std::optional<Documento> unisci_gambe(const Documento& base, const Documento& locale,
                                       const Documento& remoto) {
     Documento gambe = Documento::array();
-    for (const TreCopie& c : _tre_copie(array_campo(base, "gambe"), array_campo(locale, "gambe"),
-                                        array_campo(remoto, "gambe"))) {
+    for (const TreCopie& c :
+         confronta_tre_copie(array_campo(base, "gambe"), array_campo(locale, "gambe"),
+                             array_campo(remoto, "gambe"))) {
         // A leg changed on both sides, even alike, carries a movement from each: one copy must
         // be kept whole with its own.
         if (diversi(c.locale, c.base) && diversi(c.remoto, c.base)) {
@@ -158,7 +159,7 @@ UnioneSessioni unisci_sessioni(const Documento& base, const Documento& locale,
                                const Documento& remoto) {
     UnioneSessioni esito;
     UnioneInCorso unione(esito);
-    for (const TreCopie& c : _tre_copie(base, locale, remoto)) {
+    for (const TreCopie& c : confronta_tre_copie(base, locale, remoto)) {
         unione.unisci(c);
     }
     return esito;

@@ -30,7 +30,7 @@ std::int64_t _millesimi_a_centesimi(std::int64_t prodotto) {
     return q;
 }
 
-std::int64_t _pnl_gamba(const GambaGenerata& g) {
+std::int64_t pnl_della_gamba(const GambaGenerata& g) {
     if (g.rimborsata) {
         return 0;
     }
@@ -67,10 +67,10 @@ void _sessione_liquidata(Riferimento& r, const SessioneGenerata& s) {
     }
     for (const GambaGenerata& g : s.gambe) {
         sessione.volume += g.stake_centesimi;
-        sessione.pnl += _pnl_gamba(g);
+        sessione.pnl += pnl_della_gamba(g);
         Somme& b = r.per_bookmaker[g.bookmaker];
         b.volume += g.stake_centesimi;
-        b.pnl += _pnl_gamba(g);
+        b.pnl += pnl_della_gamba(g);
         b.sessioni += libri.insert(g.bookmaker).second ? 1 : 0;
         alert_noti = alert_noti && g.alert_millesimi > 0;
         ritorno_atteso[g.esito] += _millesimi_a_centesimi(g.stake_centesimi * g.alert_millesimi);

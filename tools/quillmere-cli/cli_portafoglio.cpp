@@ -123,7 +123,7 @@ std::optional<pf::Istante> _giorno(const std::string& testo, bool fine) {
                 : base::inizio_giorno_locale(t->anno, t->mese, t->giorno);
 }
 
-std::optional<double> _importo(std::string testo) {
+std::optional<double> importo_da_testo(std::string testo) {
     for (char& c : testo) {
         if (c == ',') {
             c = '.';
@@ -270,7 +270,7 @@ int _statistiche(pf::Archivio& archivio, const Opzioni& o) {
     return 0;
 }
 
-int _riepilogo(pf::Archivio& archivio, const Opzioni& o) {
+int comando_riepilogo(pf::Archivio& archivio, const Opzioni& o) {
     std::optional<pf::Istante> inizio;
     std::optional<pf::Istante> fine;
     if (const auto errore = _periodo(o, inizio, fine)) {
@@ -336,7 +336,7 @@ int _movimento(pf::Archivio& archivio, const Opzioni& o) {
         return _errore_uso("movimento vuole BOOK e IMPORTO");
     }
     const std::string& book = o.posizionali[1];
-    const auto importo = _importo(o.posizionali[2]);
+    const auto importo = importo_da_testo(o.posizionali[2]);
     if (!importo) {
         return _errore_uso("importo non valido: " + o.posizionali[2]);
     }
@@ -448,7 +448,7 @@ int comando_portafoglio(int argc, char** argv) {
         if (o.posizionali.size() != 1) {
             return _errore_uso("riepilogo non vuole altri argomenti");
         }
-        return _riepilogo(*archivio, o);
+        return comando_riepilogo(*archivio, o);
     }
     if (comando == "statistiche") {
         if (o.posizionali.size() != 1) {

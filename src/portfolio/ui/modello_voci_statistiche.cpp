@@ -13,7 +13,7 @@ namespace {
 
 enum Colonna { VOCE, SESSIONI, VOLUME, PNL, YIELD, DISPONIBILE, CLV, N_COLONNE };
 
-QString _importo(const Documento& v) {
+QString testo_importo_voce(const Documento& v) {
     return v.is_number() ? QString::fromStdString(testo_cifra(v.get<double>()))
                          : QStringLiteral("—");
 }
@@ -71,13 +71,13 @@ QVariant ModelloVociStatistiche::data(const QModelIndex& indice, int ruolo) cons
     case SESSIONI:
         return v["sessioni"].get<int>();
     case VOLUME:
-        return _importo(v["volume"]);
+        return testo_importo_voce(v["volume"]);
     case PNL:
         return QString::fromStdString(testo_cifra(v["pnl"].get<double>(), 2, Segno::sempre));
     case YIELD:
         return percentuale(yield_pct(v["pnl"].get<double>(), v["volume"].get<double>()));
     case DISPONIBILE:
-        return _importo(v["disponibile"]);
+        return testo_importo_voce(v["disponibile"]);
     case CLV:
         return v["clv_pct"].is_number() ? percentuale(v["clv_pct"].get<double>())
                                         : QStringLiteral("—");

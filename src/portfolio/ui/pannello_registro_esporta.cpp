@@ -64,7 +64,7 @@ std::filesystem::path file_gambe(const std::filesystem::path& sessioni) {
     return r;
 }
 
-std::filesystem::path _percorso(const QString& testo) {
+std::filesystem::path percorso_da_testo(const QString& testo) {
     return std::filesystem::path(testo.toStdU16String());
 }
 
@@ -98,7 +98,7 @@ void PannelloRegistro::esporta_csv() {
         return;
     }
     const Documento mostrati = documento_mostrato();
-    const std::filesystem::path sessioni = _percorso(percorso);
+    const std::filesystem::path sessioni = percorso_da_testo(percorso);
     const std::filesystem::path gambe = file_gambe(sessioni);
     if (!scrivi(sessioni, csv_sessioni(mostrati, *formato, nome_book))) {
         interazioni_.messaggi.avviso(
@@ -139,8 +139,8 @@ void PannelloRegistro::esporta_excel() {
     const QString periodo =
         QStringLiteral("%1 – %2").arg(data_da_->date().toString(QStringLiteral("dd/MM/yyyy")),
                                       data_a_->date().toString(QStringLiteral("dd/MM/yyyy")));
-    const std::string errore =
-        scrivi_xlsx(_percorso(percorso), mostrati, statistiche, periodo.toStdString(), nome_book);
+    const std::string errore = scrivi_xlsx(percorso_da_testo(percorso), mostrati, statistiche,
+                                           periodo.toStdString(), nome_book);
     if (!errore.empty()) {
         interazioni_.messaggi.avviso(
             this, titolo(), QStringLiteral("Impossibile scrivere il file %1.").arg(percorso));
