@@ -42,8 +42,10 @@ TEST_F(ChiusuraInVolo, LaChiusuraAnnullaLaRichiestaInCorsoENonAttende) {
     ASSERT_TRUE(quillmere::test::attendi_con_eventi([&] { return server.connessioni() > 0; }));
     QElapsedTimer t;
     t.start();
-    l.ferma(3000);
-    EXPECT_LT(t.elapsed(), 1000) << "the run was cancelled, not waited for";
+    // A wait far beyond the bound tells a cancelled run from one waited for, however busy the
+    // machine.
+    l.ferma(20000);
+    EXPECT_LT(t.elapsed(), 5000) << "the run was cancelled, not waited for";
     EXPECT_TRUE(quillmere::test::attendi_senza_eventi([&] { return server.interrotte() > 0; },
                                                       std::chrono::seconds(5)))
         << "the client hung up";
