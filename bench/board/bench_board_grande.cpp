@@ -12,9 +12,13 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -197,6 +201,56 @@ void giudica_budget_e_ordinamento(bq::Verdetti& verdetti, Finestra& f) {
                      bq::mediana_e_p90_ms(clic), clic.mediana < 50.0);
 }
 
+double secondi_cpu() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// 50 messages a second for five seconds on a window of 2 000 live rows: updates of random rows,
+// one new row and one removal in ten, through the feed's queue, with the event loop painting.
+void giudica_raffica(bq::Verdetti& verdetti) {
+    json lista = json::array();
+    for (int i = 0; i < 2000; ++i) {
+        lista.push_back(surebet(i));
+    }
+    Finestra f(lista);
+    std::uint32_t seme = 12345;
+    const auto caso = [&seme](int n) {
+        seme = seme * 1664525u + 1013904223u;
+        return static_cast<int>((seme >> 8) % static_cast<std::uint32_t>(n));
+    };
+    int prossima = 2000;
+    int inviati = 0;
+    QTimer ritmo;
+    ritmo.setInterval(20);
+    QObject::connect(&ritmo, &QTimer::timeout, [&] {
+        json m;
+        const int tipo = caso(10);
+        if (tipo == 0) {
+            m = surebet(prossima++);
+        } else if (tipo == 1) {
+            m = json{{"id", "sb" + std::to_string(caso(prossima))}, {"tipo", "rimozione"}};
+        } else {
+            m = surebet(caso(2000), 0.01 * caso(5));
+        }
+        f.banco.tabellone->accoda_messaggio(m, QString::number(++inviati), false);
+    });
+    QEventLoop ciclo;
+    QTimer::singleShot(5000, &ciclo, &QEventLoop::quit);
+    const double cpu_prima = secondi_cpu();
+    QElapsedTimer orologio;
+    orologio.start();
+    ritmo.start();
+    ciclo.exec();
+    ritmo.stop();
+    const double quota =
+        100.0 * (secondi_cpu() - cpu_prima) / (static_cast<double>(orologio.elapsed()) / 1000.0);
+    verdetti.giudica("50 messaggi/s con 2000 righe nella finestra < 15% di un core",
+                     cifra("%.1f %%", quota), quota < 15.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -211,5 +265,6 @@ int main(int argc, char** argv) {
         giudica_messaggio(verdetti, f);
         giudica_budget_e_ordinamento(verdetti, f);
     }
+    giudica_raffica(verdetti);
     return verdetti.esito();
 }
