@@ -3,6 +3,7 @@
 #include "app/finestra/finestra_principale.h"
 #include "base/vornic_config.h"
 #include "portfolio/vornic_portafoglio.h"
+#include "support/server_ostile.h"
 #include "support/sim_risultati.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,47 @@ TEST(FinestraLiquidazione, IlTimerLiquidaLaSessioneEMostraIlMessaggio) {
     if (const QByteArray png = qgetenv("QUILLMERE_SCREENSHOT"); !png.isEmpty()) {
         finestra.grab().save(QString::fromUtf8(png));
     }
+}
+
+// Closing the window while the run waits on a source that drips one byte a second: the request
+// is cancelled and the window goes at once, instead of waiting out the run's three seconds.
+TEST(FinestraLiquidazione, LaChiusuraDuranteUnaRichiestaLentaNonAttende) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    test::ServerOstile lento(test::ServerOstile::Modo::lento, 100000);
+    base::salva(test::config_fonti_verso(lento.url()));
+
+    auto finestra = std::make_unique<app::FinestraPrincipale>(std::nullopt, nullptr);
+    finestra->show();
+    const portfolio::Documento sb{
+        {"id", "sb1"},
+        {"match", "Ilves vs KuPS"},
+        {"sport", "Calcio - Veikkausliiga"},
+        {"mercato", "1X2"},
+        {"mercato_etichetta", "1X2 Finale"},
+        {"commence_time", test::ore_fa(2.5)},
+        {"gambe", json::array({{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.2}}})}};
+    finestra->archivio().aggiornamento_bloccato([&](portfolio::Documento& d) {
+        portfolio::regola_disponibile(d, "snai", 50, "deposito", "deposito");
+        portfolio::segna_giocata(
+            d,
+            {.surebet = sb, .esito = "1", .bookmaker = "snai", .quota_giocata = 2.2, .stake = 10});
+    });
+    for (auto* t : finestra->findChildren<QTimer*>()) {
+        if (t->interval() == app::REFRESH_PORTAFOGLIO_ESITI_MS) {
+            t->setInterval(10);
+            t->setSingleShot(true);
+            t->start();
+        }
+    }
+    ASSERT_TRUE(attendi([&] { return lento.connessioni() > 0; }));
+    QElapsedTimer t;
+    t.start();
+    finestra->close();
+    finestra.reset();
+    EXPECT_LT(t.elapsed(), 1000) << "the request in flight was cancelled";
+    EXPECT_TRUE(attendi([&] { return lento.interrotte() > 0; }, 5000)) << "the client hung up";
 }
 
 } // namespace
