@@ -27,4 +27,15 @@ std::string testo_breve_float(double valore);
 // separators). Nothing for any other text.
 std::optional<double> leggi_decimale(std::string_view testo);
 
+// An amount typed into a box that keeps `decimali` decimals: "1.250,40", "1 250,40",
+// "1250,40" and "1250.40" all read 1250.40 ("." or blanks group thousands, "," ends the
+// whole part). With fewer than three decimals, one "." or "," followed by exactly three
+// digits ("1.250", "1,250") could be a thousands group or a decimal point: `ambiguo`, never
+// a guess. `valore` is empty for any text that is not an amount.
+struct LetturaImporto final {
+    std::optional<double> valore;
+    bool ambiguo = false;
+};
+LetturaImporto leggi_importo(std::string_view testo, int decimali);
+
 } // namespace quillmere

@@ -56,3 +56,47 @@ TEST(LeggiDecimale, VirgolaEPuntoComeSeparatore) {
         }
     }
 }
+
+TEST(LeggiImporto, MigliaiaEDecimaliSenzaIndovinare) {
+    struct Caso {
+        const char* testo;
+        int decimali;
+        std::optional<double> atteso;
+        bool ambiguo;
+    };
+    const std::vector<Caso> casi = {
+        {"1.250,40", 2, 1250.40, false},
+        {"1 250,40", 2, 1250.40, false},
+        {"1\xc2\xa0"
+         "250,40",
+         2, 1250.40, false},
+        {"1250,40", 2, 1250.40, false},
+        {"1250.40", 2, 1250.40, false},
+        {"1 250.40", 2, 1250.40, false},
+        {"1.250.000", 2, 1250000.0, false},
+        {"-1.250,5", 2, -1250.5, false},
+        {"40,5", 2, 40.5, false},
+        {",5", 2, 0.5, false},
+        {"1.250", 2, {}, true},
+        {"1,250", 2, {}, true},
+        {"12.500", 0, {}, true},
+        {"1,250,000", 2, {}, true},
+        {"1,250.40", 2, {}, true},
+        {"1.250", 3, 1.25, false}, // odds keep three decimals
+        {"0,250", 2, {}, false},   // a third decimal, not a thousands group
+        {"1234,567", 2, {}, false},
+        {"12.50.0", 2, {}, false},
+        {"1 25", 2, {}, false},
+        {"1 250.000,5", 2, {}, false},
+        {"", 2, {}, false},
+        {"1e3", 2, {}, false},
+    };
+    for (const auto& c : casi) {
+        const auto l = quillmere::leggi_importo(c.testo, c.decimali);
+        EXPECT_EQ(l.ambiguo, c.ambiguo) << c.testo;
+        ASSERT_EQ(l.valore.has_value(), c.atteso.has_value()) << c.testo;
+        if (l.valore) {
+            EXPECT_DOUBLE_EQ(*l.valore, *c.atteso) << c.testo;
+        }
+    }
+}
