@@ -21,7 +21,7 @@ struct Somme {
 };
 
 // Exact decimal rounding of a / 1000 to a whole number, ties to even.
-std::int64_t _millesimi_a_centesimi(std::int64_t prodotto) {
+std::int64_t millesimi_a_centesimi(std::int64_t prodotto) {
     std::int64_t q = prodotto / 1000;
     const std::int64_t resto = prodotto % 1000;
     if (resto > 500 || (resto == 500 && q % 2 != 0)) {
@@ -35,7 +35,7 @@ std::int64_t pnl_della_gamba(const GambaGenerata& g) {
         return 0;
     }
     return g.vinta
-               ? _millesimi_a_centesimi(g.stake_centesimi * g.quota_millesimi) - g.stake_centesimi
+               ? millesimi_a_centesimi(g.stake_centesimi * g.quota_millesimi) - g.stake_centesimi
                : -g.stake_centesimi;
 }
 
@@ -50,13 +50,13 @@ struct Riferimento {
     int gambe_clv = 0;
 };
 
-std::string _sport(const std::string& s) {
+std::string sport_di_prova(const std::string& s) {
     const auto p = s.find(" - ");
     const std::string r = s.substr(0, p);
     return r.empty() ? "?" : r;
 }
 
-void _sessione_liquidata(Riferimento& r, const SessioneGenerata& s) {
+void sessione_liquidata(Riferimento& r, const SessioneGenerata& s) {
     Somme sessione;
     sessione.sessioni = 1;
     std::set<std::string> libri;
@@ -73,7 +73,7 @@ void _sessione_liquidata(Riferimento& r, const SessioneGenerata& s) {
         b.pnl += pnl_della_gamba(g);
         b.sessioni += libri.insert(g.bookmaker).second ? 1 : 0;
         alert_noti = alert_noti && g.alert_millesimi > 0;
-        ritorno_atteso[g.esito] += _millesimi_a_centesimi(g.stake_centesimi * g.alert_millesimi);
+        ritorno_atteso[g.esito] += millesimi_a_centesimi(g.stake_centesimi * g.alert_millesimi);
         if (g.chiusura_millesimi > 0) {
             r.somma_clv +=
                 static_cast<double>(g.quota_millesimi) / static_cast<double>(g.chiusura_millesimi) -
@@ -90,7 +90,7 @@ void _sessione_liquidata(Riferimento& r, const SessioneGenerata& s) {
     } else {
         ++r.senza_atteso;
     }
-    for (Somme* x : {&r.totale, &r.per_sport[_sport(s.sport)], &r.per_mercato[s.mercato],
+    for (Somme* x : {&r.totale, &r.per_sport[sport_di_prova(s.sport)], &r.per_mercato[s.mercato],
                      &r.per_mese[s.mese]}) {
         x->sessioni += 1;
         x->volume += sessione.volume;
@@ -107,7 +107,7 @@ Riferimento riferimento(const PortafoglioGenerato& p, const std::set<std::string
                 r.in_gioco += g.stake_centesimi;
             }
         } else if (mesi.count(s.mese) > 0) {
-            _sessione_liquidata(r, s);
+            sessione_liquidata(r, s);
         }
     }
     return r;

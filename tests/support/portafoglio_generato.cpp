@@ -33,7 +33,7 @@ struct Generatore {
     }
 };
 
-pf::Documento* _sessione(pf::Documento& d, const std::string& id) {
+pf::Documento* sessione(pf::Documento& d, const std::string& id) {
     for (auto& s : d["sessioni"]) {
         if (s["id"] == id) {
             return &s;
@@ -42,9 +42,9 @@ pf::Documento* _sessione(pf::Documento& d, const std::string& id) {
     return nullptr;
 }
 
-GambaGenerata& _segna(pf::Documento& d, SessioneGenerata& m, const pf::Documento& surebet,
-                      Generatore& g, const std::string& esito, const std::string& book,
-                      std::int64_t alert) {
+GambaGenerata& segna(pf::Documento& d, SessioneGenerata& m, const pf::Documento& surebet,
+                     Generatore& g, const std::string& esito, const std::string& book,
+                     std::int64_t alert) {
     GambaGenerata gamba;
     gamba.esito = esito;
     gamba.bookmaker = book;
@@ -71,7 +71,7 @@ GambaGenerata& _segna(pf::Documento& d, SessioneGenerata& m, const pf::Documento
     return m.gambe.back();
 }
 
-void _liquida(pf::Documento& d, SessioneGenerata& m, Generatore& g) {
+void liquida(pf::Documento& d, SessioneGenerata& m, Generatore& g) {
     const std::string vincente =
         m.esiti[static_cast<std::size_t>(g.tra(0, static_cast<int>(m.esiti.size()) - 1))];
     pf::InsiemeEsiti rimborsati;
@@ -87,7 +87,7 @@ void _liquida(pf::Documento& d, SessioneGenerata& m, Generatore& g) {
     m.liquidata = true;
 }
 
-SessioneGenerata _una_sessione(pf::Documento& d, Generatore& g, int i) {
+SessioneGenerata una_sessione(pf::Documento& d, Generatore& g, int i) {
     SessioneGenerata m;
     m.sport = SPORT[static_cast<std::size_t>(g.tra(0, static_cast<int>(SPORT.size()) - 1))];
     m.mercato = MERCATI[static_cast<std::size_t>(g.tra(0, static_cast<int>(MERCATI.size()) - 1))];
@@ -107,11 +107,11 @@ SessioneGenerata _una_sessione(pf::Documento& d, Generatore& g, int i) {
     }
     const pf::Documento surebet = surebet_prova(sp);
     for (std::size_t k = 0; k < m.esiti.size(); ++k) {
-        _segna(d, m, surebet, g, m.esiti[k], sp.gambe[k].bookmaker, alert[k]);
+        segna(d, m, surebet, g, m.esiti[k], sp.gambe[k].bookmaker, alert[k]);
     }
     if (g.uno_su(5)) {
         // A double: the first outcome once more on another bookmaker.
-        _segna(d, m, surebet, g, m.esiti[0], BOOK[static_cast<std::size_t>(g.tra(0, 3))], alert[0]);
+        segna(d, m, surebet, g, m.esiti[0], BOOK[static_cast<std::size_t>(g.tra(0, 3))], alert[0]);
     }
     if (g.uno_su(5)) {
         GambaGenerata& x = m.gambe.front();
@@ -125,7 +125,7 @@ SessioneGenerata _una_sessione(pf::Documento& d, Generatore& g, int i) {
         if (g.uno_su(2)) {
             x.chiusura_millesimi =
                 std::max<std::int64_t>(1010, x.quota_millesimi + g.tra(-120, 120));
-            for (auto& l : (*_sessione(d, m.id))["gambe"]) {
+            for (auto& l : (*sessione(d, m.id))["gambe"]) {
                 if (l["id"] == x.id) {
                     l[pf::CHIAVE_QUOTA_CHIUSURA] =
                         static_cast<double>(x.chiusura_millesimi) / 1000.0;
@@ -136,7 +136,7 @@ SessioneGenerata _una_sessione(pf::Documento& d, Generatore& g, int i) {
     if (g.uno_su(5)) {
         return m;
     }
-    _liquida(d, m, g);
+    liquida(d, m, g);
     if (g.uno_su(4)) {
         // A reversal, then settled again or left open.
         pf::annulla_liquidazione(d, m.id);
@@ -147,7 +147,7 @@ SessioneGenerata _una_sessione(pf::Documento& d, Generatore& g, int i) {
         if (g.uno_su(3)) {
             return m;
         }
-        _liquida(d, m, g);
+        liquida(d, m, g);
     }
     if (g.uno_su(6) && m.gambe.size() > 1) {
         const std::size_t k =
@@ -166,7 +166,7 @@ SessioneGenerata _una_sessione(pf::Documento& d, Generatore& g, int i) {
     char testo[32];
     std::snprintf(testo, sizeof testo, "2026-%02d-%02dT12:00:00", mese, m.giorno);
     m.mese = std::string(testo, 7);
-    (*_sessione(d, m.id))["liquidata_il"] = testo;
+    (*sessione(d, m.id))["liquidata_il"] = testo;
     return m;
 }
 
@@ -180,7 +180,7 @@ PortafoglioGenerato genera_portafoglio(unsigned seme, int sessioni) {
         pf::regola_disponibile(r.documento, b, 500.0, "iniziale", "deposito");
     }
     for (int i = 0; i < sessioni; ++i) {
-        r.sessioni.push_back(_una_sessione(r.documento, g, i));
+        r.sessioni.push_back(una_sessione(r.documento, g, i));
     }
     return r;
 }

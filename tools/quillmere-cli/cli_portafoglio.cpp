@@ -93,12 +93,12 @@ private:
     int salvato_ = -1;
 };
 
-int _errore_uso(const std::string& messaggio) {
+int errore_uso(const std::string& messaggio) {
     return riga_comando().errore(messaggio);
 }
 
 // Parses the options; returns an exit code after --help or a usage error.
-std::optional<int> _leggi_opzioni(int argc, char** argv, Opzioni& o) {
+std::optional<int> leggi_opzioni(int argc, char** argv, Opzioni& o) {
     RigaComando r = riga_comando();
     if (const auto fine = r.leggi(argc, argv)) {
         return fine;
@@ -114,7 +114,7 @@ std::optional<int> _leggi_opzioni(int argc, char** argv, Opzioni& o) {
     return std::nullopt;
 }
 
-std::optional<pf::Istante> _giorno(const std::string& testo, bool fine) {
+std::optional<pf::Istante> giorno_da_testo(const std::string& testo, bool fine) {
     const auto t = base::leggi_tempo_iso(testo);
     if (!t || testo.size() != 10) {
         return std::nullopt;
@@ -141,7 +141,7 @@ std::optional<double> importo_da_testo(std::string testo) {
 }
 
 // Display width of a UTF-8 text (one column per code point).
-std::size_t _larghezza(const std::string& testo) {
+std::size_t larghezza_colonna(const std::string& testo) {
     std::size_t n = 0;
     for (const char c : testo) {
         n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
@@ -149,14 +149,14 @@ std::size_t _larghezza(const std::string& testo) {
     return n;
 }
 
-std::string _allinea(const std::string& testo, std::size_t larghezza, bool a_destra) {
-    const std::size_t l = _larghezza(testo);
+std::string allinea(const std::string& testo, std::size_t larghezza, bool a_destra) {
+    const std::size_t l = larghezza_colonna(testo);
     const std::string spazi(l < larghezza ? larghezza - l : 0, ' ');
     return a_destra ? spazi + testo : testo + spazi;
 }
 
 // Read-only commands change nothing on disk; a file that cannot be read stops them.
-std::optional<pf::Documento> _carica_in_lettura(pf::Archivio& archivio) {
+std::optional<pf::Documento> documento_in_lettura(pf::Archivio& archivio) {
     try {
         const LogSuStderr log;
         return archivio.carica_in_lettura();
@@ -169,16 +169,16 @@ std::optional<pf::Documento> _carica_in_lettura(pf::Archivio& archivio) {
 // The bounds of --da and --a; an exit code after a date that cannot be read.
 std::optional<int> _periodo(const Opzioni& o, std::optional<pf::Istante>& inizio,
                             std::optional<pf::Istante>& fine) {
-    if (o.da && !(inizio = _giorno(*o.da, false))) {
-        return _errore_uso("data non valida per --da: " + *o.da + " (AAAA-MM-GG)");
+    if (o.da && !(inizio = giorno_da_testo(*o.da, false))) {
+        return errore_uso("data non valida per --da: " + *o.da + " (AAAA-MM-GG)");
     }
-    if (o.a && !(fine = _giorno(*o.a, true))) {
-        return _errore_uso("data non valida per --a: " + *o.a + " (AAAA-MM-GG)");
+    if (o.a && !(fine = giorno_da_testo(*o.a, true))) {
+        return errore_uso("data non valida per --a: " + *o.a + " (AAAA-MM-GG)");
     }
     return std::nullopt;
 }
 
-std::string _titolo_periodo(const Opzioni& o, std::string titolo) {
+std::string titolo_periodo(const Opzioni& o, std::string titolo) {
     if (o.da) {
         titolo += " dal " + *o.da;
     }
@@ -191,47 +191,47 @@ std::string _titolo_periodo(const Opzioni& o, std::string titolo) {
     return titolo;
 }
 
-std::string _con_segno(double v) {
+std::string con_segno(double v) {
     const std::string t = testo_fisso(v, 2);
     return v > 0 && t != "0.00" ? "+" + t : t;
 }
 
-std::string _o_trattino(const pf::Documento& v, const std::string& unita, bool segno = false) {
+std::string o_trattino(const pf::Documento& v, const std::string& unita, bool segno = false) {
     if (!v.is_number()) {
         return "—";
     }
-    return (segno ? _con_segno(v.get<double>()) : testo_fisso(v.get<double>(), 2)) + unita;
+    return (segno ? con_segno(v.get<double>()) : testo_fisso(v.get<double>(), 2)) + unita;
 }
 
-void _stampa_gruppo(const char* titolo, const pf::Documento& gruppo) {
+void stampa_gruppo(const char* titolo, const pf::Documento& gruppo) {
     std::printf("\n%s\n", titolo);
     std::size_t larghezza = 0;
     for (const auto& [chiave, v] : gruppo.items()) {
-        larghezza = std::max(larghezza, _larghezza(chiave));
+        larghezza = std::max(larghezza, larghezza_colonna(chiave));
     }
     for (const auto& [chiave, v] : gruppo.items()) {
-        std::string riga =
-            "  " + _allinea(chiave, larghezza, false) + "  " +
-            _allinea(std::to_string(v["sessioni"].get<int>()) + " sess.", 9, true) + "  vol. " +
-            _allinea(testo_fisso(v["volume"].get<double>(), 2), 10, true) + " €  P&L " +
-            _allinea(_con_segno(v["pnl"].get<double>()), 9, true) + " €";
+        std::string riga = "  " + allinea(chiave, larghezza, false) + "  " +
+                           allinea(std::to_string(v["sessioni"].get<int>()) + " sess.", 9, true) +
+                           "  vol. " +
+                           allinea(testo_fisso(v["volume"].get<double>(), 2), 10, true) +
+                           " €  P&L " + allinea(con_segno(v["pnl"].get<double>()), 9, true) + " €";
         if (v.contains("clv_pct")) {
-            riga += "  CLV " + _o_trattino(v["clv_pct"], " %", true);
+            riga += "  CLV " + o_trattino(v["clv_pct"], " %", true);
         }
         if (v.contains("disponibile")) {
-            riga += "  disponibile " + _o_trattino(v["disponibile"], " €");
+            riga += "  disponibile " + o_trattino(v["disponibile"], " €");
         }
         std::printf("%s\n", riga.c_str());
     }
 }
 
-int _statistiche(pf::Archivio& archivio, const Opzioni& o) {
+int comando_statistiche(pf::Archivio& archivio, const Opzioni& o) {
     std::optional<pf::Istante> inizio;
     std::optional<pf::Istante> fine;
     if (const auto errore = _periodo(o, inizio, fine)) {
         return *errore;
     }
-    const auto documento = _carica_in_lettura(archivio);
+    const auto documento = documento_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -247,26 +247,25 @@ int _statistiche(pf::Archivio& archivio, const Opzioni& o) {
         return 0;
     }
     std::printf("Portafoglio: %s\n%s\n\n", archivio.percorso().string().c_str(),
-                _titolo_periodo(o, "Statistiche per giorno di liquidazione").c_str());
-    std::printf("Sessioni liquidate: %d  Volume: %s €  P&L: %s €  Yield: %s\n",
-                s["sessioni_liquidate"].get<int>(),
-                testo_fisso(s["volume"].get<double>(), 2).c_str(),
-                _con_segno(s["pnl"].get<double>()).c_str(),
-                _o_trattino(s["yield_pct"], " %", true).c_str());
+                titolo_periodo(o, "Statistiche per giorno di liquidazione").c_str());
+    std::printf(
+        "Sessioni liquidate: %d  Volume: %s €  P&L: %s €  Yield: %s\n",
+        s["sessioni_liquidate"].get<int>(), testo_fisso(s["volume"].get<double>(), 2).c_str(),
+        con_segno(s["pnl"].get<double>()).c_str(), o_trattino(s["yield_pct"], " %", true).c_str());
     const std::string quota =
         s["quota_media"].is_number() ? testo_fisso(s["quota_media"].get<double>(), 3) : "—";
-    std::string atteso = _o_trattino(s["profitto_atteso"], " €", true);
+    std::string atteso = o_trattino(s["profitto_atteso"], " €", true);
     if (const int senza = s["sessioni_senza_atteso"].get<int>(); senza > 0) {
         atteso += " (" + std::to_string(senza) + " senza quota alert)";
     }
     std::printf("Quota media: %s  Profitto atteso: %s  CLV medio: %s\n", quota.c_str(),
-                atteso.c_str(), _o_trattino(s["clv_pct"], " %", true).c_str());
+                atteso.c_str(), o_trattino(s["clv_pct"], " %", true).c_str());
     std::printf("Aperte: %d  In gioco: %s €\n", s["aperte"].get<int>(),
                 testo_fisso(s["in_gioco"].get<double>(), 2).c_str());
-    _stampa_gruppo("Per bookmaker:", s["per_bookmaker"]);
-    _stampa_gruppo("Per sport:", s["per_sport"]);
-    _stampa_gruppo("Per mercato:", s["per_mercato"]);
-    _stampa_gruppo("Per mese:", s["per_mese"]);
+    stampa_gruppo("Per bookmaker:", s["per_bookmaker"]);
+    stampa_gruppo("Per sport:", s["per_sport"]);
+    stampa_gruppo("Per mercato:", s["per_mercato"]);
+    stampa_gruppo("Per mese:", s["per_mese"]);
     return 0;
 }
 
@@ -276,7 +275,7 @@ int comando_riepilogo(pf::Archivio& archivio, const Opzioni& o) {
     if (const auto errore = _periodo(o, inizio, fine)) {
         return *errore;
     }
-    const auto documento = _carica_in_lettura(archivio);
+    const auto documento = documento_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -299,18 +298,18 @@ int comando_riepilogo(pf::Archivio& archivio, const Opzioni& o) {
         return 0;
     }
 
-    std::size_t larghezza = _larghezza("Conto");
+    std::size_t larghezza = larghezza_colonna("Conto");
     for (const auto& c : conti) {
-        larghezza = std::max(larghezza, _larghezza(c["bookmaker"].get<std::string>()));
+        larghezza = std::max(larghezza, larghezza_colonna(c["bookmaker"].get<std::string>()));
     }
     const std::string totale =
         "Totale (" + std::to_string(conti.size()) + (conti.size() == 1 ? " conto)" : " conti)");
-    larghezza = std::max(larghezza, _larghezza(totale));
+    larghezza = std::max(larghezza, larghezza_colonna(totale));
     auto riga = [&](const std::string& nome, const std::string& d, const std::string& i,
                     const std::string& s) {
-        std::printf("%s  %s  %s  %s\n", _allinea(nome, larghezza, false).c_str(),
-                    _allinea(d, 12, true).c_str(), _allinea(i, 12, true).c_str(),
-                    _allinea(s, 16, true).c_str());
+        std::printf("%s  %s  %s  %s\n", allinea(nome, larghezza, false).c_str(),
+                    allinea(d, 12, true).c_str(), allinea(i, 12, true).c_str(),
+                    allinea(s, 16, true).c_str());
     };
     std::printf("Portafoglio: %s\n\n", archivio.percorso().string().c_str());
     riga("Conto", "Disponibile", "Impegnato", "Saldo contabile");
@@ -322,7 +321,7 @@ int comando_riepilogo(pf::Archivio& archivio, const Opzioni& o) {
     riga(totale, testo_fisso(totali["disponibile"].get<double>(), 2),
          testo_fisso(totali["impegnato"].get<double>(), 2),
          testo_fisso(totali["saldo_contabile"].get<double>(), 2));
-    const std::string periodo = _titolo_periodo(o, "P&L");
+    const std::string periodo = titolo_periodo(o, "P&L");
     const double valore = pnl["pnl"].get<double>();
     std::printf("\n%s: %s%s € (sessioni liquidate %d, di cui spezzate %d; sessioni aperte %d)\n",
                 periodo.c_str(), valore > 0 ? "+" : "", testo_fisso(valore, 2).c_str(),
@@ -333,12 +332,12 @@ int comando_riepilogo(pf::Archivio& archivio, const Opzioni& o) {
 
 int _movimento(pf::Archivio& archivio, const Opzioni& o) {
     if (o.posizionali.size() != 3) {
-        return _errore_uso("movimento vuole BOOK e IMPORTO");
+        return errore_uso("movimento vuole BOOK e IMPORTO");
     }
     const std::string& book = o.posizionali[1];
     const auto importo = importo_da_testo(o.posizionali[2]);
     if (!importo) {
-        return _errore_uso("importo non valido: " + o.posizionali[2]);
+        return errore_uso("importo non valido: " + o.posizionali[2]);
     }
     if (arrotonda(*importo, 2) == 0.0) {
         std::fprintf(stderr, "importo nullo: nessun movimento registrato\n");
@@ -371,9 +370,9 @@ std::string nome_book(std::string_view chiave) {
 int esporta_csv(pf::Archivio& archivio, const Opzioni& o) {
     const std::string tipo = o.posizionali.size() == 2 ? o.posizionali[1] : "";
     if (tipo != "sessioni" && tipo != "gambe" && tipo != "movimenti") {
-        return _errore_uso("esporta-csv vuole sessioni, gambe oppure movimenti");
+        return errore_uso("esporta-csv vuole sessioni, gambe oppure movimenti");
     }
-    const auto documento = _carica_in_lettura(archivio);
+    const auto documento = documento_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
@@ -387,22 +386,22 @@ int esporta_csv(pf::Archivio& archivio, const Opzioni& o) {
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-int _esporta_xlsx(pf::Archivio& archivio, const Opzioni& o) {
+int esporta_xlsx(pf::Archivio& archivio, const Opzioni& o) {
     if (o.posizionali.size() != 2) {
-        return _errore_uso("esporta-xlsx vuole il FILE da scrivere");
+        return errore_uso("esporta-xlsx vuole il FILE da scrivere");
     }
     std::optional<pf::Istante> inizio;
     std::optional<pf::Istante> fine;
     if (const auto errore = _periodo(o, inizio, fine)) {
         return *errore;
     }
-    const auto documento = _carica_in_lettura(archivio);
+    const auto documento = documento_in_lettura(archivio);
     if (!documento) {
         return 1;
     }
     const std::string errore = pf::scrivi_xlsx(o.posizionali[1], *documento,
                                                pf::statistiche_periodo(*documento, inizio, fine),
-                                               _titolo_periodo(o, "Statistiche"), nome_book);
+                                               titolo_periodo(o, "Statistiche"), nome_book);
     if (!errore.empty()) {
         std::fprintf(stderr, "%s\n", errore.c_str());
         return 1;
@@ -414,14 +413,14 @@ int _esporta_xlsx(pf::Archivio& archivio, const Opzioni& o) {
 
 int comando_portafoglio(int argc, char** argv) {
     Opzioni o;
-    if (const auto esito = _leggi_opzioni(argc, argv, o)) {
+    if (const auto esito = leggi_opzioni(argc, argv, o)) {
         return *esito;
     }
     if (o.posizionali.empty()) {
-        return _errore_uso("manca il comando");
+        return errore_uso("manca il comando");
     }
     if (o.file && o.account) {
-        return _errore_uso("--file e --account non vanno insieme");
+        return errore_uso("--file e --account non vanno insieme");
     }
     std::unique_ptr<pf::Archivio> archivio;
     {
@@ -433,28 +432,28 @@ int comando_portafoglio(int argc, char** argv) {
     const bool ammette_periodo =
         comando == "riepilogo" || comando == "statistiche" || comando == "esporta-xlsx";
     if (!ammette_periodo && (o.da || o.a)) {
-        return _errore_uso("--da e --a valgono solo per riepilogo, statistiche ed esporta-xlsx");
+        return errore_uso("--da e --a valgono solo per riepilogo, statistiche ed esporta-xlsx");
     }
     if (o.json && comando != "riepilogo" && comando != "statistiche") {
-        return _errore_uso("--json vale solo per riepilogo e statistiche");
+        return errore_uso("--json vale solo per riepilogo e statistiche");
     }
     if (o.italiano && comando != "esporta-csv") {
-        return _errore_uso("--italiano vale solo per esporta-csv");
+        return errore_uso("--italiano vale solo per esporta-csv");
     }
     if (comando != "movimento" && o.nota) {
-        return _errore_uso("--nota vale solo per movimento");
+        return errore_uso("--nota vale solo per movimento");
     }
     if (comando == "riepilogo") {
         if (o.posizionali.size() != 1) {
-            return _errore_uso("riepilogo non vuole altri argomenti");
+            return errore_uso("riepilogo non vuole altri argomenti");
         }
         return comando_riepilogo(*archivio, o);
     }
     if (comando == "statistiche") {
         if (o.posizionali.size() != 1) {
-            return _errore_uso("statistiche non vuole altri argomenti");
+            return errore_uso("statistiche non vuole altri argomenti");
         }
-        return _statistiche(*archivio, o);
+        return comando_statistiche(*archivio, o);
     }
     if (comando == "movimento") {
         return _movimento(*archivio, o);
@@ -463,9 +462,9 @@ int comando_portafoglio(int argc, char** argv) {
         return esporta_csv(*archivio, o);
     }
     if (comando == "esporta-xlsx") {
-        return _esporta_xlsx(*archivio, o);
+        return esporta_xlsx(*archivio, o);
     }
-    return _errore_uso("comando sconosciuto: " + comando);
+    return errore_uso("comando sconosciuto: " + comando);
 }
 
 } // namespace quillmere::cli
