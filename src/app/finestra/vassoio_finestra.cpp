@@ -40,6 +40,8 @@ void VassoioFinestra::mostra_riga(const QString& chiave) {
     }
     finestra_->raise();
     finestra_->activateWindow();
+    // A row that waits for the pointer to leave the board goes in: the user asked for it.
+    tabellone_->fai_entrare_in_attesa();
     const QModelIndex riga = tabellone_->indice_vista(chiave.toStdString());
     if (!riga.isValid()) {
         return;

@@ -84,11 +84,8 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     nuove_->hide();
     attesa_.setSingleShot(true);
     attesa_.setInterval(ATTESA_MASSIMA_MS);
-    connect(&attesa_, &QTimer::timeout, this, [this] {
-        // Waited long enough: the rows go in, and the next ones wait again.
-        modello_->trattieni(false);
-        modello_->trattieni(puntatore_sopra_);
-    });
+    // Waited long enough: the rows go in, and the next ones wait again.
+    connect(&attesa_, &QTimer::timeout, this, &TabelloneSurebet::fai_entrare_in_attesa);
     timer_evidenze_.setInterval(INTERVALLO_EVIDENZE_MS);
     connect(&timer_evidenze_, &QTimer::timeout, this, &TabelloneSurebet::_aggiorna_evidenze);
 }
@@ -105,6 +102,14 @@ QTreeView* TabelloneSurebet::albero() const {
 
 void TabelloneSurebet::imposta_attesa_massima_ms(int ms) {
     attesa_.setInterval(ms);
+}
+
+void TabelloneSurebet::fai_entrare_in_attesa() {
+    const Interno interno(*this);
+    ricorda_posizione();
+    modello_->trattieni(false);
+    modello_->trattieni(puntatore_sopra_);
+    rimetti_selezione();
 }
 
 void TabelloneSurebet::puntatore_sopra(bool sopra) {

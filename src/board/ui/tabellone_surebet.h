@@ -84,6 +84,8 @@ public:
     // Forgets every row's price-change memory (its colours belong to the old theme).
     void dimentica_variazioni();
     void imposta_colori(const ColoriRighe& colori);
+    // The rows waiting for the pointer go in now (the user asked for one of them).
+    void fai_entrare_in_attesa();
     // How long new rows may wait while the pointer is over the board (tests shorten it).
     void imposta_attesa_massima_ms(int ms);
 

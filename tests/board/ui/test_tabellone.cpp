@@ -427,5 +427,12 @@ TEST_F(Tabellone, ConIlPuntatoreSopraLeRigheNuoveAspettano) {
     EXPECT_EQ(ordine(), QStringList({"n", "a"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ordine().size() == 3; }, 2000));
     EXPECT_EQ(ordine(), QStringList({"m", "n", "a"}));
+    // Asked for (a click on its notification), a waiting row goes in at once.
+    banco.tabellone->imposta_attesa_massima_ms(60'000);
+    banco.tabellone->_on_nuova_surebet(surebet("k"), "1-5", false);
+    EXPECT_FALSE(banco.tabellone->indice_vista("k").isValid());
+    banco.tabellone->fai_entrare_in_attesa();
+    EXPECT_TRUE(banco.tabellone->indice_vista("k").isValid());
+    EXPECT_TRUE(segno->isHidden());
     sopra(false);
 }
