@@ -3,6 +3,7 @@
 // The plain search over every candidate split, built step by step as the calculator's rules
 // state it, with nothing left out: the reference the fast search is checked and timed against.
 
+#include "stakes/gamba_fissa.h"
 #include "stakes/stake_calc.h"
 
 #include <algorithm>
@@ -223,6 +224,109 @@ inline RisultatoStake ottimizza_stakes_roi(QuoteGambe quote, double budget,
                                            double precisione = PRECISIONE_STAKE_EURO_DEFAULT,
                                            double finestra = FINESTRA_OTTIMIZZAZIONE_EURO) {
     return cerca(quote, budget, precisione, finestra).risultato;
+}
+
+// The same search with one leg's stake fixed: the free legs' whole Cartesian product of windows,
+// every combination built and its total checked, nothing left out.
+inline RisultatoStake cerca_con_gamba_fissa(QuoteGambe quote, std::size_t indice,
+                                            double stake_fisso, double precisione,
+                                            double finestra) {
+    RisultatoStake base = ricalcola_con_gamba_fissa(quote, indice, stake_fisso, precisione);
+    base.gia_ottimale = true;
+    base.migliorato = false;
+    const std::size_t n = quote.size();
+    if (n < 2 || indice >= n || !(base.budget_reale > 0.0)) {
+        return base;
+    }
+    for (const auto& q : quote) {
+        if (!(q.value_or(0.0) > 0.0)) {
+            return base;
+        }
+    }
+    const double step = precisione > 0.0 ? precisione : 1.0;
+    std::vector<std::vector<double>> finestre(n);
+    double totale_libere = 0.0;
+    double prodotto = 1.0;
+    for (std::size_t j = 0; j < n; ++j) {
+        if (j == indice) {
+            finestre[j] = {base.gambe[j].stake};
+            continue;
+        }
+        finestre[j] = valori_finestra(base.gambe[j].stake, finestra, step);
+        prodotto *= static_cast<double>(finestre[j].size());
+        totale_libere += base.gambe[j].stake;
+    }
+    if (prodotto > static_cast<double>(MAX_COMBINAZIONI_CANDIDATE)) {
+        return base;
+    }
+    std::vector<std::int64_t> ammessi;
+    for (double t : valori_finestra(totale_libere, finestra, step)) {
+        ammessi.push_back(static_cast<std::int64_t>(std::nearbyint(t / step)));
+    }
+    std::vector<std::vector<double>> tutte = {{}};
+    for (std::size_t j = 0; j < n; ++j) {
+        std::vector<std::vector<double>> estese;
+        for (const auto& parziale : tutte) {
+            for (double v : finestre[j]) {
+                estese.push_back(parziale);
+                estese.back().push_back(v);
+            }
+        }
+        tutte = std::move(estese);
+    }
+    bool presente = false;
+    double roi_m = 0.0, r_m = 0.0, d_m = 0.0;
+    std::vector<double> migliori;
+    for (const auto& stakes : tutte) {
+        double libere = 0.0;
+        double totale = 0.0;
+        double r = stakes[0] * *quote[0];
+        for (std::size_t j = 0; j < n; ++j) {
+            totale += stakes[j];
+            if (j != indice) {
+                libere += stakes[j];
+            }
+            r = std::min(r, stakes[j] * *quote[j]);
+        }
+        const auto passi = static_cast<std::int64_t>(std::nearbyint(libere / step));
+        if (std::find(ammessi.begin(), ammessi.end(), passi) == ammessi.end()) {
+            continue;
+        }
+        const double roi = (r / totale - 1.0) * 100.0;
+        const double d = std::fabs(totale - base.budget_reale);
+        bool meglio = !presente;
+        if (presente) {
+            if (roi > roi_m + 1e-9) {
+                meglio = true;
+            } else if (roi >= roi_m - 1e-9) {
+                if (r > r_m + 1e-9) {
+                    meglio = true;
+                } else if (r >= r_m - 1e-9) {
+                    meglio = d < d_m - 1e-9;
+                }
+            }
+        }
+        if (meglio) {
+            presente = true;
+            roi_m = roi;
+            r_m = r;
+            d_m = d;
+            migliori = stakes;
+        }
+    }
+    if (!presente) {
+        return base;
+    }
+    RisultatoStake ottimo = _risultato_da_stakes(quote, migliori);
+    bool diverso = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        diverso = diverso || std::fabs(ottimo.gambe[i].stake - base.gambe[i].stake) >= 1e-9;
+    }
+    if (ottimo.profitto_reale_pct > base.profitto_reale_pct + 1e-9 && diverso) {
+        ottimo.migliorato = true;
+        return ottimo;
+    }
+    return base;
 }
 
 } // namespace quillmere::stakes::esaustiva
