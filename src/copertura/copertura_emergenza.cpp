@@ -132,22 +132,28 @@ std::string testo_voce_opzione(const json& opzione) {
 }
 
 CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
-                                   const std::vector<std::optional<double>>& quote) {
+                                   const std::vector<std::optional<double>>& quote, int decimali) {
     CalcoloCopertura c;
     c.ritorno = stake_ancora * quota_ancora;
     c.totale = stake_ancora;
     c.completa = !quote.empty();
+    std::vector<double> ritorni{c.ritorno};
     for (const auto& q : quote) {
         if (!q || *q <= 0.0) {
             c.stake.emplace_back(std::nullopt);
             c.completa = false;
             continue;
         }
-        const double stake = c.ritorno / *q;
+        const double stake = arrotonda(c.ritorno / *q, decimali);
         c.stake.emplace_back(stake);
         c.totale += stake;
+        ritorni.push_back(stake * *q);
     }
-    c.risultato = c.ritorno - c.totale;
+    const double peggiore = *std::min_element(ritorni.begin(), ritorni.end());
+    c.risultato = peggiore - c.totale;
+    c.uguale = std::all_of(ritorni.begin(), ritorni.end(), [&](double r) {
+        return arrotonda(r - c.totale, 2) == arrotonda(c.risultato, 2);
+    });
     return c;
 }
 
@@ -172,7 +178,8 @@ RigaRisultato testo_risultato_copertura(const CalcoloCopertura& calcolo, int dec
     const bool perdita_nascosta = !positivo && arrotonda(calcolo.risultato, decimali) == 0.0;
     const int decimali_risultato = perdita_nascosta ? std::max(decimali, 2) : decimali;
     std::string testo = "Puntando in totale " + testo_euro_attaccato(calcolo.totale, decimali) +
-                        ", risultato GARANTITO (uguale qualunque esito): ";
+                        (calcolo.uguale ? ", risultato GARANTITO (uguale qualunque esito): "
+                                        : ", risultato GARANTITO (esito peggiore): ");
     testo += testo_euro_attaccato(calcolo.risultato, decimali_risultato,
                                   positivo ? Segno::sempre : Segno::solo_negativo) +
              " (";

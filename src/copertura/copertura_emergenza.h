@@ -68,16 +68,21 @@ std::string testo_quota_opzione(const json& quota);
 std::string testo_voce_opzione(const json& opzione);
 
 // Guaranteed result of covering an anchor of stake S at odds Q with the given cover odds.
+// Each cover stake is rounded to the amount decimals, as shown and as the user stakes it, and
+// every figure comes from those stakes.
 struct CalcoloCopertura {
     double ritorno = 0.0; // S x Q
     double totale = 0.0;
     // One per cover: its stake, or nothing when it has no odds.
     std::vector<std::optional<double>> stake;
     bool completa = false;
+    // The worst outcome's net result.
     double risultato = 0.0;
+    // Every outcome gives the same net result, to the cent.
+    bool uguale = false;
 };
 CalcoloCopertura calcola_copertura(double stake_ancora, double quota_ancora,
-                                   const std::vector<std::optional<double>>& quote);
+                                   const std::vector<std::optional<double>>& quote, int decimali);
 
 // The odds of a bookmaker net of its commission in `commissioni` (the odds themselves without).
 double quota_netta_book(const json& commissioni, std::string_view bookmaker, double quota);

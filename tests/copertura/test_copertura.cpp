@@ -39,7 +39,7 @@ void segna(pf::Documento& d, const json& surebet, const char* esito, const char*
 
 TEST(CalcoloCopertura, RisultatoGarantitoAlCentesimo) {
     // 50.00 at 2.10 returns 105.00; covered at 2.00 the result is +2.50.
-    const auto c = calcola_copertura(50.0, 2.10, {2.00});
+    const auto c = calcola_copertura(50.0, 2.10, {2.00}, 2);
     ASSERT_TRUE(c.completa);
     EXPECT_EQ(testo_stake_copertura(*c.stake[0], 2), "punta 52.50€");
     const auto r = testo_risultato_copertura(c, 2);
@@ -47,21 +47,52 @@ TEST(CalcoloCopertura, RisultatoGarantitoAlCentesimo) {
     EXPECT_EQ(r.testo, "Puntando in totale 102.50€, risultato GARANTITO (uguale qualunque esito): "
                        "+2.50€ (profitto).");
 
-    // At 1.90 instead: about 55.26 staked, a small loss.
-    const auto p = calcola_copertura(50.0, 2.10, {1.90});
+    // At 1.90 instead: 55.26 staked returns 104.99 there, a cent less than the anchor's
+    // outcome; the guarantee is the worse of the two.
+    const auto p = calcola_copertura(50.0, 2.10, {1.90}, 2);
     EXPECT_EQ(testo_stake_copertura(*p.stake[0], 2), "punta 55.26€");
     const auto rp = testo_risultato_copertura(p, 2);
     EXPECT_FALSE(rp.positivo);
-    EXPECT_EQ(rp.testo, "Puntando in totale 105.26€, risultato GARANTITO (uguale qualunque "
-                        "esito): -0.26€ (perdita).");
+    EXPECT_EQ(rp.testo, "Puntando in totale 105.26€, risultato GARANTITO (esito peggiore): "
+                        "-0.27€ (perdita).");
     EXPECT_DOUBLE_EQ(stake_da_segnare(50.0, 2.10, 1.90), 55.26);
     EXPECT_DOUBLE_EQ(stake_da_segnare(50.0, 2.10, 0.0), 0.0);
 
-    // Every outcome returns the anchor's return: the result is the same whatever happens.
-    const auto tre = calcola_copertura(10.0, 3.0, {3.5, 4.0});
-    EXPECT_NEAR(*tre.stake[0] * 3.5, 30.0, 1e-9);
-    EXPECT_NEAR(*tre.stake[1] * 4.0, 30.0, 1e-9);
-    EXPECT_NEAR(tre.risultato, 30.0 - 10.0 - 30.0 / 3.5 - 7.5, 1e-9);
+    // Three ways: the cover stakes are those shown, 8.57 and 7.50.
+    const auto tre = calcola_copertura(10.0, 3.0, {3.5, 4.0}, 2);
+    EXPECT_DOUBLE_EQ(*tre.stake[0], 8.57);
+    EXPECT_DOUBLE_EQ(*tre.stake[1], 7.5);
+    EXPECT_NEAR(tre.risultato, 8.57 * 3.5 - 10.0 - 8.57 - 7.5, 1e-9);
+}
+
+TEST(CalcoloCopertura, GaranziaDagliStakeArrotondati) {
+    struct Caso {
+        double stake, quota, quota_copertura;
+        int decimali;
+        const char* stake_atteso;
+        const char* testo;
+        bool positivo;
+    };
+    const std::vector<Caso> casi = {
+        // Precision 1: 25 at 2.05 returns 51.25; the cover of 25.61 is staked as 26, which
+        // returns 52 if "2" wins but 51.25 if "1" does: at worst +0.25, not the same.
+        {25.0, 2.05, 2.0, 0, "punta 26€",
+         "Puntando in totale 51€, risultato GARANTITO (esito peggiore): +0€ (profitto).", true},
+        // 26 at 1.96 returns 50.96; the cover of 24.98 staked as 25 brings the total to 51: a
+        // loss of 0.04 if "1" wins, shown in cents though the stakes are whole euro.
+        {26.0, 1.96, 2.04, 0, "punta 25€",
+         "Puntando in totale 51€, risultato GARANTITO (esito peggiore): -0.04€ (perdita).", false},
+        {40.0, 2.5, 2.5, 0, "punta 40€",
+         "Puntando in totale 80€, risultato GARANTITO (uguale qualunque esito): +20€ (profitto).",
+         true},
+    };
+    for (const auto& c : casi) {
+        const auto calcolo = calcola_copertura(c.stake, c.quota, {c.quota_copertura}, c.decimali);
+        EXPECT_EQ(testo_stake_copertura(*calcolo.stake[0], c.decimali), c.stake_atteso);
+        const auto r = testo_risultato_copertura(calcolo, c.decimali);
+        EXPECT_EQ(r.testo, c.testo);
+        EXPECT_EQ(r.positivo, c.positivo);
+    }
 }
 
 TEST(CalcoloCopertura, IncompletaSenzaQuotaOSenzaRighe) {
@@ -69,7 +100,7 @@ TEST(CalcoloCopertura, IncompletaSenzaQuotaOSenzaRighe) {
                                    "impossibile garantire un risultato certo.";
     for (const auto& quote :
          std::vector<std::vector<std::optional<double>>>{{}, {std::nullopt}, {2.0, std::nullopt}}) {
-        const auto c = calcola_copertura(50.0, 2.1, quote);
+        const auto c = calcola_copertura(50.0, 2.1, quote, 2);
         EXPECT_FALSE(c.completa);
         const auto r = testo_risultato_copertura(c, 2);
         EXPECT_EQ(r.testo, incompleta);
@@ -219,10 +250,11 @@ TEST(AperturaCopertura, ModoAncoraSuTreEsiti) {
     EXPECT_EQ(bookmaker_di(righe[1].opzioni), (std::vector<std::string>{"eurobet"}));
 
     // Both covers are needed for a certain result.
-    EXPECT_FALSE(calcola_copertura(40.0, 2.6, {3.5, std::nullopt}).completa);
-    const auto c = calcola_copertura(40.0, 2.6, {3.5, 4.0});
+    EXPECT_FALSE(calcola_copertura(40.0, 2.6, {3.5, std::nullopt}, 2).completa);
+    const auto c = calcola_copertura(40.0, 2.6, {3.5, 4.0}, 2);
     EXPECT_TRUE(c.completa);
-    EXPECT_NEAR(c.risultato, 104.0 - 40.0 - 104.0 / 3.5 - 26.0, 1e-9);
+    // 29.71 at 3.5 is the outcome that returns least.
+    EXPECT_NEAR(c.risultato, 29.71 * 3.5 - 40.0 - 29.71 - 26.0, 1e-9);
 }
 
 TEST(AperturaCopertura, UnaRigaPerEsitoSoloTraQuelliDaCoprire) {
@@ -251,22 +283,19 @@ TEST(CalcoloCopertura, UnaPerditaMostraSempreIlSegno) {
         std::string atteso;
         bool positivo;
     };
-    // 50 at 2.10 covered at 1.90 loses about 0.26: at 0 decimals it must not read "0€".
+    // 50 at 2.10 covered at 1.90: at 0 decimals the cover is 55, which returns 104.50 if it
+    // wins: a loss that must not read "0€".
     const std::vector<Caso> casi = {
-        {calcola_copertura(50.0, 2.10, {1.90}), 0,
-         "Puntando in totale 105€, risultato GARANTITO (uguale qualunque esito): "
-         "-0.26€ (perdita).",
+        {calcola_copertura(50.0, 2.10, {1.90}, 0), 0,
+         "Puntando in totale 105€, risultato GARANTITO (esito peggiore): -0.50€ (perdita).", false},
+        {calcola_copertura(50.0, 2.10, {1.90}, 1), 1,
+         "Puntando in totale 105.3€, risultato GARANTITO (esito peggiore): -0.3€ (perdita).",
          false},
-        {calcola_copertura(50.0, 2.10, {1.90}), 1,
-         "Puntando in totale 105.3€, risultato GARANTITO (uguale qualunque esito): "
-         "-0.3€ (perdita).",
-         false},
-        {calcola_copertura(50.0, 2.10, {2.00}), 0,
-         "Puntando in totale 102€, risultato GARANTITO (uguale qualunque esito): "
-         "+2€ (profitto).",
-         true},
+        // 52.50 rounds to 52: 104 if the cover wins, 105 if the anchor does.
+        {calcola_copertura(50.0, 2.10, {2.00}, 0), 0,
+         "Puntando in totale 102€, risultato GARANTITO (esito peggiore): +2€ (profitto).", true},
         // Exactly covered: a zero, whatever the binary noise.
-        {{105.0, 100.0, {100.0}, true, -1e-12},
+        {{105.0, 100.0, {100.0}, true, -1e-12, true},
          0,
          "Puntando in totale 100€, risultato GARANTITO (uguale qualunque esito): "
          "+0€ (profitto).",

@@ -210,7 +210,7 @@ void FinestraCoperturaEmergenza::_ricalcola() {
         }
         quote.push_back(quota);
     }
-    calcolo_ = calcola_copertura(spin_stake_->value(), quota_ancora_netta(), quote);
+    calcolo_ = calcola_copertura(spin_stake_->value(), quota_ancora_netta(), quote, dati_.decimali);
     const auto& colori = base::colori_tema();
     for (int i = 0; i < numero_righe(); ++i) {
         QLabel* label = righe_[static_cast<std::size_t>(i)].lbl_stake;

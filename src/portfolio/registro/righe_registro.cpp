@@ -1,6 +1,7 @@
 #include "portfolio/registro/righe_registro.h"
 
 #include "base/campi_json.h"
+#include "base/tempo_iso.h"
 #include "base/testo.h"
 
 #include <algorithm>
@@ -29,11 +30,14 @@ Chiave chiave_sessione(const Documento& s, int colonna) {
     switch (colonna) {
     case COL_DATA:
     case COL_EVENTO: {
-        std::string t = testo_campo(s, colonna == COL_DATA ? "creata_il" : "commence_time", "");
-        if (t.empty()) {
+        // By instant: the texts carry different offsets ("+01:00", "Z").
+        const std::string t =
+            testo_campo(s, colonna == COL_DATA ? "creata_il" : "commence_time", "");
+        const auto us = base::microsecondi_da_iso(rifila(t), base::SenzaOffset::locale);
+        if (!us) {
             return std::monostate{};
         }
-        return t;
+        return static_cast<double>(*us);
     }
     case COL_MATCH:
         return piegato(testo_campo(s, "match", ""));

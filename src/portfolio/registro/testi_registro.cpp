@@ -101,7 +101,7 @@ std::string blocco_gamba(const Documento& sessione, const Documento& gamba, bool
     const std::optional<double> stake =
         stake_it == gamba.end() ? std::nullopt : numero(*stake_it, Lettura::anche_testo);
     if (stake) {
-        testo += " — " + testo_euro_attaccato(*stake, 0);
+        testo += " — " + testo_euro_attaccato(*stake, 2);
         if (const auto quota = quota_gamba(gamba)) {
             testo += " @ " + testo_quota_fissa(*quota, 2);
         }

@@ -5,6 +5,7 @@
 #include "base/testo.h"
 #include "portfolio/registro/esiti_manuali.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCheckBox>
@@ -86,6 +87,18 @@ FinestraLiquidazioneManuale::FinestraLiquidazioneManuale(Documento sessione, QWi
     connect(bottoni, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(bottoni, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(bottoni);
+    for (QSpinBox* spin : {spin_casa_, spin_trasferta_}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this] { punteggio_toccato_ = true; });
+    }
+}
+
+bool FinestraLiquidazioneManuale::punteggio_dato() const {
+    if (punteggio_toccato_) {
+        return true;
+    }
+    return std::none_of(righe_.begin(), righe_.end(), [](const RigaEsito& r) {
+        return r.vincente->isChecked() || (r.rimborsata != nullptr && r.rimborsata->isChecked());
+    });
 }
 
 int FinestraLiquidazioneManuale::home_goals() const {

@@ -22,6 +22,9 @@ public:
 
     int home_goals() const;
     int away_goals() const;
+    // The score decides the outcomes or the user set it: false for a settlement by ticked
+    // boxes alone, whose untouched 0-0 is no score.
+    bool punteggio_dato() const;
     QString note() const;
     InsiemeEsiti esiti_vincenti() const;
     InsiemeEsiti esiti_rimborsati() const;
@@ -43,6 +46,7 @@ private:
     QSpinBox* spin_trasferta_;
     QLineEdit* edit_note_;
     std::vector<RigaEsito> righe_;
+    bool punteggio_toccato_ = false;
 };
 
 } // namespace quillmere::portfolio

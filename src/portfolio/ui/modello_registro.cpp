@@ -87,7 +87,9 @@ ModelloRegistro::Celle& ModelloRegistro::celle(int riga) const {
     c->badge = q(badge.testo);
     c->badge_sfondo = QColor(q(badge.sfondo));
     c->badge_colore = QColor(q(badge.colore));
-    if (const auto it = s.find("pnl_realizzato"); it != s.end() && !it->is_null()) {
+    // A reopened session keeps a zero P&L on file: it has none until it is settled again.
+    if (const auto it = s.find("pnl_realizzato");
+        it != s.end() && !it->is_null() && testo_campo(s, "stato", "") == STATO_LIQUIDATA) {
         const double v = numero(*it, Lettura::anche_testo).value_or(0.0);
         c->pnl = q(testo_cifra(v, 2, Segno::sempre));
         c->colore_pnl = QColor(q(colore_pnl(v, colori)));

@@ -157,8 +157,9 @@ void PannelloRegistro::_manuale() {
     }
     Documento risultato = Documento::object();
     risultato["fonte"] = "manuale";
-    risultato["home_goals"] = dialogo.home_goals();
-    risultato["away_goals"] = dialogo.away_goals();
+    const bool punteggio = dialogo.punteggio_dato();
+    risultato["home_goals"] = punteggio ? Documento(dialogo.home_goals()) : Documento();
+    risultato["away_goals"] = punteggio ? Documento(dialogo.away_goals()) : Documento();
     risultato["note"] = dialogo.note().toStdString();
     const InsiemeEsiti vincenti = dialogo.esiti_vincenti();
     const InsiemeEsiti rimborsati = dialogo.esiti_rimborsati();

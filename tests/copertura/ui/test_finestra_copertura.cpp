@@ -92,8 +92,8 @@ TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
     f.combo_riga(0)->setCurrentIndex(1);
     EXPECT_EQ(f.lbl_stake_riga(0)->text(), QStringLiteral("punta 55.26€"));
     EXPECT_EQ(f.lbl_risultato()->text(),
-              QStringLiteral("Puntando in totale 105.26€, risultato GARANTITO (uguale qualunque "
-                             "esito): -0.26€ (perdita)."));
+              QStringLiteral("Puntando in totale 105.26€, risultato GARANTITO (esito peggiore): "
+                             "-0.27€ (perdita)."));
     EXPECT_TRUE(f.lbl_risultato()->styleSheet().contains(colore(colori.quota_scesa)));
 
     f.spin_stake()->setValue(100.0);

@@ -69,6 +69,17 @@ TEST(OrdinaRegistro, ChiaviVuoteInCodaInEntrambiISensiEPariInOrdineDiDocumento) 
     EXPECT_FALSE(discendente_per_colonna(COL_MATCH));
 }
 
+TEST(OrdinaRegistro, EventoPerIstanteNonPerTesto) {
+    // As text the New York start comes first and Rome last; as instants Rome is first.
+    const json sessioni = json::array({
+        sessione("z", {{"commence_time", "2026-05-02T09:30:00Z"}}),
+        sessione("roma", {{"commence_time", "2026-05-02T10:00:00+02:00"}}),
+        sessione("ny", {{"commence_time", "2026-05-02T05:00:00-04:00"}}),
+    });
+    EXPECT_EQ(ordine(sessioni, COL_EVENTO, false), (std::vector<std::string>{"roma", "ny", "z"}));
+    EXPECT_EQ(ordine(sessioni, COL_EVENTO, true), (std::vector<std::string>{"z", "ny", "roma"}));
+}
+
 TEST(PeriodoRegistro, TabellaPerCreazioneBadgePerLiquidazioneAnnullataMai) {
     const QDate oggi = QDate::currentDate();
     const std::string ieri = oggi.addDays(-1).toString(Qt::ISODate).toStdString() + "T12:00:00";
@@ -175,8 +186,8 @@ TEST(TestiRegistro, BadgePnlEGambe) {
         {{"esito", "X"}, {"stato", "non_fatta"}, {"stake", 1.0}},
     });
     const std::string html = _html_gambe_registro(s, notte);
-    EXPECT_NE(html.find("— 12€ @ 2.1"), std::string::npos) << html;
-    EXPECT_NE(html.find("@ zzz — 14€ @ 2.00"), std::string::npos) << html;
+    EXPECT_NE(html.find("— 12.50€ @ 2.1"), std::string::npos) << html;
+    EXPECT_NE(html.find("@ zzz — 13.50€ @ 2.00"), std::string::npos) << html;
     EXPECT_NE(html.find("color:#4ADE80"), std::string::npos);
     EXPECT_NE(html.find("color:#F87171"), std::string::npos);
     EXPECT_EQ(html.find("non_fatta"), std::string::npos);

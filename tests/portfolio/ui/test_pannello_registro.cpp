@@ -132,8 +132,8 @@ TEST_F(PannelloRegistroTest, RigheBadgeEBottoni) {
     EXPECT_EQ(p->badge_realizzato()->text(), "Realizzato: +0.00 €");
     EXPECT_EQ(p->dettaglio_realizzato()->text(), "Liquidate: 0 · Aperte: 1");
     const QString gambe = p->modello()->index(0, COL_GAMBE).data(RUOLO_HTML_GAMBE).toString();
-    EXPECT_TRUE(gambe.contains("— 12€ @ 2.10")) << gambe.toStdString();
-    EXPECT_TRUE(gambe.contains("— 14€ @ 2.00"));
+    EXPECT_TRUE(gambe.contains("— 12.50€ @ 2.10")) << gambe.toStdString();
+    EXPECT_TRUE(gambe.contains("— 13.50€ @ 2.00"));
     EXPECT_EQ(p->modello()->index(0, COL_RISULTATO).data().toString(), "● In corso");
     EXPECT_EQ(p->modello()->index(0, COL_RISULTATO).data(RUOLO_BADGE_SFONDO).value<QColor>(),
               QColor("#1E3A5F"));
@@ -298,6 +298,43 @@ TEST_F(PannelloRegistroTest, AManoRitentaModificaEdElimina) {
     EXPECT_DOUBLE_EQ(d["conti"]["sisal"]["disponibile"].get<double>(), 100.0);
     EXPECT_EQ(p.modello()->rowCount(), 0);
     EXPECT_GE(cambiati.count(), 4);
+}
+
+// Ticked boxes alone give no score to store; a session reopened has no P&L to show.
+TEST_F(PannelloRegistroTest, SpunteSenzaPunteggioERiapertaSenzaPnl) {
+    segna_sessione(*archivio_, "sb1");
+    Scatole s;
+    std::function<bool(QDialog&)> dialogo = [](QDialog& d) {
+        auto& m = dynamic_cast<FinestraLiquidazioneManuale&>(d);
+        m.righe()[0].vincente->setChecked(true);
+        return true;
+    };
+    PannelloRegistro p(*archivio_, config, nullptr, nullptr,
+                       s.interazioni([&](QDialog& d) { return dialogo(d); }));
+    p.seleziona_riga(0);
+    p._manuale();
+    Documento d = archivio_->carica();
+    ASSERT_EQ(d["sessioni"][0]["stato"], "liquidata");
+    EXPECT_TRUE(d["sessioni"][0]["risultato_match"]["home_goals"].is_null());
+    EXPECT_TRUE(d["sessioni"][0]["risultato_match"]["away_goals"].is_null());
+    EXPECT_FALSE(p.modello()->index(0, COL_PNL).data().toString().isEmpty());
+
+    p.seleziona_riga(0);
+    p._ritenta_auto();
+    EXPECT_TRUE(p.modello()->index(0, COL_PNL).data().toString().isEmpty());
+    EXPECT_EQ(p.modello()->index(0, COL_RISULTATO).data().toString(), "● In corso");
+    // A score set by hand is kept beside the ticks.
+    dialogo = [](QDialog& d) {
+        auto& m = dynamic_cast<FinestraLiquidazioneManuale&>(d);
+        m.righe()[0].vincente->setChecked(true);
+        m.spin_casa()->setValue(2);
+        return true;
+    };
+    p.seleziona_riga(0);
+    p._manuale();
+    d = archivio_->carica();
+    EXPECT_EQ(d["sessioni"][0]["risultato_match"]["home_goals"], 2);
+    EXPECT_EQ(d["sessioni"][0]["risultato_match"]["away_goals"], 0);
 }
 
 TEST_F(PannelloRegistroTest, LiquidazioneManualeEModificaGambaSuSessioneLiquidata) {
