@@ -42,7 +42,7 @@ TEST(FontiOstili, OgniFonteRifiutaUnCorpoOltreIlLimiteDopoLaDecompressione) {
     const std::vector<Caso> casi = {
         {"64 MiB dichiarati", Modo::enorme, 64 * MIB},
         {"64 MiB fino alla chiusura", Modo::enorme_senza_lunghezza, 64 * MIB},
-        {"gzip di 1 MiB che si apre in 1 GiB", Modo::gzip, 1024 * MIB},
+        {"gzip di 4 MiB che si apre in 4 GiB", Modo::gzip, 4096 * MIB},
     };
     for (const auto& caso : casi) {
         for (const auto& fonte : FONTI) {
