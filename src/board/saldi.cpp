@@ -43,7 +43,7 @@ StileSaldoStake stile_saldo_stake(const std::string& bookmaker, const json& stak
     s.esito = StileSaldoStake::Esito::insufficiente;
     s.tooltip = "Saldo insufficiente su " + etichetta_book(bookmaker) + ": stake " +
                 testo_euro(importo, decimali) + " > disponibile " + testo_euro(disp, decimali) +
-                ".\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.";
+                ".\nApri la pagina \"Conti\" per depositare.";
     return s;
 }
 
@@ -61,15 +61,15 @@ TestiChip testi_chip_conti(const std::optional<json>& riepilogo) {
     if (n <= 0) {
         t.disponibile = " Disponibile: " + testo_euro_virgola(0.0) + " ";
         t.in_gioco = " In gioco: " + testo_euro_virgola(0.0) + " ";
-        t.tooltip = "Nessun conto impostato.\nPortafoglio \xE2\x86\x92 Conti bookmaker per "
+        t.tooltip = "Nessun conto impostato.\nApri la pagina \"Conti\" per "
                     "depositare.\nLa puntata da distribuire si imposta a parte (campo a sinistra).";
         return t;
     }
     t.disponibile = " Disponibile: " + testo_euro_virgola(disp) + " ";
     t.in_gioco = " In gioco: " + testo_euro_virgola(imp) + " ";
     // The chips' tooltip writes its amounts with a decimal point.
-    t.tooltip = "Disponibile totale su " + std::to_string(n) + " conti: " + testo_euro(disp) +
-                "\nIn gioco (stake su gambe aperte): " + testo_euro(imp) +
+    t.tooltip = "Disponibile totale su " + std::to_string(n) + (n == 1 ? " conto: " : " conti: ") +
+                testo_euro(disp) + "\nIn gioco (stake su gambe aperte): " + testo_euro(imp) +
                 "\nSaldo contabile: " + testo_euro(saldo) +
                 "\n\nLa puntata da distribuire (campo a sinistra) e' indipendente.";
     return t;

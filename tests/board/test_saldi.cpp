@@ -20,7 +20,7 @@ TEST(Saldi, MappaStileEChip) {
     EXPECT_EQ(ko.esito, E::insufficiente);
     EXPECT_EQ(ko.tooltip,
               "Saldo insufficiente su SNAI: stake 50.01 \xE2\x82\xAC > disponibile 50.00 "
-              "\xE2\x82\xAC.\nPortafoglio \xE2\x86\x92 Conti bookmaker per depositare.");
+              "\xE2\x82\xAC.\nApri la pagina \"Conti\" per depositare.");
 
     const auto guasto = testi_chip_conti(std::nullopt);
     EXPECT_EQ(guasto.disponibile, " Disponibile: \xE2\x80\x94 ");
@@ -36,4 +36,6 @@ TEST(Saldi, MappaStileEChip) {
         "Disponibile totale su 2 conti: 1234.50 \xE2\x82\xAC\nIn gioco (stake su gambe aperte): "
         "20.00 \xE2\x82\xAC\nSaldo contabile: 1254.50 \xE2\x82\xAC\n\nLa puntata da distribuire "
         "(campo a sinistra) e' indipendente.");
+    const auto uno = testi_chip_conti(json{{"n_conti", 1}, {"disponibile", 50}});
+    EXPECT_EQ(uno.tooltip.value_or("").substr(0, 35), "Disponibile totale su 1 conto: 50.0");
 }

@@ -98,6 +98,8 @@ void FinestraAccount::costruisci() {
     errore_ = new QLabel;
     errore_->setObjectName(QStringLiteral("labAccountErrore"));
     errore_->setWordWrap(true);
+    // The service's own words: never read as markup.
+    errore_->setTextFormat(Qt::PlainText);
     errore_->hide();
     v->addWidget(errore_);
     v->addSpacing(6);
@@ -188,8 +190,7 @@ void FinestraAccount::_carica_info() {
     if (!ok) {
         hint_->setText(QStringLiteral("Non è stato possibile recuperare i dati dell'account."));
         const QString messaggio = testo_di(dati, "messaggio");
-        errore_->setText(messaggio.isEmpty() ? QStringLiteral("Riprova più tardi.") : messaggio);
-        errore_->show();
+        mostra_errore(messaggio.isEmpty() ? QStringLiteral("Riprova più tardi.") : messaggio);
         riprova_->show();
         return;
     }
@@ -224,10 +225,21 @@ void FinestraAccount::_elimina_account() {
         done(ACCOUNT_ELIMINATO);
         return;
     }
-    errore_->setText(messaggio.isEmpty()
-                         ? QStringLiteral("Impossibile eliminare l'account. Riprova più tardi.")
-                         : messaggio);
+    mostra_errore(messaggio.isEmpty()
+                      ? QStringLiteral("Impossibile eliminare l'account. Riprova più tardi.")
+                      : messaggio);
+}
+
+void FinestraAccount::mostra_errore(const QString& testo) {
+    errore_->setText(testo);
     errore_->show();
+    // A wrapped text of several lines needs more height than the window opened with.
+    layout()->activate();
+    const int altezza = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width())
+                                                      : layout()->totalSizeHint().height();
+    if (altezza > height()) {
+        resize(width(), altezza);
+    }
 }
 
 } // namespace quillmere::account

@@ -51,6 +51,7 @@ private:
     void costruisci();
     void aggiungi_riga(const QString& didascalia, const QString& valore);
     void svuota_corpo();
+    void mostra_errore(const QString& testo);
 
     Servizio servizio_;
     Domande domande_;

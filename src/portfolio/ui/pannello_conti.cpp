@@ -125,6 +125,8 @@ void PannelloConti::costruisci() {
     connect(btn_deposito_, &QPushButton::clicked, this, [this] { _movimento(+1); });
     connect(btn_prelievo_, &QPushButton::clicked, this, [this] { _movimento(-1); });
     connect(btn_elimina_, &QPushButton::clicked, this, [this] { _elimina_conto(); });
+    connect(combo_book_, &QComboBox::currentIndexChanged, this,
+            [this] { seleziona_riga_del_book(); });
     layout->addLayout(riga);
     // The buttons under the choice: on one line they would not fit the right-hand pane.
     auto* bottoni = new QHBoxLayout;
@@ -161,6 +163,21 @@ void PannelloConti::_ricarica() {
         tabella_->setItem(r, COLONNA_COMMISSIONE, cella_commissione);
     }
     tabella_->setUpdatesEnabled(true);
+    seleziona_riga_del_book();
+}
+
+// The highlighted row is always the bookmaker in the box, or none.
+void PannelloConti::seleziona_riga_del_book() {
+    const QString chiave = combo_book_->currentData().toString();
+    for (int r = 0; r < tabella_->rowCount(); ++r) {
+        const QTableWidgetItem* cella = tabella_->item(r, 0);
+        if (cella != nullptr && !chiave.isEmpty() &&
+            cella->data(Qt::UserRole).toString() == chiave) {
+            tabella_->selectRow(r);
+            return;
+        }
+    }
+    tabella_->clearSelection();
 }
 
 void PannelloConti::seleziona_book(const std::string& chiave) {
@@ -223,16 +240,8 @@ void PannelloConti::_movimento(int segno) {
 }
 
 void PannelloConti::_elimina_conto() {
-    std::string book;
-    const QList<QTableWidgetItem*> scelte = tabella_->selectedItems();
-    if (!scelte.isEmpty()) {
-        if (const QTableWidgetItem* cella = tabella_->item(scelte.first()->row(), 0)) {
-            book = cella->data(Qt::UserRole).toString().toStdString();
-        }
-    }
-    if (book.empty()) {
-        book = _book_selezionato();
-    }
+    // The one shown in the box, which the highlighted row follows.
+    const std::string book = _book_selezionato();
     if (book.empty()) {
         messaggi_.informazione(this, QString::fromUtf8(TITOLO),
                                QStringLiteral("Seleziona un bookmaker da eliminare."));

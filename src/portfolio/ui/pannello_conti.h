@@ -51,6 +51,7 @@ private:
     void costruisci();
     void _ricarica();
     void _sync_combo_da_tabella();
+    void seleziona_riga_del_book();
     void _movimento(int segno);
     void _elimina_conto();
     void seleziona_book(const std::string& chiave);

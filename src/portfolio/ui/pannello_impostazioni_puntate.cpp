@@ -46,9 +46,10 @@ PannelloImpostazioniPuntate::PannelloImpostazioniPuntate(nlohmann::ordered_json&
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 8, 4, 8);
     layout->setSpacing(12);
-    auto* intro =
-        new QLabel(QStringLiteral("Come gestisci le puntate. Le modifiche valgono subito. "
-                                  "Budget e precisione restano nella barra in alto."));
+    auto* intro = new QLabel(QStringLiteral(
+        "Come gestisci le puntate. Le modifiche valgono subito. "
+        "Il budget si imposta nella barra in alto; la precisione degli stake resta nel "
+        "file di configurazione (precisione_stake_euro)."));
     intro->setWordWrap(true);
     layout->addWidget(intro);
 

@@ -118,3 +118,22 @@ TEST(FinestraAccount, DeletionAsksFirstAndClosesWithItsResult) {
 }
 
 } // namespace
+
+TEST(FinestraAccount, LaFinestraCresceFinoAlTestoDellErrore) {
+    Prova p;
+    p.info = {false, json{{"messaggio", "Impossibile contattare il server di accesso "
+                                        "<b>(https://servizio.example)</b>: la connessione è "
+                                        "stata rifiutata. Controlla la rete o riprova fra "
+                                        "qualche minuto; se il problema resta, scrivi "
+                                        "all'assistenza."}}};
+    auto f = p.apri();
+    f->show();
+    QApplication::processEvents();
+    EXPECT_EQ(f->errore()->textFormat(), Qt::PlainText);
+    const QLabel* e = f->errore();
+    ASSERT_TRUE(e->isVisible());
+    // Every line of the wrapped text lies inside the label, and the label inside the window.
+    EXPECT_GE(e->height(), e->heightForWidth(e->width()));
+    EXPECT_LE(e->geometry().bottom(), f->rect().bottom());
+    EXPECT_GT(e->heightForWidth(e->width()), e->fontMetrics().height() * 2);
+}

@@ -122,3 +122,36 @@ TEST_F(PannelloContiTest, UnDepositoNonPerdeLaGiocataSegnataNelFrattempo) {
     EXPECT_DOUBLE_EQ(d["conti"]["snai"]["disponibile"].get<double>(), 70.0);
     EXPECT_EQ(riga(p->tabella(), 0), (QStringList{"70.00", "30.00", "100.00"}));
 }
+
+TEST_F(PannelloContiTest, LaRigaEvidenziataELaCasellaDelBookSonoSempreLoStesso) {
+    archivio_->aggiornamento_bloccato([](Documento& d) {
+        regola_disponibile(d, "snai", 10.0, "", "deposito");
+        regola_disponibile(d, "sisal", 20.0, "", "deposito");
+    });
+    Scatole s;
+    PannelloConti p(*archivio_, nullptr, s.messaggi());
+    ASSERT_EQ(p.tabella()->rowCount(), 2);
+    const auto evidenziato = [&] {
+        const auto righe = p.tabella()->selectionModel()->selectedRows();
+        return righe.size() == 1
+                   ? p.tabella()->item(righe[0].row(), 0)->data(Qt::UserRole).toString()
+                   : QString::number(righe.size());
+    };
+    p.combo_book()->setCurrentIndex(p.combo_book()->findData("sisal"));
+    EXPECT_EQ(evidenziato(), "sisal");
+    p.ricarica();
+    EXPECT_EQ(evidenziato(), "sisal");
+    EXPECT_EQ(p.combo_book()->currentData().toString(), "sisal");
+    // A bookmaker with no account: no row stays highlighted behind it.
+    p.combo_book()->setCurrentIndex(p.combo_book()->findData("eurobet"));
+    EXPECT_EQ(evidenziato(), "0");
+
+    // "Elimina" acts on the one shown.
+    p.tabella()->selectRow(0);
+    const QString mostrato = p.combo_book()->currentData().toString();
+    EXPECT_EQ(evidenziato(), mostrato);
+    p.btn_elimina()->click();
+    ASSERT_EQ(s.domande.size(), 1u);
+    EXPECT_FALSE(archivio_->carica()["conti"].contains(mostrato.toStdString()));
+    EXPECT_EQ(archivio_->carica()["conti"].size(), 1u);
+}

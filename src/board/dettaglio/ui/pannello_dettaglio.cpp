@@ -239,6 +239,10 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
 
     lbl_footer_ = etichetta(QString(), "labMatchMeta");
     c->addWidget(lbl_footer_);
+    // The event name and the feed's market label land in these labels: never read as markup.
+    for (QLabel* l : findChildren<QLabel*>()) {
+        l->setTextFormat(Qt::PlainText);
+    }
 
     set_tema(QStringLiteral("notte"));
     mostra_vuoto();

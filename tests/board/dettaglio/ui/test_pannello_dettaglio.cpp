@@ -83,6 +83,16 @@ TEST(PannelloDettaglio, AvvisoRoiAnomaloDaOttoPerCento) {
               QStringLiteral("Stake totale 100 €  ·  Profitto garantito 4,55 €  ·  ROI 7,99%"));
 }
 
+TEST(PannelloDettaglio, TestiDelFeedMostratiComeTesto) {
+    PannelloDettaglio p(colori_prova);
+    DatiDettaglio d = due_gambe(2.0);
+    d.meta = QStringLiteral("Tennis · <i>T/T</i> · 20/12 18:00");
+    p.mostra(d);
+    for (const QLabel* l : p.findChildren<QLabel*>()) {
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+    }
+}
+
 TEST(PannelloDettaglio, AvvisoRitiroInformativoSoloSeTutteLeGambeLoEscludono) {
     PannelloDettaglio p(colori_prova);
     DatiDettaglio d = due_gambe(3.0);
