@@ -52,6 +52,13 @@ struct RicercaInAttesa {
     double precisione = 0.0;
 };
 
+// A leg whose stake the user fixed in the plan (what the bookmaker accepted).
+struct StakeFissoRiga {
+    std::size_t indice = 0;
+    double stake = 0.0;
+    bool operator==(const StakeFissoRiga&) const = default;
+};
+
 // One board row: the stored message, what the board decoded from it, and its stakes.
 struct RigaTabellone {
     // Never reused within a board: the model names the row's sub-rows by it.
@@ -98,6 +105,12 @@ struct RigaTabellone {
     MemoriaVariazioni variazioni_quota;
     MemoriaConferme conferme_quota;
     QuoteManuali quote_manuali;
+    // Typed by the user; kept until reset or until the leg is gone.
+    std::optional<StakeFissoRiga> stake_fisso;
+    // The leg the stakes were last worked out around, typed or held at its account's maximum,
+    // and the maximum stake of each leg whose account sets one.
+    std::optional<StakeFissoRiga> stake_fisso_usato;
+    std::map<std::size_t, double> massimi_gambe;
 };
 
 // The legs of the stake result as records: copies of the stored legs with the odds used,

@@ -4,6 +4,8 @@
 #include "base/numeri.h"
 #include "base/testi_importi.h"
 
+#include <cmath>
+
 namespace quillmere::board {
 
 MappaSaldi mappa_disponibili_da_documento(const json& documento) {
@@ -17,6 +19,21 @@ MappaSaldi mappa_disponibili_da_documento(const json& documento) {
     }
     for (const auto& [chiave, conto] : it->items()) {
         mappa[chiave] = arrotonda(numero_campo(conto, "disponibile").value_or(0.0), 2);
+    }
+    return mappa;
+}
+
+MappaSaldi mappa_massimi_da_documento(const json& documento) {
+    MappaSaldi mappa;
+    const auto it = documento.is_object() ? documento.find("conti") : documento.end();
+    if (!documento.is_object() || it == documento.end() || !it->is_object()) {
+        return mappa;
+    }
+    for (const auto& [chiave, conto] : it->items()) {
+        const auto massimo = numero_campo(conto, "puntata_massima");
+        if (massimo && std::isfinite(*massimo) && *massimo > 0.0) {
+            mappa[chiave] = *massimo;
+        }
     }
     return mappa;
 }

@@ -12,6 +12,10 @@ namespace quillmere::board {
 // rounded to 2 decimals.
 MappaSaldi mappa_disponibili_da_documento(const json& documento);
 
+// The maximum stake an account accepts (`puntata_massima`, optional) for every key of `conti`
+// that sets one above 0.
+MappaSaldi mappa_massimi_da_documento(const json& documento);
+
 // How the stake cell of a leg or alternative row is to be styled against the balance.
 struct StileSaldoStake {
     enum class Esito {

@@ -4,6 +4,7 @@
 #include "board/inizio_vicino.h"
 #include "board/profitto_senza_ricerca.h"
 #include "feed/messaggio_surebet.h"
+#include "stakes/gamba_fissa.h"
 
 #include <algorithm>
 
@@ -40,11 +41,15 @@ StatoTabellone::StatoTabellone(Dipendenze dipendenze, QObject* parent)
     if (!dip_.adesso) {
         dip_.adesso = ora_di_sistema;
     }
+    const auto nessuno = []() -> const MappaSaldi& {
+        static const MappaSaldi vuota;
+        return vuota;
+    };
     if (!dip_.saldi) {
-        dip_.saldi = []() -> const MappaSaldi& {
-            static const MappaSaldi vuota;
-            return vuota;
-        };
+        dip_.saldi = nessuno;
+    }
+    if (!dip_.massimi) {
+        dip_.massimi = nessuno;
     }
     // A timer, not a posted call: between two batches the loop also serves the other timers,
     // the painting and the user's input.
@@ -396,16 +401,31 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
     r.ricerca_in_attesa.reset();
     std::optional<bool> profitto_noto;
     stakes::RisultatoStake& stake = r.risultato->stake;
-    if (imp.rimanda_ricerca && !decodificare) {
+    const bool con_massimi = massimi_delle_gambe(r);
+    if (r.stake_fisso && r.stake_fisso->indice >= r.quote_calcolo.size()) {
+        r.stake_fisso.reset();
+    }
+    r.stake_fisso_usato = r.stake_fisso;
+    if (r.stake_fisso) {
+        stake = stakes::ottimizza_con_gamba_fissa(r.quote_calcolo, r.stake_fisso->indice,
+                                                  r.stake_fisso->stake, imp.precisione,
+                                                  stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+        profitto_noto = passa_soglia_profitto(stake.profitto_reale_pct, imp.soglia_profitto);
+    } else if (imp.rimanda_ricerca && !decodificare && !con_massimi) {
         stake = stakes::ricalcola_per_budget(r.quote_calcolo, budget, imp.precisione);
         profitto_noto = profitto_noto_senza_ricerca(stake, r.quote_calcolo, imp.soglia_profitto);
     }
-    if (profitto_noto) {
+    if (r.stake_fisso) {
+        // Worked out above.
+    } else if (profitto_noto) {
         r.ricerca_in_attesa = RicercaInAttesa{budget, imp.precisione};
         ricerche_in_attesa_ = true;
     } else {
         stake = stakes::ottimizza_stakes_roi(r.quote_calcolo, budget, imp.precisione,
                                              stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+        if (con_massimi) {
+            rispetta_massimi(r, imp.precisione);
+        }
     }
     r.roi_ottimizzato = stake.migliorato;
     // Asked even when the row is hidden anyway: its memory must follow the surebet.
@@ -417,6 +437,53 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
                  (r.inizio_vicino || !imp.solo_inizio_vicino);
     conteggio_ += static_cast<int>(r.visibile) - static_cast<int>(prima);
     return forma_cambiata;
+}
+
+bool StatoTabellone::massimi_delle_gambe(RigaTabellone& r) const {
+    r.massimi_gambe.clear();
+    const MappaSaldi& massimi = dip_.massimi();
+    if (massimi.empty()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < r.gambe.size(); ++i) {
+        if (const auto it = massimi.find(r.gambe[i].bookmaker); it != massimi.end()) {
+            r.massimi_gambe[i] = it->second;
+        }
+    }
+    return !r.massimi_gambe.empty();
+}
+
+void StatoTabellone::rispetta_massimi(RigaTabellone& r, double precisione) {
+    stakes::RisultatoStake& stake = r.risultato->stake;
+    // The leg its maximum cuts most is held there; the others follow it down.
+    std::optional<StakeFissoRiga> fisso;
+    double rapporto = 1.0;
+    for (const auto& [i, massimo] : r.massimi_gambe) {
+        if (i >= stake.gambe.size() || !(stake.gambe[i].stake > massimo + 1e-9)) {
+            continue;
+        }
+        const double q = massimo / stake.gambe[i].stake;
+        if (!fisso || q < rapporto) {
+            fisso = StakeFissoRiga{i, massimo};
+            rapporto = q;
+        }
+    }
+    if (!fisso) {
+        return;
+    }
+    stake = stakes::ottimizza_con_gamba_fissa(r.quote_calcolo, fisso->indice, fisso->stake,
+                                              precisione, stakes::FINESTRA_OTTIMIZZAZIONE_EURO);
+    r.stake_fisso_usato = fisso;
+}
+
+void StatoTabellone::imposta_stake_fisso(const std::string& chiave,
+                                         std::optional<StakeFissoRiga> fisso) {
+    const auto it = righe_.find(chiave);
+    if (it == righe_.end()) {
+        return;
+    }
+    it->second.stake_fisso = fisso;
+    _aggiorna_riga(chiave);
 }
 
 void StatoTabellone::ricalcola_e_annuncia(RigaTabellone& r) {

@@ -35,6 +35,8 @@ public:
         // Work of one batch before the rest of the queue waits for the next turn of the event
         // loop: with the layout and the painting that follow, a turn stays well within 50 ms.
         qint64 lavoro_per_giro_ms = 8;
+        // Bookmaker to the maximum stake its account accepts; left empty: no account caps.
+        FonteSaldi massimi = {};
     };
 
     explicit StatoTabellone(Dipendenze dipendenze, QObject* parent = nullptr);
@@ -71,6 +73,8 @@ public:
     void dimentica_variazioni();
     void imposta_quota_manuale(const std::string& chiave, int indice, std::optional<double> valore);
     void ripristina_quote_manuali(const std::string& chiave);
+    // Fixes a leg's stake (nothing: back to the proposed split) and refreshes the row.
+    void imposta_stake_fisso(const std::string& chiave, std::optional<StakeFissoRiga> fisso);
 
     // A row with its best stakes worked out; nothing for an unknown key.
     const RigaTabellone* riga(const std::string& chiave) const;
@@ -150,6 +154,10 @@ private:
     // Refreshes one row; true when its legs or alternatives changed in number.
     bool aggiorna(RigaTabellone& r, const Impostazioni& imp, double adesso);
     bool filtri_surebet(RigaTabellone& r, bool decodificata);
+    // Fills the row's per-leg maximum stakes; true when some leg has one.
+    bool massimi_delle_gambe(RigaTabellone& r) const;
+    // Holds the leg that goes furthest over its account's maximum at that maximum.
+    void rispetta_massimi(RigaTabellone& r, double precisione);
     void ricalcola_e_annuncia(RigaTabellone& r);
     void conta();
     static void cerca(RigaTabellone& r);

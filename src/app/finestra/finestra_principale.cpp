@@ -286,6 +286,9 @@ void FinestraPrincipale::costruisci_area_centrale() {
     d.saldi = [this]() -> const board::MappaSaldi& {
         return ponte_->_mappa_disponibili_conti();
     };
+    d.massimi = [this]() -> const board::MappaSaldi& {
+        return ponte_->_mappa_massimi_conti();
+    };
     d.notificatore = this;
     tabellone_ = new board::TabelloneSurebet(std::move(d), lista_wrap_, this);
     vl->addWidget(tabellone_->albero(), 1);
@@ -321,6 +324,8 @@ void FinestraPrincipale::costruisci_area_centrale() {
             [this](int indice) { _lab_modifica_quota_manuale(indice); });
     connect(dettaglio_, &board::PannelloDettaglio::ripristina_quote_manuali, this,
             [this] { _lab_ripristina_quote_manuali(); });
+    connect(dettaglio_, &board::PannelloDettaglio::modifica_stake_fisso, this,
+            [this](int indice) { _lab_modifica_stake_fisso(indice); });
     pagine_ = std::make_unique<PagineFinestra>(stack_);
     // Accounts and register join with the portfolio panels; their positions are kept.
     pagine_->riserva(QStringLiteral("conti"));
@@ -844,6 +849,33 @@ void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {
         return;
     }
     tabellone_->imposta_quota_manuale(indice, *valore);
+    aggiorna_dettaglio();
+}
+
+void FinestraPrincipale::_lab_modifica_stake_fisso(int indice) {
+    const auto chiave = tabellone_->chiave_selezionata();
+    const board::RigaTabellone* r = chiave ? tabellone_->record(*chiave) : nullptr;
+    if (r == nullptr || !r->risultato || indice < 0 ||
+        indice >= static_cast<int>(r->risultato->stake.gambe.size())) {
+        return;
+    }
+    const json gamba = board::gambe_risultato(*r)[static_cast<std::size_t>(indice)];
+    const double proposto = r->risultato->stake.gambe[static_cast<std::size_t>(indice)].stake;
+    board::DomandaQuotaManuale d;
+    d.titolo = "Stake accettato dal book";
+    d.etichetta = etichetta_book(testo_campo(gamba, "bookmaker")) + " \xC2\xB7 " +
+                  testo_campo(gamba, "esito") + "\nStake ora: " + testo_euro(proposto) +
+                  "\n\nSe il book ha accettato meno, inserisci lo stake accettato: le altre "
+                  "gambe si adeguano (solo su questa surebet).\n0 = torna allo stake proposto.";
+    d.iniziale = proposto;
+    d.minimo = 0.0;
+    d.massimo = 1000000.0;
+    d.decimali = 2;
+    const std::optional<double> valore = domande_.quota_manuale(d);
+    if (!valore) {
+        return;
+    }
+    tabellone_->imposta_stake_fisso(indice, *valore);
     aggiorna_dettaglio();
 }
 

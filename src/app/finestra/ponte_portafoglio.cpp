@@ -19,8 +19,17 @@ const board::MappaSaldi& PontePortafoglio::_mappa_disponibili_conti() {
     return *cache_;
 }
 
+const board::MappaSaldi& PontePortafoglio::_mappa_massimi_conti() {
+    if (!cache_massimi_) {
+        const std::optional<json> doc = carica_ ? carica_() : std::nullopt;
+        cache_massimi_ = doc ? board::mappa_massimi_da_documento(*doc) : board::MappaSaldi{};
+    }
+    return *cache_massimi_;
+}
+
 void PontePortafoglio::_invalida_cache_portafoglio() {
     cache_.reset();
+    cache_massimi_.reset();
     _aggiorna_etichetta_budget_conti();
 }
 

@@ -24,6 +24,8 @@ public:
 
     // The balance map, built from a fresh load only when empty.
     const board::MappaSaldi& _mappa_disponibili_conti();
+    // Bookmaker to its account's maximum stake, cached with the balances.
+    const board::MappaSaldi& _mappa_massimi_conti();
     // Empties the balance map and refreshes the chips.
     void _invalida_cache_portafoglio();
     // Refreshes the two header chips (nothing when the first is absent).
@@ -36,6 +38,7 @@ private:
     CaricaDocumento carica_;
     Riepilogo riepilogo_;
     std::optional<board::MappaSaldi> cache_;
+    std::optional<board::MappaSaldi> cache_massimi_;
     QLabel* lbl_conti_ = nullptr;
     QLabel* lbl_in_gioco_ = nullptr;
     int caricamenti_ = 0;

@@ -76,6 +76,13 @@ DatiDettaglio dati_dettaglio_riga(const RigaTabellone& r, const json& config,
     for (const auto& [indice, quota] : r.quote_manuali) {
         d.indici_quota_manuale.insert(indice);
     }
+    for (const auto& [indice, massimo] : r.massimi_gambe) {
+        d.note_stake[static_cast<int>(indice)] =
+            QStringLiteral("max ") + QString::fromStdString(testo_euro_virgola(massimo));
+    }
+    if (r.stake_fisso) {
+        d.note_stake[static_cast<int>(r.stake_fisso->indice)] = QStringLiteral("fissato");
+    }
     return d;
 }
 

@@ -54,8 +54,11 @@ private:
 TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent)
     : QObject(parent)
     , dip_(std::move(dipendenze))
-    , stato_(std::make_unique<StatoTabellone>(
-          StatoTabellone::Dipendenze{dip_.config, dip_.saldi, dip_.notificatore, dip_.adesso}))
+    , stato_(std::make_unique<StatoTabellone>([this] {
+        StatoTabellone::Dipendenze d{dip_.config, dip_.saldi, dip_.notificatore, dip_.adesso};
+        d.massimi = dip_.massimi;
+        return d;
+    }()))
     , albero_(new AlberoTabellone(genitore_albero)) {
     // The board hears of a removal before its model: the tree must not move the selection to
     // a neighbour the user never chose.
@@ -524,6 +527,18 @@ void TabelloneSurebet::ripristina_quote_manuali() {
     if (chiave_selezionata_) {
         stato_->ripristina_quote_manuali(*chiave_selezionata_);
     }
+}
+
+void TabelloneSurebet::imposta_stake_fisso(int indice, std::optional<double> stake) {
+    const Interno interno(*this);
+    if (!chiave_selezionata_ || indice < 0) {
+        return;
+    }
+    std::optional<StakeFissoRiga> fisso;
+    if (stake && *stake > 0.0) {
+        fisso = StakeFissoRiga{static_cast<std::size_t>(indice), *stake};
+    }
+    stato_->imposta_stake_fisso(*chiave_selezionata_, fisso);
 }
 
 std::set<std::string> TabelloneSurebet::a_rischio() const {

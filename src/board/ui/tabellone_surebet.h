@@ -48,6 +48,8 @@ public:
         Notificatore* notificatore = nullptr;
         std::function<double()> adesso; // seconds since the epoch
         IconeBookmaker* icone = nullptr;
+        // Bookmaker to its account's maximum stake; left empty: none.
+        StatoTabellone::FonteSaldi massimi = {};
     };
 
     TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent = nullptr);
@@ -115,6 +117,8 @@ public:
     // Manual odds of the selected row.
     void imposta_quota_manuale(int indice, std::optional<double> valore);
     void ripristina_quote_manuali();
+    // The stake of one leg of the selected row, fixed; nothing: back to the proposed split.
+    void imposta_stake_fisso(int indice, std::optional<double> stake);
 
     // The rows with their best stakes worked out.
     const std::map<std::string, RigaTabellone>& righe() const { return stato_->righe(); }

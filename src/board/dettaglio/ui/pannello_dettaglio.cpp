@@ -233,6 +233,8 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
     connect(tabella_, &QTableWidget::cellDoubleClicked, this, [this](int riga, int colonna) {
         if (colonna == COL_QUOTA) {
             Q_EMIT modifica_quota_manuale(riga);
+        } else if (colonna == COL_STAKE) {
+            Q_EMIT modifica_stake_fisso(riga);
         }
     });
     c->addWidget(tabella_, 1);
@@ -465,6 +467,12 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
                              percento(100.0 * stake / divisore, 1) + QStringLiteral(")"));
     item_stake->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     item_stake->setForeground(normale);
+    item_stake->setToolTip(QStringLiteral("Doppio click: il book ha accettato meno? Inserisci lo "
+                                          "stake accettato e le altre gambe si adeguano."));
+    if (const auto nota = dati.note_stake.find(i); nota != dati.note_stake.end()) {
+        item_stake->setText(item_stake->text() + QStringLiteral("\n") + nota->second);
+        item_stake->setForeground(colore("quota_tolta"));
+    }
 
     QString consiglio;
     if (!rimossa) {

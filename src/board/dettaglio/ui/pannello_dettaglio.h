@@ -56,6 +56,9 @@ struct DatiDettaglio {
     bool copertura_su_scoperta = true;
     std::set<std::string> esiti_da_coprire;
     std::set<int> indici_quota_manuale;
+    // Leg index to a line under its stake: "fissato" for a stake the user fixed, the account's
+    // maximum where one is set ("max 40,00 €").
+    std::map<int, QString> note_stake;
 };
 
 // Colours of the detail panel for a theme (role -> colour or style-sheet fragment).
@@ -103,6 +106,8 @@ Q_SIGNALS:
     void copri_gamba_chiusa(int indice);
     void modifica_quota_manuale(int indice);
     void ripristina_quote_manuali();
+    // A double click on a leg's stake: the user fixes what the bookmaker accepted.
+    void modifica_stake_fisso(int indice);
 
 private:
     QWidget* crea_azioni(int indice, bool tolta, bool con_copertura);

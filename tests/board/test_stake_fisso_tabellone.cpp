@@ -1,0 +1,85 @@
+// A leg's stake fixed on the board: typed by the user, or held at its account's maximum.
+#include "board/stato_tabellone.h"
+#include "stakes/gamba_fissa.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace quillmere;
+using namespace quillmere::board;
+
+namespace {
+
+json surebet(const std::string& id) {
+    json s = json::parse(R"({"sport": "Calcio", "match": "Roma vs Lazio", "mercato": "1X2",
+        "commence_time": "2030-01-01T20:00:00Z",
+        "gambe": [{"esito": "1", "bookmaker": "snai", "quota": 2.10},
+                  {"esito": "2", "bookmaker": "sisal", "quota": 2.00}]})");
+    s["id"] = id;
+    return s;
+}
+
+std::vector<double> stakes_di(const RigaTabellone& r) {
+    std::vector<double> out;
+    for (const auto& g : r.risultato->stake.gambe) {
+        out.push_back(g.stake);
+    }
+    return out;
+}
+
+class StakeFisso : public ::testing::Test {
+protected:
+    json config{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
+    MappaSaldi saldi;
+    MappaSaldi massimi;
+    StatoTabellone stato{[this] {
+        StatoTabellone::Dipendenze d{&config, [this]() -> const MappaSaldi& { return saldi; },
+                                     nullptr, [] { return 1'000'000.0; }, 60'000};
+        d.massimi = [this]() -> const MappaSaldi& {
+            return massimi;
+        };
+        return d;
+    }()};
+};
+
+} // namespace
+
+TEST_F(StakeFisso, LoStakeScrittoDallUtenteGuidaLeAltreGambeFinoAlRipristino) {
+    stato._on_nuova_surebet(surebet("a"), "1-0", false);
+    EXPECT_EQ(stakes_di(*stato.riga("a")), (std::vector<double>{47, 49}));
+    stato.imposta_stake_fisso("a", StakeFissoRiga{0, 30.0});
+    const auto attese = stakes::ottimizza_con_gamba_fissa(
+        std::vector<std::optional<double>>{2.10, 2.00}, 0, 30.0, 1.0);
+    EXPECT_EQ(stakes_di(*stato.riga("a")), (std::vector<double>{30, 31}));
+    EXPECT_EQ(stato.riga("a")->risultato->stake.budget_reale, attese.budget_reale);
+    // A new message for the surebet and a budget change keep what the book accepted.
+    stato._on_nuova_surebet(surebet("a"), "1-1", false);
+    config["budget"] = 250.0;
+    stato._ricalcola_e_rifiltra_tutto();
+    EXPECT_EQ(stakes_di(*stato.riga("a")), (std::vector<double>{30, 31}));
+    stato.imposta_stake_fisso("a", std::nullopt);
+    const auto libere =
+        stakes::ottimizza_stakes_roi(std::vector<std::optional<double>>{2.10, 2.00}, 250.0, 1.0);
+    EXPECT_EQ(stato.riga("a")->risultato->stake.gambe[0].stake, libere.gambe[0].stake);
+}
+
+TEST_F(StakeFisso, IlMassimoDelContoTrattieneLaGambaCheLoSupera) {
+    massimi["snai"] = 40.0;
+    massimi["altro"] = 5.0;
+    stato._on_nuova_surebet(surebet("a"), "1-0", false);
+    const RigaTabellone& r = *stato.riga("a");
+    EXPECT_EQ(stakes_di(r), (std::vector<double>{40, 42}));
+    ASSERT_TRUE(r.stake_fisso_usato);
+    EXPECT_EQ(r.stake_fisso_usato->indice, 0u);
+    EXPECT_FALSE(r.stake_fisso) << "the cap is not the user's own";
+    EXPECT_EQ(r.massimi_gambe, (std::map<std::size_t, double>{{0, 40.0}}));
+    // A maximum the proposed stake stays under leaves the split alone.
+    massimi["snai"] = 60.0;
+    config["budget"] = 99.0; // every row worked out again
+    stato._ricalcola_e_rifiltra_tutto();
+    config["budget"] = 100.0;
+    stato._ricalcola_e_rifiltra_tutto();
+    EXPECT_EQ(stakes_di(*stato.riga("a")), (std::vector<double>{47, 49}));
+    EXPECT_FALSE(stato.riga("a")->stake_fisso_usato);
+}
