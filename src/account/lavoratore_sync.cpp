@@ -30,7 +30,7 @@ void LavoratoreSync::esegui_pull(std::string url, std::string token, std::int64_
                                  std::uint64_t generazione) {
     RispostaServizio risposta =
         richiesta_sync("GET", url + "/api/v1/portafoglio", token, std::nullopt,
-                       {{"If-None-Match", etichetta_versione(versione_locale)}});
+                       {{"If-None-Match", etichetta_versione(versione_locale)}}, &sync_->chiusura_);
     QMetaObject::invokeMethod(
         sync_,
         base::consegna_tra_thread(

@@ -41,7 +41,7 @@ void imposta_timeout_richieste(std::chrono::milliseconds timeout) {
 
 RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
                             const std::optional<std::string>& corpo_json, std::string_view token,
-                            const Intestazioni& extra) {
+                            const Intestazioni& extra, const std::atomic<bool>* annullata) {
     RispostaHttp risposta;
     if (corpo_json && corpo_json->size() > LIMITE_SCAMBIO_PORTAFOGLIO) {
         risposta.esito = RispostaHttp::Esito::troppo_grande;
@@ -95,7 +95,10 @@ RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
         curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, dati.c_str());
     }
 
-    const CURLcode esito = curl_easy_perform(c);
+    const CURLcode esito =
+        annullata != nullptr
+            ? http::esegui_interrompibile(c, http::Interruzione{.annullata = annullata})
+            : curl_easy_perform(c);
     if (esito == CURLE_OK) {
         risposta.esito = RispostaHttp::Esito::risposta;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &risposta.stato);

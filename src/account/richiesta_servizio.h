@@ -2,6 +2,7 @@
 
 #include "base/limiti_scambio.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <nlohmann/json.hpp>
@@ -40,10 +41,11 @@ using Intestazioni = std::vector<std::pair<std::string, std::string>>;
 
 // One request to the service: Accept and X-Versione-Lab always, the JSON content type with
 // a body, the bearer token when not empty, then `extra`. TLS verified, bounded by the
-// time-out. Never raises.
+// time-out, and given up within 100 ms once `annullata` is set. Never raises.
 RispostaHttp richiesta_http(std::string_view metodo, const std::string& url,
                             const std::optional<std::string>& corpo_json, std::string_view token,
-                            const Intestazioni& extra = {});
+                            const Intestazioni& extra = {},
+                            const std::atomic<bool>* annullata = nullptr);
 
 // Serialises a request body: JSON with non-ASCII characters escaped.
 std::string corpo_json(const nlohmann::ordered_json& oggetto);

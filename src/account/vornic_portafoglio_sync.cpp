@@ -145,13 +145,13 @@ portfolio::Documento con_le_chiavi_del_file(portfolio::Documento ricevuta,
 
 RispostaServizio richiesta_sync(std::string_view metodo, const std::string& url,
                                 std::string_view token, const std::optional<json>& corpo,
-                                const Intestazioni& extra) {
+                                const Intestazioni& extra, const std::atomic<bool>* annullata) {
     RispostaServizio risultato;
     std::optional<std::string> testo;
     if (corpo) {
         testo = corpo_json(*corpo);
     }
-    const RispostaHttp http = richiesta_http(metodo, url, testo, token, extra);
+    const RispostaHttp http = richiesta_http(metodo, url, testo, token, extra, annullata);
     if (http.esito == RispostaHttp::Esito::troppo_grande) {
         log_riga("[vornic_portafoglio_sync] " + http.motivo);
         risultato.payload = payload(false, "troppo_grande");
@@ -196,6 +196,9 @@ SyncPortafoglio::SyncPortafoglio(portfolio::Archivio& archivio, QObject* parent)
 }
 
 SyncPortafoglio::~SyncPortafoglio() {
+    // A push held by a slow service must not hold the logout or the exit: it gives up, and
+    // the change it carried stays in the file, pending against the base, for the next start.
+    chiusura_.store(true);
     ferma();
     thread_->quit();
     thread_->wait();
@@ -339,7 +342,7 @@ bool SyncPortafoglio::pull_prima_del_push(const Credenziali& credenziali) {
     const std::int64_t locale = versione_locale(archivio_.carica());
     const RispostaServizio risposta =
         richiesta_sync("GET", credenziali.url + "/api/v1/portafoglio", credenziali.token,
-                       std::nullopt, {{"If-None-Match", etichetta_versione(locale)}});
+                       std::nullopt, {{"If-None-Match", etichetta_versione(locale)}}, &chiusura_);
     if (risposta.stato == 304) {
         return true;
     }
@@ -383,7 +386,7 @@ SyncPortafoglio::Invio SyncPortafoglio::invia(const Credenziali& credenziali) {
     corpo["dati"] = inviato;
     const RispostaServizio risposta =
         richiesta_sync("POST", credenziali.url + "/api/v1/portafoglio", credenziali.token, corpo,
-                       {{"If-Match", etichetta_versione(versione_locale(inviato))}});
+                       {{"If-Match", etichetta_versione(versione_locale(inviato))}}, &chiusura_);
     if (risposta.stato == 409) {
         return Invio::superato;
     }
@@ -576,9 +579,9 @@ bool SyncPortafoglio::pull_e_applica() {
     }
     try {
         const std::int64_t locale = versione_locale(archivio_.carica());
-        const RispostaServizio risposta =
-            richiesta_sync("GET", credenziali->url + "/api/v1/portafoglio", credenziali->token,
-                           std::nullopt, {{"If-None-Match", etichetta_versione(locale)}});
+        const RispostaServizio risposta = richiesta_sync(
+            "GET", credenziali->url + "/api/v1/portafoglio", credenziali->token, std::nullopt,
+            {{"If-None-Match", etichetta_versione(locale)}}, &chiusura_);
         return applica_pull(risposta, locale, credenziali->generazione);
     } catch (const std::exception& e) {
         registra_errore(e, "pull fallito");

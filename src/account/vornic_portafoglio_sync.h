@@ -4,6 +4,7 @@
 #include "account/sessione_auth.h"
 #include "portfolio/unione.h"
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -38,7 +39,8 @@ inline constexpr int TENTATIVI_PUSH = 4;
 RispostaServizio richiesta_sync(std::string_view metodo, const std::string& url,
                                 std::string_view token,
                                 const std::optional<nlohmann::ordered_json>& corpo,
-                                const Intestazioni& extra = {});
+                                const Intestazioni& extra = {},
+                                const std::atomic<bool>* annullata = nullptr);
 
 // The "If-None-Match" entity tag of a local version: the number between double quotes.
 std::string etichetta_versione(std::int64_t versione);
@@ -156,6 +158,8 @@ private:
     // What the line names beside `ultimo_errore_` (the system's reason, the first check failed).
     std::string motivo_errore_;
     bool in_sospeso_ = false;
+    // Set when the sync goes away: a request in flight gives up instead of holding the close.
+    std::atomic<bool> chiusura_{false};
     // What the last merge tells the user; shown once, cleared by the pull after it was shown.
     std::vector<QString> avvisi_;
     mutable bool avvisi_mostrati_ = false;

@@ -67,6 +67,9 @@ int main(int argc, char** argv) {
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
             QCoreApplication::installTranslator(&traduzione_qt);
         }
+        // Dates, month and day names in calendars and file dialogs are Italian too; the number
+        // boxes read "," and "." alike whatever the locale.
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
         if (const QIcon icona = _icona_app(); !icona.isNull()) {
             QApplication::setWindowIcon(icona);
         }

@@ -440,6 +440,45 @@ TEST_F(SyncFinto, AFailedPushIsRetriedAtTheNextTickAndTheLineNeverClaimsSynced) 
     EXPECT_EQ(conta(server, "POST"), 3U);
 }
 
+// A service that holds the push: logout and exit must not wait for it; the change stays
+// pending in the file and goes out at the next start.
+TEST_F(SyncFinto, APushHeldByTheServiceNeitherHoldsTheCloseNorLosesTheChange) {
+    in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
+    std::atomic<bool> trattieni{true};
+    Risposte r;
+    ServerFinto server([&](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST") {
+            const auto fine = std::chrono::steady_clock::now() + std::chrono::seconds(11);
+            while (trattieni.load() && std::chrono::steady_clock::now() < fine) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        gestore(r)(req, res);
+    });
+    auto sync = std::make_unique<SyncPortafoglio>(*archivio_);
+    sync->avvia(sessione(), server.url());
+    const double prima = saldo(json::parse(leggi_file(file_)), "snai");
+    deposita(25.0);
+    ASSERT_TRUE(attendi_con_eventi([&] { return conta(server, "POST") == 1; }));
+    QElapsedTimer orologio;
+    orologio.start();
+    sync.reset();
+    EXPECT_LT(orologio.elapsed(), 1000);
+    trattieni = false;
+    EXPECT_DOUBLE_EQ(saldo(json::parse(leggi_file(file_)), "snai"), prima + 25.0);
+
+    // The next start: the file is ahead of its base, so the change is pushed.
+    SyncPortafoglio dopo(*archivio_);
+    dopo.avvia(sessione(), server.url());
+    ContaPush push(dopo);
+    EXPECT_FALSE(dopo.pull_e_applica());
+    EXPECT_TRUE(dopo.modifiche_in_sospeso());
+    ASSERT_TRUE(attendi_con_eventi([&] { return push.count() == 1; }));
+    EXPECT_DOUBLE_EQ(saldo(json::parse(di(server, "POST").back().corpo)["dati"], "snai"),
+                     prima + 25.0);
+    EXPECT_EQ(json::parse(leggi_file(file_))["_sync_versione"], 7);
+}
+
 TEST_F(SyncFinto, AChangeWrittenByTheCommandLineIsPushedAtTheNextTick) {
     in_passo_alla_versione_3(*archivio_, [](portfolio::Documento&) {});
     Risposte r;

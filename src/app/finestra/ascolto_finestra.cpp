@@ -54,9 +54,11 @@ void AscoltoFinestra::ferma() {
         return;
     }
     thread_->richiedi_arresto();
+    // The blocked read is woken at once rather than left to run out its seconds: the window
+    // goes now. Waking it is the safe way to stop it (killing the thread could leave the
+    // connection and the cursor half-written); the waits bound a thread that still lingers.
+    thread_->forza_arresto();
     if (!thread_->wait(ATTESA_ARRESTO_FEED_MS)) {
-        // Waking the blocked read is the safe way to force it: killing the thread could
-        // leave the connection and the cursor half-written.
         thread_->forza_arresto();
         if (!thread_->wait(ATTESA_ARRESTO_FORZATO_MS)) {
             log_riga("[gui_client] Ascolto Redis non terminato in tempo: lo lascio chiudere da "

@@ -93,8 +93,8 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     QElapsedTimer orologio;
     orologio.start();
     finestra._on_logout_richiesto();
-    EXPECT_LT(orologio.elapsed(),
-              app::ATTESA_ARRESTO_FEED_MS + app::ATTESA_ARRESTO_FORZATO_MS + 3000);
+    // The stream is idle: the listener sits in its blocking read, which the logout wakes.
+    EXPECT_LT(orologio.elapsed(), 1000);
     EXPECT_TRUE(finestra._riapri_login());
     EXPECT_EQ(finestra.thread_redis(), nullptr);
     EXPECT_FALSE(subscriber.redis_attivo());

@@ -66,3 +66,17 @@ TEST(CasellaDecimale, ImportoAmbiguoRifiutatoConUnAvviso) {
         EXPECT_TRUE(casella.avviso().isEmpty());
     }
 }
+
+TEST(CasellaDecimale, VirgolaEPuntoConLaLocaleItaliana) {
+    const QLocale prima;
+    QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+    for (const auto& [testo, atteso] : std::vector<std::pair<QString, double>>{
+             {"40.5", 40.5}, {"40,5", 40.5}, {"1.250,40", 1250.40}, {"1250.40", 1250.40}}) {
+        CasellaDecimale casella;
+        casella.setRange(0.0, 100000.0);
+        casella.setDecimals(2);
+        casella.setValue(1.0);
+        EXPECT_DOUBLE_EQ(digita(casella, testo), atteso) << testo.toStdString();
+    }
+    QLocale::setDefault(prima);
+}
