@@ -232,6 +232,12 @@ QWidget* FinestraLogin::crea_modulo() {
     esci_->setCursor(Qt::PointingHandCursor);
     v->addWidget(esci_, 0, Qt::AlignHCenter);
 
+    // Tab goes where the sign-in goes: e-mail, password, "Accedi"; the rest after.
+    QWidget* const ordine[] = {identificativo_, password_, accedi_, ricorda_, esci_, dimenticata_};
+    for (std::size_t i = 1; i < std::size(ordine); ++i) {
+        QWidget::setTabOrder(ordine[i - 1], ordine[i]);
+    }
+
     connect(identificativo_, &QLineEdit::returnPressed, this, [this] { password_->setFocus(); });
     connect(password_, &QLineEdit::returnPressed, this, &FinestraLogin::_prova_login);
     connect(accedi_, &QPushButton::clicked, this, &FinestraLogin::_prova_login);

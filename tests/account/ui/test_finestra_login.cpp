@@ -95,6 +95,25 @@ protected:
     bool finestra_vista_ = false;
 };
 
+TEST_F(FinestraLoginTest, TabGoesFromTheEmailToThePasswordToAccedi) {
+    FinestraLogin f("http://127.0.0.1:9", "");
+    f.show();
+    f.activateWindow();
+    ASSERT_EQ(f.focusWidget(), f.campo_identificativo());
+    const std::vector<std::pair<QWidget*, const char*>> ordine = {
+        {f.campo_password(), "password"},
+        {f.pulsante_accedi(), "Accedi"},
+        {f.casella_ricorda(), "Mantieni l'accesso"},
+        {f.pulsante_esci(), "Esci dal programma"},
+        {f.link_password_dimenticata(), "Password dimenticata?"},
+        {f.campo_identificativo(), "e-mail"},
+    };
+    for (const auto& [atteso, nome] : ordine) {
+        QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(f.focusWidget(), atteso) << nome;
+    }
+}
+
 TEST_F(FinestraLoginTest, EmptyFieldsShowTheMessageAndSendNothing) {
     ServerFinto server(risposta(200, SESSIONE_OK));
     FinestraLogin f(server.url(), "");
