@@ -116,7 +116,8 @@ TEST(Tema, HeaderCampoPuntataEChip) {
     EXPECT_NE(h.findChild<QWidget*>("labHeaderRight"), nullptr);
     auto* etichetta = h.findChild<QLabel*>("labPuntataLabel");
     ASSERT_NE(etichetta, nullptr);
-    EXPECT_EQ(etichetta->text(), "Puntata da distribuire");
+    EXPECT_EQ(etichetta->text(), "Puntata");
+    EXPECT_EQ(etichetta->toolTip(), "Puntata da distribuire");
     EXPECT_EQ(h.findChild<QLabel*>("labLogo")->text(), "Quillmere");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/sessione_auth.h"
+#include "app/ui/misura_schermo.h"
 
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <type_traits>
 
 #include <QString>
+#include <QWidget>
 
 namespace quillmere::app {
 
@@ -30,7 +32,13 @@ template <class W> std::unique_ptr<FinestraAvvio> adatta_finestra(std::unique_pt
     public:
         explicit Adattatore(std::unique_ptr<W> f)
             : f_(std::move(f)) {}
-        void mostra() override { f_->show(); }
+        void mostra() override {
+            if constexpr (std::is_base_of_v<QWidget, W>) {
+                mostra_entro_lo_schermo(*f_);
+            } else {
+                f_->show();
+            }
+        }
         bool riapri_login() const override {
             if constexpr (std::is_invocable_v<decltype(&W::_riapri_login), const W&>) {
                 return std::invoke(&W::_riapri_login, *f_);

@@ -94,23 +94,27 @@ HeaderBar::HeaderBar(QWidget* parent)
     }
     riga->addStretch(1);
 
-    btn_giorno_ = pulsante(QStringLiteral("Giorno"), "labTemaBtn", this);
-    btn_notte_ = pulsante(QStringLiteral("Notte"), "labTemaBtn", this);
+    // The theme switch in little room: a sun and a moon, named in their tooltips.
+    btn_giorno_ = pulsante(QStringLiteral("\u2600"), "labTemaBtn", this);
+    btn_notte_ = pulsante(QStringLiteral("\u263E"), "labTemaBtn", this);
+    btn_giorno_->setToolTip(QStringLiteral("Tema Giorno"));
+    btn_notte_->setToolTip(QStringLiteral("Tema Notte"));
     connect(btn_giorno_, &QPushButton::clicked, this,
             [this] { clic_tema(QStringLiteral("giorno")); });
     connect(btn_notte_, &QPushButton::clicked, this,
             [this] { clic_tema(QStringLiteral("notte")); });
     riga->addWidget(btn_giorno_);
     riga->addWidget(btn_notte_);
-    riga->addSpacing(18);
+    riga->addSpacing(8);
 
     auto* destra = new QWidget(this);
     destra->setObjectName(QStringLiteral("labHeaderRight"));
     auto* gruppo = new QHBoxLayout(destra);
     gruppo->setContentsMargins(0, 0, 0, 0);
-    gruppo->setSpacing(10);
-    // In a narrow window the label goes on two lines before anything else gives way.
-    auto* etichetta = new base::EtichettaACapo(QStringLiteral("Puntata da distribuire"), destra);
+    gruppo->setSpacing(6);
+    // Short, so that the header fits 1280 px; the tooltip says it whole.
+    auto* etichetta = new base::EtichettaACapo(QStringLiteral("Puntata"), destra);
+    etichetta->setToolTip(QStringLiteral("Puntata da distribuire"));
     etichetta->setObjectName(QStringLiteral("labPuntataLabel"));
     etichetta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     gruppo->addWidget(etichetta);
@@ -121,6 +125,7 @@ HeaderBar::HeaderBar(QWidget* parent)
     spin_puntata->setDecimals(0);
     spin_puntata->setSingleStep(1.0);
     spin_puntata->setSuffix(QStringLiteral(" €"));
+    spin_puntata->setToolTip(QStringLiteral("Puntata da distribuire"));
     spin_puntata->setMinimumWidth(104);
     spin_puntata->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     applica_budget_dopo_pausa(spin_puntata);

@@ -1,6 +1,7 @@
 #include "app/finestra/finestra_principale.h"
 #include "app/ui/errore_fatale.h"
 #include "app/ui/header_bar.h"
+#include "app/ui/misura_schermo.h"
 #include "base/ui/casella_decimale.h"
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/ui/colonne.h"
@@ -21,6 +22,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -355,4 +357,36 @@ TEST_F(Finestra, StatisticheEMovimentiDalRegistro) {
     const auto righe = finestra->pannello_registro()->tabella()->selectionModel()->selectedRows();
     ASSERT_EQ(righe.size(), 1);
     EXPECT_EQ(righe[0].data(Qt::UserRole).toString().toStdString(), id);
+}
+
+// The most common small screens: every control of the window within 1280 x 720.
+TEST_F(Finestra, Entra1280x720ConOgniComandoRaggiungibile) {
+    finestra->resize(1280, 720);
+    finestra->show();
+    QApplication::processEvents();
+    EXPECT_LE(finestra->minimumSizeHint().width(), 1280);
+    EXPECT_LE(finestra->minimumSizeHint().height(), 720);
+    EXPECT_EQ(finestra->size(), QSize(1280, 720));
+    for (const QWidget* w : finestra->header()->findChildren<QWidget*>()) {
+        if (!w->isVisible()) {
+            continue;
+        }
+        const QRect r(w->mapTo(finestra.get(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(finestra->rect().contains(r))
+            << w->objectName().toStdString() << " " << r.x() << "+" << r.width();
+        EXPECT_GE(w->width(), w->minimumSizeHint().width()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(Finestra, PiuGrandeDelloSchermoSiApreMassimizzata) {
+    const QSize schermo = finestra->screen()->availableSize();
+    ASSERT_LT(schermo.width(), 1400); // the offscreen screen
+    app::mostra_entro_lo_schermo(*finestra);
+    QApplication::processEvents();
+    EXPECT_TRUE(finestra->isMaximized());
+    QWidget piccola;
+    piccola.resize(schermo / 2);
+    app::mostra_entro_lo_schermo(piccola);
+    EXPECT_FALSE(piccola.isMaximized());
+    EXPECT_EQ(piccola.size(), schermo / 2);
 }
