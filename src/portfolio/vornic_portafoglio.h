@@ -5,6 +5,7 @@
 #include "base/tempo_iso.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
+#include "portfolio/dettagli_conto.h"
 #include "portfolio/documento.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/esportazione_csv.h"

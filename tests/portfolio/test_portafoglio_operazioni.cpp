@@ -596,3 +596,48 @@ TEST(Commissione, UnaGambaSenzaChiaveComeNeiFileDiPrima) {
     gamba["quota_giocata"] = 1.0;
     EXPECT_EQ(ritorno_gamba_vinta(gamba), 0.0);
 }
+
+TEST(Conti, StatoPuntataMassimaENotaDelConto) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 50, "manuale da Conti", "deposito");
+    EXPECT_EQ(stato_conto(d["conti"]["snai"]), "attivo") << "older files carry no status";
+    imposta_dettagli_conto(d, "snai",
+                           {.stato = "limitato", .puntata_massima = 40.004, .note = "x"});
+    EXPECT_EQ(d["conti"]["snai"]["stato"], "limitato");
+    EXPECT_EQ(d["conti"]["snai"]["puntata_massima"], 40.0);
+    EXPECT_EQ(d["conti"]["snai"]["note"], "x");
+    EXPECT_EQ(disponibile(d, "snai"), 50.0);
+    imposta_dettagli_conto(d, "snai", {.stato = "chiuso", .puntata_massima = 0.0, .note = ""});
+    EXPECT_FALSE(d["conti"]["snai"].contains("puntata_massima"));
+    atteso_rifiuto(d, "stato non valido",
+                   [](Documento& x) { imposta_dettagli_conto(x, "snai", {.stato = "sospeso"}); });
+    atteso_rifiuto(d, "importo non valido", [](Documento& x) {
+        imposta_dettagli_conto(x, "snai", {.puntata_massima = -5.0});
+    });
+}
+
+TEST(Conti, TrasferimentoUnPrelievoEUnDepositoConLoStessoRiferimentoONessuno) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 100, "manuale da Conti", "deposito");
+    const std::string rif = trasferisci(d, "snai", " sisal ", 30.004);
+    EXPECT_EQ(disponibile(d, "snai"), 70.0);
+    EXPECT_EQ(disponibile(d, "sisal"), 30.0);
+    const Documento& m = d["movimenti"];
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[1]["tipo"], "prelievo");
+    EXPECT_EQ(m[1]["importo"], -30.0);
+    EXPECT_EQ(m[2]["tipo"], "deposito");
+    EXPECT_EQ(m[2]["importo"], 30.0);
+    EXPECT_EQ(m[1]["riferimento"], rif);
+    EXPECT_EQ(m[2]["riferimento"], rif);
+    EXPECT_EQ(rif.size(), 12u);
+    atteso_rifiuto(d, "disponibile insufficiente su SNAI (diventerebbe -0.01)",
+                   [](Documento& x) { trasferisci(x, "snai", "sisal", 70.01); });
+    atteso_rifiuto(d, "scegli due bookmaker diversi",
+                   [](Documento& x) { trasferisci(x, "snai", "snai ", 1); });
+    atteso_rifiuto(d, "importo non valido", [](Documento& x) { trasferisci(x, "snai", "b", 0); });
+    // The deposit refused after the withdrawal went through: neither stays.
+    d["conti"]["sisal"]["disponibile"] = IMPORTO_MASSIMO;
+    atteso_rifiuto(d, "importo non valido",
+                   [](Documento& x) { trasferisci(x, "snai", "sisal", 10); });
+}

@@ -10,6 +10,7 @@
 #include "base/ui/celle_bookmaker.h"
 #include "portfolio/archivio.h"
 #include "portfolio/conti.h"
+#include "portfolio/dettagli_conto.h"
 #include "portfolio/errore_portafoglio.h"
 #include "portfolio/ui/colonne_ferme.h"
 #include "portfolio/ui/finestra_segna_giocata.h"
@@ -23,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -33,7 +35,27 @@ namespace quillmere::portfolio {
 namespace {
 
 constexpr const char* TITOLO = "Conti";
-constexpr int COLONNA_COMMISSIONE = 5;
+// Status, maximum stake and exchange commission share one column: the pane is narrow.
+constexpr int COLONNA_STATO = 5;
+
+struct VoceStato {
+    const char* chiave;
+    const char* testo;
+};
+constexpr VoceStato STATI[] = {
+    {STATO_CONTO_ATTIVO, "Attivo"},
+    {STATO_CONTO_LIMITATO, "Limitato"},
+    {STATO_CONTO_CHIUSO, "Chiuso"},
+};
+
+QString testo_stato(const std::string& chiave) {
+    for (const auto& v : STATI) {
+        if (chiave == v.chiave) {
+            return QString::fromUtf8(v.testo);
+        }
+    }
+    return QString::fromUtf8(STATI[0].testo);
+}
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
@@ -52,6 +74,7 @@ PannelloConti::PannelloConti(Archivio& archivio, QWidget* parent, MessaggiPortaf
     , messaggi_(std::move(messaggi)) {
     costruisci();
     _ricarica();
+    mostra_dettagli();
 }
 
 void PannelloConti::costruisci() {
@@ -79,10 +102,11 @@ void PannelloConti::costruisci() {
     tabella_->setHorizontalHeaderLabels(
         {QStringLiteral("Bookmaker"), QStringLiteral("Disponibile €"),
          QStringLiteral("Impegnato €"), QStringLiteral("Saldo contabile €"), QStringLiteral("Note"),
-         QStringLiteral("Commissione")});
-    tabella_->horizontalHeaderItem(COLONNA_COMMISSIONE)
-        ->setToolTip(QStringLiteral("Commissione exchange sulla vincita netta: si imposta in "
-                                    "Impostazioni → Puntate."));
+         QStringLiteral("Stato")});
+    tabella_->horizontalHeaderItem(COLONNA_STATO)
+        ->setToolTip(QStringLiteral("Stato del conto, puntata massima accettata e commissione "
+                                    "exchange sulla vincita netta (si imposta in Impostazioni → "
+                                    "Puntate)."));
     QHeaderView* header = tabella_->horizontalHeader();
     header->setMinimumSectionSize(72);
     header->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -90,7 +114,7 @@ void PannelloConti::costruisci() {
         header->setSectionResizeMode(c, QHeaderView::ResizeToContents);
     }
     header->setSectionResizeMode(4, QHeaderView::Interactive);
-    header->setSectionResizeMode(COLONNA_COMMISSIONE, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(COLONNA_STATO, QHeaderView::ResizeToContents);
     // The note starts narrow: in the main window's pane the bookmaker column needs the room.
     header->resizeSection(4, header->minimumSectionSize());
     tabella_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -135,6 +159,114 @@ void PannelloConti::costruisci() {
     bottoni->addWidget(btn_prelievo_);
     bottoni->addWidget(btn_elimina_);
     layout->addLayout(bottoni);
+    costruisci_dettagli(layout);
+}
+
+void PannelloConti::costruisci_dettagli(QVBoxLayout* layout) {
+    auto* riga = new QHBoxLayout;
+    riga->addWidget(new QLabel(QStringLiteral("Stato:")));
+    combo_stato_ = new QComboBox;
+    combo_stato_->setObjectName(QStringLiteral("labContiComboStato"));
+    for (const auto& v : STATI) {
+        combo_stato_->addItem(QString::fromUtf8(v.testo), QString::fromUtf8(v.chiave));
+    }
+    combo_stato_->setToolTip(
+        QStringLiteral("Chiuso: le sue gambe non vengono proposte se un altro book offre la "
+                       "stessa quota. Limitato: le sue gambe sono segnalate."));
+    riga->addWidget(combo_stato_);
+    riga->addWidget(new QLabel(QStringLiteral("Puntata max €:")));
+    spin_massimo_ = new base::CasellaDecimale;
+    spin_massimo_->setObjectName(QStringLiteral("labContiMassimo"));
+    spin_massimo_->setRange(0.0, 1000000.0);
+    spin_massimo_->setDecimals(2);
+    spin_massimo_->setSpecialValueText(QStringLiteral("nessuna"));
+    spin_massimo_->setToolTip(
+        QStringLiteral("Il massimo che il book accetta: la gamba su questo book non lo supera "
+                       "e le altre si adeguano. 0 = nessun limite."));
+    riga->addWidget(spin_massimo_);
+    layout->addLayout(riga);
+    auto* nota = new QHBoxLayout;
+    nota->addWidget(new QLabel(QStringLiteral("Nota:")));
+    edit_nota_ = new QLineEdit;
+    edit_nota_->setObjectName(QStringLiteral("labContiNota"));
+    nota->addWidget(edit_nota_, 1);
+    btn_salva_conto_ = new QPushButton(QStringLiteral("Salva conto"));
+    btn_salva_conto_->setToolTip(QStringLiteral("Salva stato, puntata massima e nota del book"));
+    nota->addWidget(btn_salva_conto_);
+    layout->addLayout(nota);
+    auto* trasferimento = new QHBoxLayout;
+    trasferimento->addWidget(new QLabel(QStringLiteral("Verso:")));
+    combo_verso_ = new QComboBox;
+    combo_verso_->setObjectName(QStringLiteral("labContiComboVerso"));
+    combo_verso_->setMaxVisibleItems(15);
+    for (const auto& voce : BOOKMAKER_SELEZIONABILI()) {
+        combo_verso_->addItem(q(voce.etichetta), q(voce.chiave));
+    }
+    trasferimento->addWidget(combo_verso_, 1);
+    btn_trasferisci_ = new QPushButton(QStringLiteral("Trasferisci"));
+    btn_trasferisci_->setToolTip(
+        QStringLiteral("Sposta l'importo dal book scelto sopra a questo: un prelievo e un "
+                       "deposito con lo stesso riferimento, entrambi o nessuno."));
+    trasferimento->addWidget(btn_trasferisci_);
+    layout->addLayout(trasferimento);
+    connect(btn_salva_conto_, &QPushButton::clicked, this, [this] { _salva_conto(); });
+    connect(btn_trasferisci_, &QPushButton::clicked, this, [this] { _trasferisci(); });
+    connect(combo_book_, &QComboBox::currentIndexChanged, this, [this] { mostra_dettagli(); });
+}
+
+void PannelloConti::mostra_dettagli() {
+    if (combo_stato_ == nullptr) {
+        return;
+    }
+    const std::string book = _book_selezionato();
+    const auto letto = archivio_.carica_condivisa();
+    const Documento* conto = nullptr;
+    if (const auto it = letto->find("conti"); it != letto->end() && it->is_object()) {
+        if (const auto c = it->find(book); c != it->end() && c->is_object()) {
+            conto = &*c;
+        }
+    }
+    const Documento vuoto = Documento::object();
+    const Documento& c = conto ? *conto : vuoto;
+    combo_stato_->setCurrentIndex(combo_stato_->findData(q(stato_conto(c))));
+    spin_massimo_->setValue(numero_o(c, "puntata_massima", 0.0, Lettura::anche_testo));
+    edit_nota_->setText(q(testo_campo(c, "note", "")));
+}
+
+bool PannelloConti::aggiorna(const std::function<void(Documento&)>& modifica) {
+    try {
+        archivio_.aggiornamento_bloccato(modifica);
+    } catch (const std::exception& e) {
+        messaggi_.avviso(this, QString::fromUtf8(TITOLO), QString::fromUtf8(e.what()));
+        return false;
+    }
+    _ricarica();
+    Q_EMIT dati_cambiati();
+    return true;
+}
+
+void PannelloConti::_salva_conto() {
+    const std::string book = _book_selezionato();
+    if (book.empty()) {
+        return;
+    }
+    DettagliConto dettagli;
+    dettagli.stato = combo_stato_->currentData().toString().toStdString();
+    if (spin_massimo_->value() > 0.0) {
+        dettagli.puntata_massima = spin_massimo_->value();
+    }
+    dettagli.note = edit_nota_->text().toStdString();
+    aggiorna([&](Documento& d) { imposta_dettagli_conto(d, book, dettagli); });
+}
+
+void PannelloConti::_trasferisci() {
+    const std::string da = _book_selezionato();
+    const std::string a = combo_verso_->currentData().toString().toStdString();
+    if (da.empty() || a.empty()) {
+        return;
+    }
+    const double importo = spin_importo_->value();
+    aggiorna([&](Documento& d) { trasferisci(d, da, a, importo); });
 }
 
 void PannelloConti::_ricarica() {
@@ -155,18 +287,31 @@ void PannelloConti::_ricarica() {
         tabella_->setItem(r, 2, cella_importo(conto, "impegnato"));
         tabella_->setItem(r, 3, cella_importo(conto, "saldo_contabile"));
         tabella_->setItem(r, 4, new QTableWidgetItem(q(testo_campo(conto, "note", ""))));
-        const double commissione =
-            config_ != nullptr ? base::commissione_book(*config_, chiave) : 0.0;
-        auto* cella_commissione = new QTableWidgetItem(
-            commissione > 0.0 ? q(testo_percento_virgola(commissione, 2)) : QStringLiteral("—"));
-        cella_commissione->setTextAlignment(Qt::AlignCenter);
-        tabella_->setItem(r, COLONNA_COMMISSIONE, cella_commissione);
+        tabella_->setItem(r, COLONNA_STATO, cella_stato(documento, chiave));
     }
     tabella_->setUpdatesEnabled(true);
     seleziona_riga_del_book();
 }
 
 // The highlighted row is always the bookmaker in the box, or none.
+QTableWidgetItem* PannelloConti::cella_stato(const Documento& documento,
+                                             const std::string& chiave) const {
+    const Documento vuoto = Documento::object();
+    const auto conti = documento.find("conti");
+    const Documento* record = conti != documento.end() ? campo(*conti, chiave) : nullptr;
+    const Documento& conto = record ? *record : vuoto;
+    QString testo = testo_stato(stato_conto(conto));
+    const double massimo = numero_o(conto, "puntata_massima", 0.0, Lettura::anche_testo);
+    if (massimo > 0.0) {
+        testo += QStringLiteral(" · max ") + q(testo_cifra(massimo));
+    }
+    const double commissione = config_ != nullptr ? base::commissione_book(*config_, chiave) : 0.0;
+    if (commissione > 0.0) {
+        testo += QStringLiteral(" · comm. ") + q(testo_percento_virgola(commissione, 2));
+    }
+    return new QTableWidgetItem(testo);
+}
+
 void PannelloConti::seleziona_riga_del_book() {
     const QString chiave = combo_book_->currentData().toString();
     for (int r = 0; r < tabella_->rowCount(); ++r) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "portfolio/documento.h"
 #include "portfolio/ui/messaggi_portafoglio.h"
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -9,8 +11,11 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QLineEdit;
+class QVBoxLayout;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace quillmere::portfolio {
 
@@ -40,6 +45,12 @@ public:
     QPushButton* btn_deposito() const { return btn_deposito_; }
     QPushButton* btn_prelievo() const { return btn_prelievo_; }
     QPushButton* btn_elimina() const { return btn_elimina_; }
+    QComboBox* combo_stato() const { return combo_stato_; }
+    QDoubleSpinBox* spin_massimo() const { return spin_massimo_; }
+    QLineEdit* edit_nota() const { return edit_nota_; }
+    QPushButton* btn_salva_conto() const { return btn_salva_conto_; }
+    QComboBox* combo_verso() const { return combo_verso_; }
+    QPushButton* btn_trasferisci() const { return btn_trasferisci_; }
 
     // The key of the chosen bookmaker, or empty.
     std::string _book_selezionato() const;
@@ -54,6 +65,14 @@ private:
     void seleziona_riga_del_book();
     void _movimento(int segno);
     void _elimina_conto();
+    void _salva_conto();
+    void _trasferisci();
+    void costruisci_dettagli(QVBoxLayout* layout);
+    // Fills status, maximum and note from the chosen bookmaker's account.
+    void mostra_dettagli();
+    QTableWidgetItem* cella_stato(const Documento& documento, const std::string& chiave) const;
+    // Runs one locked update; a refusal or a failed save is shown and nothing changes.
+    bool aggiorna(const std::function<void(Documento&)>& modifica);
     void seleziona_book(const std::string& chiave);
 
     Archivio& archivio_;
@@ -65,6 +84,12 @@ private:
     QPushButton* btn_deposito_ = nullptr;
     QPushButton* btn_prelievo_ = nullptr;
     QPushButton* btn_elimina_ = nullptr;
+    QComboBox* combo_stato_ = nullptr;
+    QDoubleSpinBox* spin_massimo_ = nullptr;
+    QLineEdit* edit_nota_ = nullptr;
+    QPushButton* btn_salva_conto_ = nullptr;
+    QComboBox* combo_verso_ = nullptr;
+    QPushButton* btn_trasferisci_ = nullptr;
 };
 
 } // namespace quillmere::portfolio

@@ -3,8 +3,12 @@
 #include "support/cartella_portafoglio_test.h"
 #include "support/surebet_prova.h"
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -154,4 +158,50 @@ TEST_F(PannelloContiTest, LaRigaEvidenziataELaCasellaDelBookSonoSempreLoStesso) 
     ASSERT_EQ(s.domande.size(), 1u);
     EXPECT_FALSE(archivio_->carica()["conti"].contains(mostrato.toStdString()));
     EXPECT_EQ(archivio_->carica()["conti"].size(), 1u);
+}
+
+TEST_F(PannelloContiTest, StatoMassimoNotaETrasferimentoEntrambiONessuno) {
+    Scatole s;
+    PannelloConti p(*archivio_, nullptr, s.messaggi());
+    p.combo_book()->setCurrentIndex(p.combo_book()->findData("snai"));
+    p.btn_deposito()->click();
+    p.combo_stato()->setCurrentIndex(p.combo_stato()->findData("limitato"));
+    p.spin_massimo()->setValue(40.0);
+    p.edit_nota()->setText("limita dopo due vincite");
+    p.btn_salva_conto()->click();
+    const Documento conto = archivio_->carica()["conti"]["snai"];
+    EXPECT_EQ(conto["stato"], "limitato");
+    EXPECT_EQ(conto["puntata_massima"], 40.0);
+    EXPECT_EQ(conto["note"], "limita dopo due vincite");
+    EXPECT_EQ(p.tabella()->item(0, 5)->text(), "Limitato · max 40.00");
+    // Choosing the bookmaker again shows what its account holds.
+    p.combo_book()->setCurrentIndex(p.combo_book()->findData("sisal"));
+    EXPECT_EQ(p.combo_stato()->currentData().toString(), "attivo");
+    p.combo_book()->setCurrentIndex(p.combo_book()->findData("snai"));
+    EXPECT_EQ(p.spin_massimo()->value(), 40.0);
+    EXPECT_EQ(p.edit_nota()->text(), "limita dopo due vincite");
+
+    p.combo_verso()->setCurrentIndex(p.combo_verso()->findData("sisal"));
+    p.spin_importo()->setValue(30.0);
+    // A save that fails half-way through: neither movement reaches the file.
+    const std::string prima = leggi(percorso_);
+    struct rlimit limite {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto segnale = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit piccolo = limite;
+    piccolo.rlim_cur = prima.size() / 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &piccolo), 0);
+    p.btn_trasferisci()->click();
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    std::signal(SIGXFSZ, segnale);
+    ASSERT_EQ(s.avvisi.size(), 1u);
+    EXPECT_EQ(leggi(percorso_), prima);
+
+    p.btn_trasferisci()->click();
+    const Documento d = archivio_->carica();
+    EXPECT_EQ(d["conti"]["snai"]["disponibile"], 70.0);
+    EXPECT_EQ(d["conti"]["sisal"]["disponibile"], 30.0);
+    ASSERT_EQ(d["movimenti"].size(), 3u);
+    EXPECT_EQ(d["movimenti"][1]["riferimento"], d["movimenti"][2]["riferimento"]);
+    EXPECT_EQ(d["movimenti"][1]["note"], "trasferimento verso Sisal");
 }
