@@ -1,4 +1,5 @@
 #include "support/cartella_portafoglio_test.h"
+#include "support/surebet_prova.h"
 
 #include <chrono>
 #include <fstream>
@@ -93,6 +94,32 @@ TEST_F(ArchivioTest, IlFileDiUnAltroDispositivoRestaUgualeByteperByte) {
     archivio_->salva(d);
     EXPECT_EQ(leggi(percorso_), FILE_DI_UN_ALTRO_DISPOSITIVO);
     EXPECT_FALSE(std::filesystem::exists(cartella_ / "vornic_portafoglio_lab.tmp"));
+}
+
+// The keys of commission, account status, maximum stake and transfer reference come back from
+// the file as written, through the migration of a load, and a document without them loads as
+// it always did.
+TEST_F(ArchivioTest, LeChiaviDiCommissioneStatoMassimoERiferimentoRestano) {
+    Documento d = documento_vuoto();
+    regola_disponibile(d, "snai", 100, "manuale da Conti", "deposito");
+    imposta_dettagli_conto(d, "snai", {.stato = "limitato", .puntata_massima = 40.0, .note = "n"});
+    trasferisci(d, "snai", "sisal", 30);
+    segna_giocata(d, {.surebet = quillmere::test::surebet_prova(),
+                      .esito = "1",
+                      .bookmaker = "betfair",
+                      .quota_giocata = 2.1,
+                      .stake = 10,
+                      .commissione = 4.5});
+    // An older file: the leg written without an id makes the load migrate and write back.
+    d["sessioni"][0]["gambe"][0].erase("id");
+    archivio_->salva(d);
+    const Documento letto = archivio_->carica();
+    EXPECT_EQ(letto["conti"]["snai"]["stato"], "limitato");
+    EXPECT_EQ(letto["conti"]["snai"]["puntata_massima"], 40.0);
+    EXPECT_EQ(letto["sessioni"][0]["gambe"][0]["commissione"], 4.5);
+    EXPECT_EQ(letto["movimenti"][1]["riferimento"], letto["movimenti"][2]["riferimento"]);
+    EXPECT_TRUE(letto["sessioni"][0]["gambe"][0].contains("id"));
+    EXPECT_EQ(archivio_->carica(), letto) << "written back with every key";
 }
 
 TEST_F(ArchivioTest, ImportiScrittiSempreComeNumeriConVirgola) {
