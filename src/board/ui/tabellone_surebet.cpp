@@ -80,8 +80,8 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     connect(albero_, &AlberoTabellone::puntatore_sopra, this, &TabelloneSurebet::puntatore_sopra);
     connect(modello_.get(), &ModelloTabellone::righe_in_attesa_cambiate, this,
             &TabelloneSurebet::mostra_in_attesa);
-    connect(modello_.get(), &ModelloTabellone::da_ridisegnare, albero_->viewport(),
-            qOverload<>(&QWidget::update));
+    connect(modello_.get(), &ModelloTabellone::da_ridisegnare, albero_,
+            &AlberoTabellone::ridisegna_tutto);
     nuove_ = new QLabel(albero_->viewport());
     nuove_->setObjectName(QStringLiteral("labNuoveInAttesa"));
     nuove_->hide();
