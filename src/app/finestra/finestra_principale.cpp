@@ -7,6 +7,7 @@
 #include "app/finestra/dialogo_quota_manuale.h"
 #include "app/finestra/pagina_pannello.h"
 #include "app/finestra/pagine_finestra.h"
+#include "app/finestra/scorciatoie_finestra.h"
 #include "app/finestra/segnalazione_finestra.h"
 #include "app/finestra/sync_finestra.h"
 #include "app/finestra/vassoio_finestra.h"
@@ -414,6 +415,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     connect(header_->spin_puntata, &QDoubleSpinBox::valueChanged, this,
             [this](double v) { _budget_cambiato(v); });
     connect(header_, &HeaderBar::nav_clicked, this, [this](const QString& k) { _on_lab_nav(k); });
+    installa_scorciatoie(*this, *header_);
     connect(header_, &HeaderBar::tema_changed, this,
             [this](const QString& t) { _on_tema_cambiato(t); });
     connect(header_, &HeaderBar::logout_clicked, this, [this] { _on_logout_richiesto(); });
@@ -610,12 +612,14 @@ void FinestraPrincipale::_mostra_config(const QString& chiave, const QString& so
     stack_->setCurrentWidget(p->widget());
     nav_corrente_ = chiave;
     header_->set_nav_active(chiave);
+    _applica_proporzioni_split();
 }
 
 void FinestraPrincipale::_mostra_surebet() {
     stack_->setCurrentIndex(0);
     nav_corrente_ = QStringLiteral("surebet");
     header_->set_nav_active(nav_corrente_);
+    _applica_proporzioni_split();
     aggiorna_dettaglio();
 }
 
@@ -705,17 +709,34 @@ void FinestraPrincipale::_applica_tema(const QString& tema, bool salva) {
 }
 
 void FinestraPrincipale::_applica_proporzioni_split() {
+    const QSignalBlocker blocco(splitter_);
+    if (nav_corrente_ != QLatin1String("surebet")) {
+        // A page gets the room it needs: the board keeps a strip, and the user's own split
+        // comes back on return to the board.
+        if (!split_tabellone_) {
+            split_tabellone_ = splitter_->sizes();
+        }
+        const int w = splitter_->width();
+        splitter_->setSizes({w * 3 / 10, w - w * 3 / 10});
+        return;
+    }
+    if (split_tabellone_) {
+        const QList<int> prima = *std::exchange(split_tabellone_, std::nullopt);
+        if (split_utente_mosso_) {
+            splitter_->setSizes(prima);
+            return;
+        }
+    }
     const auto [sinistra, destra] = proporzioni_split(splitter_->width());
     if (sinistra == 0 && destra == 0) {
         return;
     }
-    const QSignalBlocker blocco(splitter_);
     splitter_->setSizes({sinistra, destra});
 }
 
 void FinestraPrincipale::resizeEvent(QResizeEvent* evento) {
     QMainWindow::resizeEvent(evento);
-    if (!split_utente_mosso_) {
+    if (!split_utente_mosso_ || nav_corrente_ != QLatin1String("surebet")) {
         _applica_proporzioni_split();
     }
 }

@@ -179,6 +179,8 @@ private:
     QString nav_corrente_ = QStringLiteral("surebet");
     bool blocco_selezione_albero_ = false;
     bool split_utente_mosso_ = false;
+    // The board's split while a page is shown wider.
+    std::optional<QList<int>> split_tabellone_;
     AscoltoFinestra* ascolto_ = nullptr;
     std::unique_ptr<PontePortafoglio> ponte_;
     // The last odds the feed shows for each placed leg before its event begins.

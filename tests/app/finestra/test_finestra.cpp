@@ -390,3 +390,26 @@ TEST_F(Finestra, PiuGrandeDelloSchermoSiApreMassimizzata) {
     EXPECT_FALSE(piccola.isMaximized());
     EXPECT_EQ(piccola.size(), schermo / 2);
 }
+
+// A page shown beside the board gets the room it needs and gives it back; the keys reach
+// every page and the budget.
+TEST_F(Finestra, LePagineHannoSpazioEITastiLeRaggiungono) {
+    finestra->resize(1400, 900);
+    finestra->show();
+    QApplication::setActiveWindow(finestra.get());
+    QApplication::processEvents();
+    QSplitter* s = finestra->splitter();
+    const QList<int> tabellone = s->sizes();
+    QTest::keyClick(finestra.get(), Qt::Key_3, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(finestra->header()->pulsante_nav("registro")->property("active").toBool());
+    EXPECT_GE(s->sizes().value(1), s->width() * 65 / 100);
+    QTest::keyClick(finestra.get(), Qt::Key_2, Qt::ControlModifier);
+    EXPECT_TRUE(finestra->header()->pulsante_nav("conti")->property("active").toBool());
+    QTest::keyClick(finestra.get(), Qt::Key_1, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(finestra->header()->pulsante_nav("surebet")->property("active").toBool());
+    EXPECT_EQ(s->sizes(), tabellone);
+    QTest::keyClick(finestra.get(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), finestra->header()->spin_puntata);
+}
