@@ -26,16 +26,41 @@ using namespace quillmere;
 
 namespace {
 
-// A data folder of its own: no sound, the anchor coverage mode (a button on every leg).
+// A data folder of its own: no sound, the anchor coverage mode (a button on every leg). With
+// QUILLMERE_ANTEPRIMA_CONTI set, a few accounts with a status, a maximum stake and an exchange
+// commission, to show what they change.
 void prepara_config(const QTemporaryDir& cartella, const std::string& tema) {
     QDir(cartella.path()).mkpath(QStringLiteral("Quillmere"));
-    std::ofstream f(
-        cartella.filePath(QStringLiteral("Quillmere/vornic_config_lab.json")).toStdString());
-    f << json{{"tema_ui", tema},
-              {"audio_attivo", false},
-              {"copertura_emergenza_su_scoperta", false},
-              {"budget", 250}}
-             .dump(2);
+    const bool conti = !qEnvironmentVariableIsEmpty("QUILLMERE_ANTEPRIMA_CONTI");
+    json config{{"tema_ui", tema},
+                {"audio_attivo", false},
+                {"copertura_emergenza_su_scoperta", false},
+                {"budget", 250}};
+    if (conti) {
+        config["commissioni_book"] = {{"bwin", 4.5}};
+    }
+    std::ofstream(
+        cartella.filePath(QStringLiteral("Quillmere/vornic_config_lab.json")).toStdString())
+        << config.dump(2);
+    if (!conti) {
+        return;
+    }
+    const json portafoglio = {
+        {"version", 1},
+        {"conti",
+         {{"snai",
+           {{"disponibile", 120.0},
+            {"note", "limitato a marzo"},
+            {"stato", "limitato"},
+            {"puntata_massima", 60.0}}},
+          {"bwin", {{"disponibile", 300.0}, {"note", ""}, {"stato", "attivo"}}},
+          {"sisal", {{"disponibile", 0.0}, {"note", ""}, {"stato", "chiuso"}}}}},
+        {"sessioni", json::array()},
+        {"movimenti", json::array()},
+        {"_sync_versione", 0}};
+    std::ofstream(
+        cartella.filePath(QStringLiteral("Quillmere/vornic_portafoglio_lab.json")).toStdString())
+        << portafoglio.dump(2);
 }
 
 // Feeds the window the simulator's first messages as the feed does, through the board's queue;
