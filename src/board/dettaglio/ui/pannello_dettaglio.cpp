@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -230,6 +231,10 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
     tabella_->setSelectionMode(QAbstractItemView::NoSelection);
     tabella_->setShowGrid(true);
     tabella_->setMinimumHeight(180);
+    // Tab leaves the table for its buttons and beyond; Enter opens the leg's page, F2 its
+    // manual odds (as a double click on the odds does).
+    tabella_->setTabKeyNavigation(false);
+    tabella_->installEventFilter(this);
     connect(tabella_, &QTableWidget::cellDoubleClicked, this, [this](int riga, int colonna) {
         if (colonna == COL_QUOTA) {
             Q_EMIT modifica_quota_manuale(riga);
@@ -248,6 +253,24 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
 
     set_tema(QStringLiteral("notte"));
     mostra_vuoto();
+}
+
+bool PannelloDettaglio::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (oggetto == tabella_ && evento->type() == QEvent::KeyPress) {
+        const auto* tasto = static_cast<QKeyEvent*>(evento);
+        const int riga = tabella_->currentRow();
+        if (riga >= 0 && tasto->modifiers() == Qt::NoModifier) {
+            if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
+                Q_EMIT apri_book(riga);
+                return true;
+            }
+            if (tasto->key() == Qt::Key_F2) {
+                Q_EMIT modifica_quota_manuale(riga);
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(oggetto, evento);
 }
 
 void PannelloDettaglio::mostra_vuoto() {

@@ -81,6 +81,7 @@ public:
                       QWidget* parent = nullptr);
 
     void mostra(const DatiDettaglio& dati);
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
     void mostra_vuoto();
     void set_tema(const QString& tema);
     void set_roi_ottimizzato(bool ottimizzato);

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTest>
 
 using namespace quillmere;
 using namespace quillmere::board;
@@ -81,6 +83,30 @@ TEST(PannelloDettaglio, AvvisoRoiAnomaloDaOttoPerCento) {
     EXPECT_EQ(p.valore_card(2)->text(), QStringLiteral("100 €"));
     EXPECT_EQ(p.lbl_footer()->text(),
               QStringLiteral("Stake totale 100 €  ·  Profitto garantito 4,55 €  ·  ROI 7,99%"));
+}
+
+TEST(PannelloDettaglio, IlPianoDiGiocoDaTastiera) {
+    PannelloDettaglio p(colori_prova);
+    p.mostra(due_gambe(2.0));
+    p.show();
+    QApplication::setActiveWindow(&p);
+    QSignalSpy apri(&p, &PannelloDettaglio::apri_book);
+    QSignalSpy quota(&p, &PannelloDettaglio::modifica_quota_manuale);
+    p.tabella()->setFocus();
+    p.tabella()->setCurrentCell(1, 0);
+    QTest::keyClick(p.tabella(), Qt::Key_Return);
+    ASSERT_EQ(apri.count(), 1);
+    EXPECT_EQ(apri[0][0].toInt(), 1);
+    QTest::keyClick(p.tabella(), Qt::Key_F2);
+    ASSERT_EQ(quota.count(), 1);
+    EXPECT_EQ(quota[0][0].toInt(), 1);
+    // Tab goes on to the leg's buttons, never round the cells.
+    EXPECT_FALSE(p.tabella()->tabKeyNavigation());
+    QTest::keyClick(p.tabella(), Qt::Key_Tab);
+    const QWidget* dopo = QApplication::focusWidget();
+    ASSERT_NE(dopo, nullptr);
+    EXPECT_NE(dopo, p.tabella());
+    EXPECT_TRUE(qobject_cast<const QPushButton*>(dopo)) << dopo->metaObject()->className();
 }
 
 TEST(PannelloDettaglio, TestiDelFeedMostratiComeTesto) {
