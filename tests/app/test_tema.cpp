@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace quillmere::app;
 using namespace quillmere::base;
@@ -193,3 +195,15 @@ TEST(Tema, IlFumettoDellAreaDiNotificaSiLeggeInEntrambiITemi) {
 }
 
 #include "test_tema.moc"
+
+// Every drop-down opens as a list of its visible entries (at most 15 for the bookmakers), not as
+// a menu as tall as the screen.
+TEST(Tema, LeTendineMostranoAlPiuLeVociVisibili) {
+    for (const char* tema : {"notte", "giorno"}) {
+        QComboBox c;
+        c.setStyleSheet(stile_app(tema));
+        QStyleOptionComboBox opzioni;
+        opzioni.initFrom(&c);
+        EXPECT_EQ(c.style()->styleHint(QStyle::SH_ComboBox_Popup, &opzioni, &c), 0) << tema;
+    }
+}

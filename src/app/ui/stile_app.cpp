@@ -119,6 +119,7 @@ QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off,
 QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: none; }
 QWidget#labConfigPanel QComboBox#labContiComboBook, QWidget#labConfigSubPanel QComboBox#labContiComboBook,
 QComboBox#labContiComboBook { min-width: 200px; padding-right: 28px; }
+QComboBox { combobox-popup: 0; }
 QComboBox#labContiComboBook::drop-down { subcontrol-origin: padding; subcontrol-position: top right;
   width: 24px; border: none; }
 QComboBox#labContiComboBook::down-arrow { image: none; width: 0px; height: 0px;

@@ -94,7 +94,7 @@ void PannelloConti::costruisci() {
     layout->addWidget(titolo);
     auto* spiegazione = new QLabel(QStringLiteral(
         "Disponibile = soldi liberi per nuove puntate. Impegnato = stake su eventi non ancora "
-        "liquidati. La «Puntata da distribuire» (in alto) si imposta a parte."));
+        "liquidati. La «Puntata» da distribuire (in alto) si imposta a parte."));
     spiegazione->setWordWrap(true);
     layout->addWidget(spiegazione);
 
