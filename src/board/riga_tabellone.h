@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,7 @@ struct RigaTabellone {
     bool da_decodificare = true;
     bool surebet_cambiata = true; // the account preference applies again
     std::optional<MappaSaldi> saldi_preferenza;
+    std::set<std::string, std::less<>> chiusi_preferenza;
     bool decodifica_protezione = true;
     QuoteManuali decodifica_quote_manuali;
     json decodifica_commissioni = json::object();
@@ -111,6 +113,8 @@ struct RigaTabellone {
     // and the maximum stake of each leg whose account sets one.
     std::optional<StakeFissoRiga> stake_fisso_usato;
     std::map<std::size_t, double> massimi_gambe;
+    // Legs whose bookmaker account the user marked limited.
+    std::set<std::size_t> gambe_limitate;
 };
 
 // The legs of the stake result as records: copies of the stored legs with the odds used,

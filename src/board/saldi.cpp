@@ -38,6 +38,20 @@ MappaSaldi mappa_massimi_da_documento(const json& documento) {
     return mappa;
 }
 
+BookChiusi book_con_stato(const json& documento, std::string_view stato) {
+    BookChiusi out;
+    const auto it = documento.is_object() ? documento.find("conti") : documento.end();
+    if (!documento.is_object() || it == documento.end() || !it->is_object()) {
+        return out;
+    }
+    for (const auto& [chiave, conto] : it->items()) {
+        if (testo_campo(conto, "stato") == stato) {
+            out.insert(chiave);
+        }
+    }
+    return out;
+}
+
 StileSaldoStake stile_saldo_stake(const std::string& bookmaker, const json& stake, int decimali,
                                   const MappaSaldi& saldi) {
     StileSaldoStake s;

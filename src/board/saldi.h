@@ -2,9 +2,11 @@
 
 #include "base/campi_json.h"
 #include "board/alternative.h"
+#include "board/conti_chiusi.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillmere::board {
 
@@ -15,6 +17,9 @@ MappaSaldi mappa_disponibili_da_documento(const json& documento);
 // The maximum stake an account accepts (`puntata_massima`, optional) for every key of `conti`
 // that sets one above 0.
 MappaSaldi mappa_massimi_da_documento(const json& documento);
+
+// The keys of `conti` whose account has this `stato` ("chiuso", "limitato").
+BookChiusi book_con_stato(const json& documento, std::string_view stato);
 
 // How the stake cell of a leg or alternative row is to be styled against the balance.
 struct StileSaldoStake {

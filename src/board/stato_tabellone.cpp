@@ -51,6 +51,16 @@ StatoTabellone::StatoTabellone(Dipendenze dipendenze, QObject* parent)
     if (!dip_.massimi) {
         dip_.massimi = nessuno;
     }
+    const auto nessun_book = []() -> const BookChiusi& {
+        static const BookChiusi vuoto;
+        return vuoto;
+    };
+    if (!dip_.chiusi) {
+        dip_.chiusi = nessun_book;
+    }
+    if (!dip_.limitati) {
+        dip_.limitati = nessun_book;
+    }
     // A timer, not a posted call: between two batches the loop also serves the other timers,
     // the painting and the user's input.
     turno_.setSingleShot(true);
@@ -373,8 +383,12 @@ bool StatoTabellone::filtri_surebet(RigaTabellone& r, bool decodificata) {
 bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double adesso) {
     const MappaSaldi& saldi = dip_.saldi();
     bool decodificare = r.da_decodificare || !r.risultato;
-    if (imp.preferenza && (r.surebet_cambiata || r.saldi_preferenza != saldi)) {
+    const BookChiusi& chiusi = dip_.chiusi();
+    if (imp.preferenza &&
+        (r.surebet_cambiata || r.saldi_preferenza != saldi || r.chiusi_preferenza != chiusi)) {
         _applica_preferenza_conti_alle_gambe(r.surebet, saldi, true);
+        evita_conti_chiusi(r.surebet, chiusi, saldi);
+        r.chiusi_preferenza = chiusi;
         r.surebet_cambiata = false;
         r.saldi_preferenza = saldi;
         decodificare = true;
@@ -441,6 +455,14 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
 
 bool StatoTabellone::massimi_delle_gambe(RigaTabellone& r) const {
     r.massimi_gambe.clear();
+    r.gambe_limitate.clear();
+    if (const BookChiusi& limitati = dip_.limitati(); !limitati.empty()) {
+        for (std::size_t i = 0; i < r.gambe.size(); ++i) {
+            if (limitati.count(r.gambe[i].bookmaker) != 0) {
+                r.gambe_limitate.insert(i);
+            }
+        }
+    }
     const MappaSaldi& massimi = dip_.massimi();
     if (massimi.empty()) {
         return false;

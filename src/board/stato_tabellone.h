@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/alternative.h"
+#include "board/conti_chiusi.h"
 #include "board/notificatore.h"
 #include "board/riga_tabellone.h"
 
@@ -37,6 +38,9 @@ public:
         qint64 lavoro_per_giro_ms = 8;
         // Bookmaker to the maximum stake its account accepts; left empty: no account caps.
         FonteSaldi massimi = {};
+        // Bookmakers whose account is closed, and limited; left empty: none.
+        std::function<const BookChiusi&()> chiusi = {};
+        std::function<const BookChiusi&()> limitati = {};
     };
 
     explicit StatoTabellone(Dipendenze dipendenze, QObject* parent = nullptr);

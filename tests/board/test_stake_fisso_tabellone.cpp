@@ -3,6 +3,7 @@
 #include "stakes/gamba_fissa.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,11 +34,19 @@ protected:
     json config{{"budget", 100.0}, {"cooldown_locale_secondi", 120}};
     MappaSaldi saldi;
     MappaSaldi massimi;
+    BookChiusi chiusi;
+    BookChiusi limitati;
     StatoTabellone stato{[this] {
         StatoTabellone::Dipendenze d{&config, [this]() -> const MappaSaldi& { return saldi; },
                                      nullptr, [] { return 1'000'000.0; }, 60'000};
         d.massimi = [this]() -> const MappaSaldi& {
             return massimi;
+        };
+        d.chiusi = [this]() -> const BookChiusi& {
+            return chiusi;
+        };
+        d.limitati = [this]() -> const BookChiusi& {
+            return limitati;
         };
         return d;
     }()};
@@ -82,4 +91,29 @@ TEST_F(StakeFisso, IlMassimoDelContoTrattieneLaGambaCheLoSupera) {
     stato._ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(stakes_di(*stato.riga("a")), (std::vector<double>{47, 49}));
     EXPECT_FALSE(stato.riga("a")->stake_fisso_usato);
+}
+
+TEST_F(StakeFisso, UnContoChiusoCedeLaGambaAUnaQuotaEquivalenteEUnoLimitatoESegnato) {
+    json s = surebet("a");
+    s["gambe"][0]["alternative"] =
+        json::array({json{{"bookmaker", "sisal"}, {"quota", 2.10}}, // the other leg's: never taken
+                     json{{"bookmaker", "goldbet"}, {"quota", 2.10}},
+                     json{{"bookmaker", "bet365"}, {"quota", 2.05}}});
+    s["gambe"][1]["alternative"] = json::array({json{{"bookmaker", "eurobet"}, {"quota", 1.95}}});
+    saldi = {{"snai", 100.0}, {"sisal", 5.0}};
+    chiusi = {"snai", "sisal"};
+    limitati = {"goldbet"};
+    stato._on_nuova_surebet(s, "1-0", false);
+    const RigaTabellone& r = *stato.riga("a");
+    EXPECT_EQ(r.gambe[0].bookmaker, "goldbet");
+    EXPECT_EQ(r.gambe[0].quota, 2.10);
+    EXPECT_EQ(r.gambe[0].alternative.back().bookmaker, "snai");
+    // No alternative at the same odds: the closed account stays, the odds are never worse.
+    EXPECT_EQ(r.gambe[1].bookmaker, "sisal");
+    EXPECT_EQ(r.gambe_limitate, (std::set<std::size_t>{0}));
+    // Without the preference nothing moves.
+    config["preferisci_book_conti"] = false;
+    s["id"] = "b";
+    stato._on_nuova_surebet(s, "1-1", false);
+    EXPECT_EQ(stato.riga("b")->gambe[0].bookmaker, "snai");
 }

@@ -27,9 +27,27 @@ const board::MappaSaldi& PontePortafoglio::_mappa_massimi_conti() {
     return *cache_massimi_;
 }
 
+const board::BookChiusi& PontePortafoglio::book_chiusi() {
+    if (!cache_chiusi_) {
+        const std::optional<json> doc = carica_ ? carica_() : std::nullopt;
+        cache_chiusi_ = doc ? board::book_con_stato(*doc, "chiuso") : board::BookChiusi{};
+    }
+    return *cache_chiusi_;
+}
+
+const board::BookChiusi& PontePortafoglio::book_limitati() {
+    if (!cache_limitati_) {
+        const std::optional<json> doc = carica_ ? carica_() : std::nullopt;
+        cache_limitati_ = doc ? board::book_con_stato(*doc, "limitato") : board::BookChiusi{};
+    }
+    return *cache_limitati_;
+}
+
 void PontePortafoglio::_invalida_cache_portafoglio() {
     cache_.reset();
     cache_massimi_.reset();
+    cache_chiusi_.reset();
+    cache_limitati_.reset();
     _aggiorna_etichetta_budget_conti();
 }
 

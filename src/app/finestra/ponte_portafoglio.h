@@ -2,6 +2,7 @@
 
 #include "base/campi_json.h"
 #include "board/alternative.h"
+#include "board/conti_chiusi.h"
 
 #include <functional>
 #include <optional>
@@ -26,6 +27,9 @@ public:
     const board::MappaSaldi& _mappa_disponibili_conti();
     // Bookmaker to its account's maximum stake, cached with the balances.
     const board::MappaSaldi& _mappa_massimi_conti();
+    // Bookmakers whose account is closed, and limited, cached with the balances.
+    const board::BookChiusi& book_chiusi();
+    const board::BookChiusi& book_limitati();
     // Empties the balance map and refreshes the chips.
     void _invalida_cache_portafoglio();
     // Refreshes the two header chips (nothing when the first is absent).
@@ -39,6 +43,8 @@ private:
     Riepilogo riepilogo_;
     std::optional<board::MappaSaldi> cache_;
     std::optional<board::MappaSaldi> cache_massimi_;
+    std::optional<board::BookChiusi> cache_chiusi_;
+    std::optional<board::BookChiusi> cache_limitati_;
     QLabel* lbl_conti_ = nullptr;
     QLabel* lbl_in_gioco_ = nullptr;
     int caricamenti_ = 0;

@@ -83,6 +83,11 @@ DatiDettaglio dati_dettaglio_riga(const RigaTabellone& r, const json& config,
     if (r.stake_fisso) {
         d.note_stake[static_cast<int>(r.stake_fisso->indice)] = QStringLiteral("fissato");
     }
+    for (const std::size_t indice : r.gambe_limitate) {
+        QString& nota = d.note_stake[static_cast<int>(indice)];
+        nota = nota.isEmpty() ? QStringLiteral("conto limitato")
+                              : nota + QStringLiteral(" · conto limitato");
+    }
     return d;
 }
 

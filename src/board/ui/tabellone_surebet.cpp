@@ -57,6 +57,8 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     , stato_(std::make_unique<StatoTabellone>([this] {
         StatoTabellone::Dipendenze d{dip_.config, dip_.saldi, dip_.notificatore, dip_.adesso};
         d.massimi = dip_.massimi;
+        d.chiusi = dip_.chiusi;
+        d.limitati = dip_.limitati;
         return d;
     }()))
     , albero_(new AlberoTabellone(genitore_albero)) {

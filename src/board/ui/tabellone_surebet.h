@@ -50,6 +50,8 @@ public:
         IconeBookmaker* icone = nullptr;
         // Bookmaker to its account's maximum stake; left empty: none.
         StatoTabellone::FonteSaldi massimi = {};
+        std::function<const BookChiusi&()> chiusi = {};
+        std::function<const BookChiusi&()> limitati = {};
     };
 
     TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albero, QObject* parent = nullptr);
