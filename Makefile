@@ -43,10 +43,11 @@ test-tsan: deps
 
 # clang-tidy over every source of the tree (.clang-tidy: the project's naming and a few
 # bugprone checks, every finding an error), with the compile commands of the `tidy` preset
-# (clang) once the generated sources exist. Not part of CI: see the README for its time.
+# (clang); the tree is built first so that the generated sources exist. Not part of CI: see
+# the README for its time.
 tidy: deps
 	@cmake --preset tidy >/dev/null
-	cmake --build --preset tidy -j $(JOBS) --target autogen
+	cmake --build --preset tidy -j $(JOBS)
 	run-clang-tidy -quiet -p build-tidy -j $(JOBS) '$(CURDIR)/(src|tests|tools|bench)/'
 
 # libFuzzer targets under the sanitizers, each run for FUZZ_SECONDS (needs clang and
