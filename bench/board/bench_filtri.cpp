@@ -8,7 +8,7 @@ using quillmere::json;
 
 namespace {
 
-void PrecaricamentoElenchi(benchmark::State& stato) {
+void BM_PrecaricamentoElenchi(benchmark::State& stato) {
     json noti = json::array();
     for (int i = 0; i < stato.range(0); ++i) {
         noti.push_back("Sport " + std::to_string(i) + " - Lega");
@@ -24,7 +24,7 @@ void PrecaricamentoElenchi(benchmark::State& stato) {
 } // namespace
 
 // Linear in the list's length: 100 000 entries take about ten times 10 000.
-BENCHMARK(PrecaricamentoElenchi)
+BENCHMARK(BM_PrecaricamentoElenchi)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
