@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -206,4 +207,35 @@ TEST(Tema, LeTendineMostranoAlPiuLeVociVisibili) {
         opzioni.initFrom(&c);
         EXPECT_EQ(c.style()->styleHint(QStyle::SH_ComboBox_Popup, &opzioni, &c), 0) << tema;
     }
+}
+
+// A control reached by Tab shows a ring in both themes.
+TEST(Tema, IlFuocoSiVedeInEntrambiITemi) {
+    for (const char* tema : {"notte", "giorno"}) {
+        qApp->setStyleSheet(stile_app(tema));
+        HeaderBar h;
+        h.set_tema(QString::fromLatin1(tema));
+        h.resize(1280, 58);
+        h.show();
+        QApplication::setActiveWindow(&h);
+        QApplication::processEvents();
+        QPushButton semplice(QStringLiteral("Chiudi"), &h);
+        QCheckBox casella(QStringLiteral("Mantieni"), &h);
+        semplice.move(600, 10);
+        casella.move(700, 10);
+        semplice.show();
+        casella.show();
+        for (QWidget* w : std::vector<QWidget*>{h.pulsante_nav("conti"), h.pulsante_giorno(),
+                                                h.pulsante_esci(), &semplice, &casella}) {
+            h.spin_puntata->setFocus();
+            QApplication::processEvents();
+            const QImage senza = w->grab().toImage();
+            w->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            ASSERT_TRUE(w->hasFocus());
+            const QImage con = w->grab().toImage();
+            EXPECT_NE(senza, con) << tema << " " << w->objectName().toStdString();
+        }
+    }
+    qApp->setStyleSheet(QString());
 }

@@ -154,6 +154,9 @@ QScrollBar:vertical { width: 10px; background: transparent; margin: 0px; }
 QScrollBar::handle:vertical { background-color: @scroll@; border-radius: 5px; min-height: 24px; }
 QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0px; }
 QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }
+
+QWidget#labHeader QPushButton:focus { border: 2px solid @focus@; }
+QCheckBox:focus { border: 1px solid @focus@; border-radius: 4px; }
 )";
 
 using Colori = std::vector<std::pair<const char*, const char*>>;
