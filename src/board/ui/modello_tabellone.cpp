@@ -93,13 +93,40 @@ std::vector<int> ModelloTabellone::forma_di(const RigaTabellone& riga) {
 int ModelloTabellone::posizione_numero(std::uint64_t numero) const {
     if (!posizioni_valide_) {
         posizioni_.clear();
+        if (!voci_.empty()) {
+            const auto [minima, massima] =
+                std::minmax_element(voci_.begin(), voci_.end(), [](const Voce& a, const Voce& b) {
+                    return a.riga->numero < b.riga->numero;
+                });
+            base_ = minima->riga->numero;
+            posizioni_.assign(static_cast<std::size_t>(massima->riga->numero - base_) + 1, -1);
+        }
         for (std::size_t i = 0; i < voci_.size(); ++i) {
-            posizioni_[voci_[i].riga->numero] = static_cast<int>(i);
+            posizioni_[static_cast<std::size_t>(voci_[i].riga->numero - base_)] =
+                static_cast<int>(i);
         }
         posizioni_valide_ = true;
     }
-    const auto it = posizioni_.find(numero);
-    return it == posizioni_.end() ? -1 : it->second;
+    if (numero < base_ || numero - base_ >= posizioni_.size()) {
+        return -1;
+    }
+    return posizioni_[static_cast<std::size_t>(numero - base_)];
+}
+
+void ModelloTabellone::registra_posizione(std::uint64_t numero, int posizione) {
+    if (posizioni_.empty()) {
+        base_ = numero;
+    }
+    if (numero < base_) {
+        // Numbers only grow: an older row than every other one is laid out again from scratch.
+        posizioni_valide_ = false;
+        return;
+    }
+    const auto i = static_cast<std::size_t>(numero - base_);
+    if (i >= posizioni_.size()) {
+        posizioni_.resize(i + 1, -1);
+    }
+    posizioni_[i] = posizione;
 }
 
 void ModelloTabellone::trattieni(bool trattenere) {
@@ -133,7 +160,7 @@ void ModelloTabellone::inserisci(const std::vector<std::string>& chiavi) {
     beginInsertRows({}, primo, primo + static_cast<int>(nuove.size()) - 1);
     for (Voce& v : nuove) {
         if (posizioni_valide_) {
-            posizioni_[v.riga->numero] = static_cast<int>(voci_.size());
+            registra_posizione(v.riga->numero, static_cast<int>(voci_.size()));
         }
         voci_.push_back(std::move(v));
     }
@@ -154,9 +181,14 @@ void ModelloTabellone::rimuovi(const std::string& chiave) {
     }
     beginRemoveRows({}, pos, pos);
     voci_.erase(voci_.begin() + pos);
-    posizioni_.erase(r->numero);
-    // Only the rows after it moved; their positions are worked out again when next asked.
-    posizioni_valide_ = pos == static_cast<int>(voci_.size());
+    // Only the rows after it moved, one place up.
+    posizioni_[static_cast<std::size_t>(r->numero - base_)] = -1;
+    for (std::size_t i = static_cast<std::size_t>(pos); i < voci_.size(); ++i) {
+        posizioni_[static_cast<std::size_t>(voci_[i].riga->numero - base_)] = static_cast<int>(i);
+    }
+    if (voci_.empty()) {
+        posizioni_.clear();
+    }
     endRemoveRows();
 }
 
@@ -472,9 +504,15 @@ Qt::ItemFlags ModelloTabellone::flags(const QModelIndex& indice) const {
     // A row without sub-rows says so: laying out the board then skips asking for them. An
     // alternative never has any; a leg asks its row.
     const quintptr id = indice.internalId();
-    if (id % PASSO != 0 || indice.column() != 0 ||
-        (id != 0 && rowCount(indice.siblingAtColumn(0)) == 0)) {
-        f |= Qt::ItemNeverHasChildren;
+    if (id % PASSO != 0 || indice.column() != 0) {
+        return f | Qt::ItemNeverHasChildren;
+    }
+    if (id != 0) {
+        const Voce* voce = voce_di(indice);
+        const auto gamba = static_cast<std::size_t>(indice.row());
+        if (voce == nullptr || gamba >= voce->forma.size() || voce->forma[gamba] == 0) {
+            f |= Qt::ItemNeverHasChildren;
+        }
     }
     return f;
 }

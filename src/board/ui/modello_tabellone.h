@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include <QAbstractItemModel>
@@ -96,9 +95,12 @@ private:
     std::vector<std::string> in_attesa_;
     QStringList intestazioni_;
     QStringList tooltip_intestazioni_;
-    // Position of each row by its number, worked out again after a removal.
-    mutable std::unordered_map<std::uint64_t, int> posizioni_;
+    // Position of each row by its number less `base_` (-1 for none): the tree asks for it on
+    // every line it lays out, so it is one array read.
+    mutable std::vector<int> posizioni_;
+    mutable std::uint64_t base_ = 0;
     mutable bool posizioni_valide_ = true;
+    void registra_posizione(std::uint64_t numero, int posizione);
 };
 
 } // namespace quillmere::board
