@@ -288,7 +288,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
         return ponte_->_mappa_disponibili_conti();
     };
     d.massimi = [this]() -> const board::MappaSaldi& {
-        return ponte_->_mappa_massimi_conti();
+        return ponte_->mappa_massimi_conti();
     };
     d.notificatore = this;
     tabellone_ = new board::TabelloneSurebet(std::move(d), lista_wrap_, this);
@@ -326,7 +326,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     connect(dettaglio_, &board::PannelloDettaglio::ripristina_quote_manuali, this,
             [this] { _lab_ripristina_quote_manuali(); });
     connect(dettaglio_, &board::PannelloDettaglio::modifica_stake_fisso, this,
-            [this](int indice) { _lab_modifica_stake_fisso(indice); });
+            [this](int indice) { lab_modifica_stake_fisso(indice); });
     pagine_ = std::make_unique<PagineFinestra>(stack_);
     // Accounts and register join with the portfolio panels; their positions are kept.
     pagine_->riserva(QStringLiteral("conti"));
@@ -873,7 +873,7 @@ void FinestraPrincipale::_lab_modifica_quota_manuale(int indice) {
     aggiorna_dettaglio();
 }
 
-void FinestraPrincipale::_lab_modifica_stake_fisso(int indice) {
+void FinestraPrincipale::lab_modifica_stake_fisso(int indice) {
     const auto chiave = tabellone_->chiave_selezionata();
     const board::RigaTabellone* r = chiave ? tabellone_->record(*chiave) : nullptr;
     if (r == nullptr || !r->risultato || indice < 0 ||

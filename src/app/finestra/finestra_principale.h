@@ -149,7 +149,7 @@ public:
     void _lab_modifica_quota_manuale(int indice);
     void _lab_ripristina_quote_manuali();
     // The stake the bookmaker accepted for a leg of the selected row; 0 puts back the split.
-    void _lab_modifica_stake_fisso(int indice);
+    void lab_modifica_stake_fisso(int indice);
 
 protected:
     void closeEvent(QCloseEvent* evento) override;

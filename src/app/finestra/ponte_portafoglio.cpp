@@ -19,7 +19,7 @@ const board::MappaSaldi& PontePortafoglio::_mappa_disponibili_conti() {
     return *cache_;
 }
 
-const board::MappaSaldi& PontePortafoglio::_mappa_massimi_conti() {
+const board::MappaSaldi& PontePortafoglio::mappa_massimi_conti() {
     if (!cache_massimi_) {
         const std::optional<json> doc = carica_ ? carica_() : std::nullopt;
         cache_massimi_ = doc ? board::mappa_massimi_da_documento(*doc) : board::MappaSaldi{};

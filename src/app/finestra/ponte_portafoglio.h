@@ -26,7 +26,7 @@ public:
     // The balance map, built from a fresh load only when empty.
     const board::MappaSaldi& _mappa_disponibili_conti();
     // Bookmaker to its account's maximum stake, cached with the balances.
-    const board::MappaSaldi& _mappa_massimi_conti();
+    const board::MappaSaldi& mappa_massimi_conti();
     // Bookmakers whose account is closed, and limited, cached with the balances.
     const board::BookChiusi& book_chiusi();
     const board::BookChiusi& book_limitati();

@@ -209,7 +209,7 @@ void PannelloConti::costruisci_dettagli(QVBoxLayout* layout) {
                        "deposito con lo stesso riferimento, entrambi o nessuno."));
     trasferimento->addWidget(btn_trasferisci_);
     layout->addLayout(trasferimento);
-    connect(btn_salva_conto_, &QPushButton::clicked, this, [this] { _salva_conto(); });
+    connect(btn_salva_conto_, &QPushButton::clicked, this, [this] { salva_conto(); });
     connect(btn_trasferisci_, &QPushButton::clicked, this, [this] { _trasferisci(); });
     connect(combo_book_, &QComboBox::currentIndexChanged, this, [this] { mostra_dettagli(); });
 }
@@ -245,7 +245,7 @@ bool PannelloConti::aggiorna(const std::function<void(Documento&)>& modifica) {
     return true;
 }
 
-void PannelloConti::_salva_conto() {
+void PannelloConti::salva_conto() {
     const std::string book = _book_selezionato();
     if (book.empty()) {
         return;

@@ -65,7 +65,7 @@ private:
     void seleziona_riga_del_book();
     void _movimento(int segno);
     void _elimina_conto();
-    void _salva_conto();
+    void salva_conto();
     void _trasferisci();
     void costruisci_dettagli(QVBoxLayout* layout);
     // Fills status, maximum and note from the chosen bookmaker's account.
