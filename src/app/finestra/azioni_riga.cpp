@@ -8,7 +8,9 @@
 #include "copertura/ui/ponte_segna_giocata.h"
 #include "platform/browser.h"
 
+#include <QKeySequence>
 #include <QMenu>
+#include <QShortcut>
 #include <QTreeView>
 
 namespace quillmere::app {
@@ -35,6 +37,19 @@ AzioniRiga::AzioniRiga(Dipendenze dipendenze, QObject* parent)
     connect(albero, &QTreeView::doubleClicked, this, &AzioniRiga::_doppio_click_riga);
     connect(albero, &QTreeView::customContextMenuRequested, this,
             &AzioniRiga::_menu_contestuale_riga);
+    // The row menu by keyboard, at the current row rather than wherever the pointer is.
+    for (const QKeySequence& tasto :
+         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)}) {
+        auto* scorciatoia = new QShortcut(tasto, albero);
+        scorciatoia->setContext(Qt::WidgetShortcut);
+        connect(scorciatoia, &QShortcut::activated, this,
+                [this] { _menu_contestuale_riga(posizione_menu_da_tastiera()); });
+    }
+}
+
+QPoint AzioniRiga::posizione_menu_da_tastiera() const {
+    const QTreeView* albero = dip_.tabellone->albero();
+    return albero->visualRect(albero->currentIndex()).center();
 }
 
 bool AzioniRiga::apri_pagina_item(const QModelIndex& indice) {

@@ -48,6 +48,8 @@ public:
     void _menu_contestuale_riga(const QPoint& posizione);
     // The row menu of a line, or nullptr when it belongs to no surebet row.
     std::unique_ptr<QMenu> menu_per_item(const QModelIndex& indice);
+    // Where Shift+F10 or the Menu key opens the row menu: the middle of the current row.
+    QPoint posizione_menu_da_tastiera() const;
 
 private:
     // Opens a line's page with its odds to highlight; true when it had a page.

@@ -5,9 +5,12 @@
 #include "copertura/ui/ponte_segna_giocata.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -121,6 +124,20 @@ TEST_F(AzioniRigaTest, MenuDellaRigaEDellAlternativa) {
 
     voce(menu_riga.get(), QStringLiteral("Apri tutte le gambe nel browser"))->trigger();
     EXPECT_EQ(aperti, (std::vector<std::string>{"https://snai.example/e1#sb-evidenzia=2.1"}));
+}
+
+TEST_F(AzioniRigaTest, IlMenuDellaRigaDaTastieraSullaRigaCorrente) {
+    QTreeView* albero = finestra->tabellone()->albero();
+    finestra->show();
+    albero->setCurrentIndex(riga());
+    QApplication::processEvents();
+    EXPECT_EQ(albero->indexAt(azioni->posizione_menu_da_tastiera()).row(), riga().row());
+    std::set<QString> tasti;
+    for (const QShortcut* s : albero->findChildren<QShortcut*>()) {
+        tasti.insert(s->key().toString());
+    }
+    EXPECT_TRUE(tasti.count(QKeySequence(Qt::SHIFT | Qt::Key_F10).toString()));
+    EXPECT_TRUE(tasti.count(QKeySequence(Qt::Key_Menu).toString()));
 }
 
 TEST_F(AzioniRigaTest, NascostaAManoRestaNascostaFinoAMostraNascoste) {
