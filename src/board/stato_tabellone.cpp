@@ -368,6 +368,7 @@ StatoTabellone::Impostazioni StatoTabellone::impostazioni() const {
                        .value_or(stakes::PRECISIONE_STAKE_EURO_DEFAULT);
     i.soglia_profitto = soglia_profitto_minimo(config);
     i.solo_inizio_vicino = vero_campo(config, "solo_inizio_vicino");
+    i.solo_conti_attivi = vero_campo(config, "solo_conti_attivi");
     return i;
 }
 
@@ -448,9 +449,20 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
         passa_soglia_profitto(stake.profitto_reale_pct, imp.soglia_profitto));
     const bool prima = r.visibile;
     r.visibile = !tutte_tolte(r) && !r.nascosta_a_mano && profitto && filtri &&
-                 (r.inizio_vicino || !imp.solo_inizio_vicino);
+                 (r.inizio_vicino || !imp.solo_inizio_vicino) &&
+                 (!imp.solo_conti_attivi || su_conti_attivi(r));
     conteggio_ += static_cast<int>(r.visibile) - static_cast<int>(prima);
     return forma_cambiata;
+}
+
+bool StatoTabellone::su_conti_attivi(const RigaTabellone& r) const {
+    const MappaSaldi& saldi = dip_.saldi();
+    const BookChiusi& chiusi = dip_.chiusi();
+    const BookChiusi& limitati = dip_.limitati();
+    return std::all_of(r.gambe.begin(), r.gambe.end(), [&](const GambaRiga& g) {
+        return saldi.count(g.bookmaker) != 0 && chiusi.count(g.bookmaker) == 0 &&
+               limitati.count(g.bookmaker) == 0;
+    });
 }
 
 bool StatoTabellone::massimi_delle_gambe(RigaTabellone& r) const {

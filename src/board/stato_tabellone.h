@@ -141,6 +141,7 @@ private:
         double precisione = 1.0;
         double soglia_profitto = 0.0;
         bool solo_inizio_vicino = false;
+        bool solo_conti_attivi = false;
         bool rimanda_ricerca = false;
     };
 
@@ -160,6 +161,8 @@ private:
     bool filtri_surebet(RigaTabellone& r, bool decodificata);
     // Fills the row's per-leg maximum stakes; true when some leg has one.
     bool massimi_delle_gambe(RigaTabellone& r) const;
+    // Every leg on a bookmaker where the user holds an account that is neither limited nor closed.
+    bool su_conti_attivi(const RigaTabellone& r) const;
     // Holds the leg that goes furthest over its account's maximum at that maximum.
     void rispetta_massimi(RigaTabellone& r, double precisione);
     void ricalcola_e_annuncia(RigaTabellone& r);

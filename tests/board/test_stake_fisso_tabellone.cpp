@@ -117,3 +117,23 @@ TEST_F(StakeFisso, UnContoChiusoCedeLaGambaAUnaQuotaEquivalenteEUnoLimitatoESegn
     stato._on_nuova_surebet(s, "1-1", false);
     EXPECT_EQ(stato.riga("b")->gambe[0].bookmaker, "snai");
 }
+
+TEST_F(StakeFisso, SoloBookmakerConContoAttivo) {
+    stato._on_nuova_surebet(surebet("a"), "1-0", false);
+    config["solo_conti_attivi"] = true;
+    stato._ricalcola_e_rifiltra_tutto();
+    EXPECT_FALSE(stato.riga_visibile("a")) << "no account on either bookmaker";
+    saldi = {{"snai", 0.0}, {"sisal", 10.0}};
+    stato._ricalcola_e_rifiltra_tutto();
+    EXPECT_TRUE(stato.riga_visibile("a")) << "an account with nothing on it is still active";
+    for (BookChiusi* stato_conto : {&limitati, &chiusi}) {
+        *stato_conto = {"sisal"};
+        stato._ricalcola_e_rifiltra_tutto();
+        EXPECT_FALSE(stato.riga_visibile("a"));
+        stato_conto->clear();
+    }
+    config["solo_conti_attivi"] = false;
+    saldi.clear();
+    stato._ricalcola_e_rifiltra_tutto();
+    EXPECT_TRUE(stato.riga_visibile("a"));
+}

@@ -463,6 +463,8 @@ void FinestraPrincipale::collega_impostazioni() {
             });
     connect(alert, &portfolio::PannelloImpostazioniAlert::inizio_vicino_toggled, this,
             ricalcola("solo_inizio_vicino"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::conti_attivi_toggled, this,
+            ricalcola("solo_conti_attivi"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::minuti_inizio_vicino_cambiati, this,
             [this](int minuti) {
                 _aggiorna_config("inizio_vicino_minuti", minuti);

@@ -1,5 +1,6 @@
 #include "portfolio/ui/pannello_impostazioni_alert.h"
 
+#include "base/campi_json.h"
 #include "base/lettura_config.h"
 #include "base/ui/casella_decimale.h"
 
@@ -39,6 +40,7 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , spin_freschezza_(new QSpinBox)
     , spin_evidenza_(new QSpinBox)
     , chk_inizio_vicino_(new QCheckBox)
+    , chk_conti_attivi_(new QCheckBox(QStringLiteral("Solo bookmaker con conto attivo")))
     , spin_inizio_vicino_(new QSpinBox)
     , chk_notifica_(
           new QCheckBox(QStringLiteral("Notifica sul desktop (evento, profitto, book)"))) {
@@ -68,6 +70,10 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     spin_soglia_->setSuffix(QStringLiteral(" %"));
     form->addRow(QStringLiteral("Mostra solo surebet sopra:"), spin_soglia_);
     form->addRow(chk_inizio_vicino_);
+    chk_conti_attivi_->setToolTip(
+        QStringLiteral("Mostra solo le surebet le cui gambe sono tutte su bookmaker dove hai un "
+                       "conto con stato Attivo (in Conti)."));
+    form->addRow(chk_conti_attivi_);
     spin_inizio_vicino_->setRange(1, 24 * 60);
     spin_inizio_vicino_->setSuffix(QStringLiteral(" min"));
     spin_inizio_vicino_->setToolTip(QStringLiteral(
@@ -106,6 +112,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
             &PannelloImpostazioniAlert::evidenza_cambiata);
     connect(chk_inizio_vicino_, &QCheckBox::toggled, this,
             &PannelloImpostazioniAlert::inizio_vicino_toggled);
+    connect(chk_conti_attivi_, &QCheckBox::toggled, this,
+            &PannelloImpostazioniAlert::conti_attivi_toggled);
     connect(chk_notifica_, &QCheckBox::toggled, this,
             &PannelloImpostazioniAlert::notifica_desktop_toggled);
     connect(spin_inizio_vicino_, &QSpinBox::valueChanged, this, [this](int minuti) {
@@ -133,6 +141,8 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b8(chk_inizio_vicino_);
     const QSignalBlocker b9(spin_inizio_vicino_);
     const QSignalBlocker b10(chk_notifica_);
+    const QSignalBlocker b11(chk_conti_attivi_);
+    chk_conti_attivi_->setChecked(vero_campo(c, "solo_conti_attivi"));
     chk_notifica_->setChecked(base::leggi_bool(c, "notifica_desktop_attiva"));
     chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));
     const QString suono = QString::fromStdString(base::leggi_testo(c, "suono_notifica"));

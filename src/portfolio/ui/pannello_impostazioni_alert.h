@@ -34,6 +34,7 @@ public:
     QSpinBox* spin_freschezza() const { return spin_freschezza_; }
     QSpinBox* spin_evidenza() const { return spin_evidenza_; }
     QCheckBox* chk_inizio_vicino() const { return chk_inizio_vicino_; }
+    QCheckBox* chk_conti_attivi() const { return chk_conti_attivi_; }
     QCheckBox* chk_notifica() const { return chk_notifica_; }
     // Without a system tray the switch cannot work: it is disabled and says why.
     void imposta_notifica_disponibile(bool disponibile);
@@ -48,6 +49,7 @@ Q_SIGNALS:
     void freschezza_cambiata(int minuti);
     void evidenza_cambiata(int secondi);
     void inizio_vicino_toggled(bool attivo);
+    void conti_attivi_toggled(bool attivo);
     void notifica_desktop_toggled(bool attivo);
     void minuti_inizio_vicino_cambiati(int minuti);
 
@@ -62,6 +64,7 @@ private:
     QSpinBox* spin_freschezza_;
     QSpinBox* spin_evidenza_;
     QCheckBox* chk_inizio_vicino_;
+    QCheckBox* chk_conti_attivi_;
     QSpinBox* spin_inizio_vicino_;
     QCheckBox* chk_notifica_;
     void testo_inizio_vicino();

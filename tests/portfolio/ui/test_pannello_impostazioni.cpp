@@ -65,6 +65,30 @@ TEST(PannelloImpostazioni, LeSchedeImmediateEmettonoOgniCambio) {
     EXPECT_FALSE(f.pannello.is_dirty()); // immediate tabs never hold unsaved changes
 }
 
+TEST(PannelloImpostazioni, CommissioneEContiAttiviSiLeggonoESiEmettono) {
+    Json config = {{"commissioni_book", {{"snai", 4.5}}}, {"solo_conti_attivi", true}};
+    PannelloImpostazioniPuntate puntate(config);
+    PannelloImpostazioniAlert alert(config, SUONI);
+    EXPECT_TRUE(alert.chk_conti_attivi()->isChecked());
+    QSignalSpy commissione(&puntate, &PannelloImpostazioniPuntate::commissione_cambiata);
+    // Choosing a bookmaker shows its commission and changes nothing.
+    puntate.combo_commissione()->setCurrentIndex(puntate.combo_commissione()->findData("snai"));
+    EXPECT_DOUBLE_EQ(puntate.spin_commissione()->value(), 4.5);
+    puntate.combo_commissione()->setCurrentIndex(puntate.combo_commissione()->findData("sisal"));
+    EXPECT_DOUBLE_EQ(puntate.spin_commissione()->value(), 0.0);
+    EXPECT_EQ(commissione.count(), 0);
+    puntate.spin_commissione()->setValue(2.0);
+    ASSERT_EQ(commissione.count(), 1);
+    EXPECT_EQ(commissione.at(0).at(0).toString(), "sisal");
+    EXPECT_DOUBLE_EQ(commissione.at(0).at(1).toDouble(), 2.0);
+
+    QSignalSpy conti(&alert, &PannelloImpostazioniAlert::conti_attivi_toggled);
+    alert.chk_conti_attivi()->setChecked(false);
+    EXPECT_EQ(conti.count(), 1);
+    alert.ricarica();
+    EXPECT_EQ(conti.count(), 1) << "a reload is not a change";
+}
+
 TEST(PannelloImpostazioni, SpegnereLaProtezioneChiedeConferma) {
     Fixture f;
     auto* puntate = f.pannello.tab_puntate();
