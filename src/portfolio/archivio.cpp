@@ -164,7 +164,7 @@ std::string _account_proprietario(std::string_view email) {
 FileAccount file_per_account(std::optional<std::string_view> email) {
     std::filesystem::path percorso = cartella_base();
     if (!email || rifila(*email).empty()) {
-        return {percorso / _NOME_FILE_DEFAULT, {}};
+        return {percorso / NOME_FILE_DEFAULT, {}};
     }
     std::string proprietario = _account_proprietario(*email);
     const std::string slug = _slug_email(*email);

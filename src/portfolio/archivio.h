@@ -16,7 +16,7 @@
 namespace quillmere::portfolio {
 
 // The file used while no account is signed in.
-inline constexpr const char* _NOME_FILE_DEFAULT = "vornic_portafoglio_lab.json";
+inline constexpr const char* NOME_FILE_DEFAULT = "vornic_portafoglio_lab.json";
 
 // Top-level key of the account that owns the file (trimmed, lower-case e-mail address).
 inline constexpr const char* CHIAVE_PROPRIETARIO = "proprietario";

@@ -18,7 +18,7 @@ namespace quillmere::app {
 namespace {
 
 quillmere::json quota_del_ruolo(const QModelIndex& indice) {
-    const QVariant v = indice.siblingAtColumn(0).data(board::_RUOLO_QUOTA_GAMBA);
+    const QVariant v = indice.siblingAtColumn(0).data(board::RUOLO_QUOTA_GAMBA);
     return v.isValid() ? quillmere::json(v.toDouble()) : quillmere::json();
 }
 
@@ -57,7 +57,7 @@ bool AzioniRiga::apri_pagina_item(const QModelIndex& indice) {
         return false;
     }
     const std::string url =
-        indice.siblingAtColumn(0).data(board::_RUOLO_URL_GAMBA).toString().toStdString();
+        indice.siblingAtColumn(0).data(board::RUOLO_URL_GAMBA).toString().toStdString();
     if (url.empty()) {
         return false;
     }

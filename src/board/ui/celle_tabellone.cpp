@@ -284,19 +284,19 @@ QVariant ruolo_sottoriga(const RigaTabellone& r, const PosizioneRiga& p, int ruo
     const std::string& url = alternativa ? g.alternative[p.alternativa].url : g.url;
     const bool tolta = alternativa ? g.alternative[p.alternativa].tolta : g.tolta;
     switch (ruolo) {
-    case _RUOLO_URL_GAMBA:
+    case RUOLO_URL_GAMBA:
         return url.empty() ? QVariant() : QVariant(q(url));
-    case _RUOLO_QUOTA_GAMBA:
+    case RUOLO_QUOTA_GAMBA:
         return url.empty() ? QVariant()
                            : quota_da_evidenziare(
                                  alternativa ? g.alternative[p.alternativa].quota : g.quota, tolta);
-    case _RUOLO_ORDINE_INSERIMENTO:
+    case RUOLO_ORDINE_INSERIMENTO:
         return ordine_inserimento(r, p);
-    case _RUOLO_INDICE_GAMBA:
+    case RUOLO_INDICE_GAMBA:
         return alternativa ? QVariant() : QVariant(static_cast<int>(p.gamba));
-    case _RUOLO_BOOKMAKER_GAMBA:
+    case RUOLO_BOOKMAKER_GAMBA:
         return q(alternativa ? g.alternative[p.alternativa].bookmaker : g.bookmaker);
-    case _RUOLO_STAKE_GAMBA:
+    case RUOLO_STAKE_GAMBA:
         return stake_gamba(r, p.gamba);
     default:
         return {};
@@ -343,13 +343,13 @@ QVariant ruolo_tabellone(const RigaTabellone& riga, const PosizioneRiga& p, int 
                          const ContestoCelle& contesto) {
     if (p.livello == Livello::surebet) {
         switch (ruolo) {
-        case _RUOLO_ID_SUREBET:
+        case RUOLO_ID_SUREBET:
             return colonna == 0 ? QVariant(q(riga.chiave)) : QVariant();
-        case _RUOLO_VALORE_ORDINAMENTO:
+        case RUOLO_VALORE_ORDINAMENTO:
             return valore_ordinamento(riga, colonna);
-        case _RUOLO_ORDINE_INSERIMENTO:
+        case RUOLO_ORDINE_INSERIMENTO:
             return colonna == 0 ? QVariant(riga.primo_avvistamento) : QVariant();
-        case _RUOLO_EVIDENZA: {
+        case RUOLO_EVIDENZA: {
             const QColor c = evidenza_riga(riga, contesto);
             return c.isValid() ? QVariant(c) : QVariant();
         }

@@ -33,15 +33,15 @@ inline const QStringList& INTESTAZIONI() {
 
 // Item data roles of the board's rows.
 enum RuoloDati : int {
-    _RUOLO_ID_SUREBET = Qt::UserRole + 1,
-    _RUOLO_URL_GAMBA,
-    _RUOLO_VALORE_ORDINAMENTO,
-    _RUOLO_ORDINE_INSERIMENTO,
-    _RUOLO_INDICE_GAMBA,
-    _RUOLO_QUOTA_GAMBA,
-    _RUOLO_BOOKMAKER_GAMBA,
-    _RUOLO_STAKE_GAMBA,
-    _RUOLO_EVIDENZA, // the fading colour of a new surebet row (DelegatoEvidenza paints it)
+    RUOLO_ID_SUREBET = Qt::UserRole + 1,
+    RUOLO_URL_GAMBA,
+    RUOLO_VALORE_ORDINAMENTO,
+    RUOLO_ORDINE_INSERIMENTO,
+    RUOLO_INDICE_GAMBA,
+    RUOLO_QUOTA_GAMBA,
+    RUOLO_BOOKMAKER_GAMBA,
+    RUOLO_STAKE_GAMBA,
+    RUOLO_EVIDENZA, // the fading colour of a new surebet row (DelegatoEvidenza paints it)
 };
 
 } // namespace quillmere::board

@@ -42,7 +42,7 @@ void DelegatoEvidenza::paint(QPainter* pittore, const QStyleOptionViewItem& opzi
     if (sfondo.style() != Qt::NoBrush) {
         pittore->fillRect(opzione.rect, sfondo);
     }
-    if (const QVariant colore = indice.data(_RUOLO_EVIDENZA); colore.isValid()) {
+    if (const QVariant colore = indice.data(RUOLO_EVIDENZA); colore.isValid()) {
         pittore->fillRect(opzione.rect, colore.value<QColor>());
     }
     if (senza_nulla_da_disegnare(opzione, indice, sfondo)) {

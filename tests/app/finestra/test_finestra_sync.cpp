@@ -145,7 +145,7 @@ TEST_F(FinestraSync, RefusedBuildSeenByAPushClosesAtTheNextTickWithoutLoggingOut
     EXPECT_EQ(finestra->archivio().percorso().filename(),
               "vornic_portafoglio_lab_mario_rossi_esempio_it.json");
     EXPECT_EQ(FinestraPrincipale(std::nullopt, nullptr).archivio().percorso().filename(),
-              portfolio::_NOME_FILE_DEFAULT);
+              portfolio::NOME_FILE_DEFAULT);
 }
 
 TEST_F(FinestraSync, NewerCopyReloadsTheBoardsBalances) {

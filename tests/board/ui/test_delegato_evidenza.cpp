@@ -35,7 +35,7 @@ public:
                 pittore->fillRect(opzione.rect, pennello);
             }
         }
-        if (const QVariant colore = indice.data(_RUOLO_EVIDENZA); colore.isValid()) {
+        if (const QVariant colore = indice.data(RUOLO_EVIDENZA); colore.isValid()) {
             pittore->fillRect(opzione.rect, colore.value<QColor>());
         }
         QStyledItemDelegate::paint(pittore, opzione, indice);

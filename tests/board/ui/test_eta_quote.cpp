@@ -136,7 +136,7 @@ TEST_F(FreschezzaQuote, UnaQuotaToltaNonHaEta) {
 
 TEST_F(FreschezzaQuote, UnaRigaNuovaDalVivoSiIlluminaESiSpegneIlRipristinoMai) {
     const auto alfa = [this](const std::string& id) {
-        const QVariant v = banco.riga(id).data(COL_PROFITTO, _RUOLO_EVIDENZA);
+        const QVariant v = banco.riga(id).data(COL_PROFITTO, RUOLO_EVIDENZA);
         return v.isValid() ? v.value<QColor>().alpha() : 0;
     };
     messaggio(surebet(2.1));

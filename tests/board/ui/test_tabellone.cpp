@@ -169,7 +169,7 @@ TEST_F(Tabellone, OrdinamentoPerValoreGrezzo) {
     EXPECT_EQ(ordine(), QStringList({"alto", "medio", "basso"}));
     // Sub-rows keep their building order in a descending sort.
     test::Linea r = riga("alto");
-    EXPECT_EQ(r.child(0).data(0, _RUOLO_BOOKMAKER_GAMBA).toString(), "snai");
+    EXPECT_EQ(r.child(0).data(0, RUOLO_BOOKMAKER_GAMBA).toString(), "snai");
 
     // Without a start time, the first-seen time places the row.
     json senza = surebet("senza", 2.1, 2.1);
@@ -202,8 +202,8 @@ TEST_F(Tabellone, AggiornamentoDellaRiga) {
     EXPECT_EQ(r.child(1).text(COL_CONSIGLIO_PUNTATA), "");
     EXPECT_EQ(g0.text(COL_SPORT_BOOK), "snai"); // no logo: the raw key
     EXPECT_EQ(g0.foreground(COL_SPORT_BOOK).color(), QColor(0x60, 0xA5, 0xFA));
-    EXPECT_EQ(g0.data(0, _RUOLO_URL_GAMBA).toString(), "https://snai.example/e");
-    EXPECT_EQ(g0.data(0, _RUOLO_QUOTA_GAMBA).toDouble(), 2.1);
+    EXPECT_EQ(g0.data(0, RUOLO_URL_GAMBA).toString(), "https://snai.example/e");
+    EXPECT_EQ(g0.data(0, RUOLO_QUOTA_GAMBA).toDouble(), 2.1);
     EXPECT_EQ(g0.font(COL_MERCATO_ESITO).bold(), true);
 
     banco.config["protezione_puntate_attiva"] = false;
@@ -296,9 +296,9 @@ TEST_F(Tabellone, RicalcoloDopoCambiDiImpostazioniEStato) {
     albero->collapse(g0_vista);
     banco.tabellone->_ricalcola_e_rifiltra_tutto();
     EXPECT_EQ(r.text(COL_PUNTATA), "30\xE2\x82\xAC");
-    EXPECT_EQ(r.data(COL_PUNTATA, _RUOLO_VALORE_ORDINAMENTO).toDouble(), 30.0);
-    EXPECT_EQ(g0.data(0, _RUOLO_STAKE_GAMBA).toDouble(), 15.0);
-    EXPECT_EQ(g0.child(0).data(0, _RUOLO_STAKE_GAMBA).toDouble(), 15.0);
+    EXPECT_EQ(r.data(COL_PUNTATA, RUOLO_VALORE_ORDINAMENTO).toDouble(), 30.0);
+    EXPECT_EQ(g0.data(0, RUOLO_STAKE_GAMBA).toDouble(), 15.0);
+    EXPECT_EQ(g0.child(0).data(0, RUOLO_STAKE_GAMBA).toDouble(), 15.0);
     EXPECT_EQ(g0.child(0).text(COL_PUNTATA), "15\xE2\x82\xAC");
     EXPECT_TRUE(albero->isExpanded(g0_vista)); // collapsed by hand, expanded again by the refresh
 
@@ -326,7 +326,7 @@ TEST_F(Tabellone, LExPrincipaleToltaMostraLaSuaQuota) {
     banco.tabellone->_on_nuova_surebet(
         json{{"id", "p"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}}, "3-1", false);
     test::Linea gamba = riga("p").child(0);
-    ASSERT_EQ(gamba.data(0, _RUOLO_BOOKMAKER_GAMBA).toString(), "goldbet");
+    ASSERT_EQ(gamba.data(0, RUOLO_BOOKMAKER_GAMBA).toString(), "goldbet");
     ASSERT_GE(gamba.childCount(), 1);
     QStringList testi;
     for (int i = 0; i < gamba.childCount(); ++i) {

@@ -70,7 +70,7 @@ struct Banco {
     std::vector<std::string> quadro() const {
         std::vector<std::string> out;
         for (const test::Linea& r : banco.righe_albero()) {
-            out.push_back(r.data(0, _RUOLO_ID_SUREBET).toString().toStdString() +
+            out.push_back(r.data(0, RUOLO_ID_SUREBET).toString().toStdString() +
                           (r.isHidden() ? " nascosta" : ""));
             const auto celle = [&out](const test::Linea& x) {
                 QStringList testi;

@@ -72,10 +72,10 @@ std::vector<std::string> vista(const Banco& b) {
                            l.text(COL_PUNTATA).toStdString();
         for (int g = 0; g < l.childCount(); ++g) {
             test::Linea gamba = l.child(g);
-            riga += " | " + gamba.data(0, _RUOLO_STAKE_GAMBA).toString().toStdString() + " " +
+            riga += " | " + gamba.data(0, RUOLO_STAKE_GAMBA).toString().toStdString() + " " +
                     gamba.text(COL_PUNTATA).toStdString();
             for (int a = 0; a < gamba.childCount(); ++a) {
-                riga += " / " + gamba.child(a).data(0, _RUOLO_STAKE_GAMBA).toString().toStdString();
+                riga += " / " + gamba.child(a).data(0, RUOLO_STAKE_GAMBA).toString().toStdString();
             }
         }
         righe.push_back(riga);
@@ -159,7 +159,7 @@ TEST(TabelloneRifiltro, ChiLeggeGliStakeSenzaDisegnareVedeQuelliMigliori) {
             t._ordina_per_colonna(lettura == Lettura::ordina_profitto ? COL_PROFITTO : COL_PUNTATA);
             const QAbstractItemModel* m = t.albero()->model();
             for (int i = 0; i < m->rowCount(); ++i) {
-                letto.push_back(m->index(i, 0).data(_RUOLO_ID_SUREBET).toString().toStdString());
+                letto.push_back(m->index(i, 0).data(RUOLO_ID_SUREBET).toString().toStdString());
             }
         } else if (lettura == Lettura::record) {
             for (const auto& [id, q2] : quote) {

@@ -45,7 +45,7 @@ QStringList BancoTabellone::ordine() const {
     QStringList out;
     const board::FiltroTabellone& f = tabellone->filtro();
     for (int i = 0; i < f.rowCount(); ++i) {
-        out << f.index(i, 0).data(board::_RUOLO_ID_SUREBET).toString();
+        out << f.index(i, 0).data(board::RUOLO_ID_SUREBET).toString();
     }
     return out;
 }
