@@ -70,15 +70,15 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     spin_soglia_->setSuffix(QStringLiteral(" %"));
     form->addRow(QStringLiteral("Mostra solo surebet sopra:"), spin_soglia_);
     form->addRow(chk_inizio_vicino_);
-    chk_conti_attivi_->setToolTip(
-        QStringLiteral("Mostra solo le surebet le cui gambe sono tutte su bookmaker dove hai un "
-                       "conto con stato Attivo (in Conti)."));
-    form->addRow(chk_conti_attivi_);
     spin_inizio_vicino_->setRange(1, 24 * 60);
     spin_inizio_vicino_->setSuffix(QStringLiteral(" min"));
     spin_inizio_vicino_->setToolTip(QStringLiteral(
         "Gli eventi che iniziano entro questo tempo hanno un orologio accanto alla data."));
     form->addRow(QStringLiteral("Evento vicino se inizia entro:"), spin_inizio_vicino_);
+    chk_conti_attivi_->setToolTip(
+        QStringLiteral("Mostra solo le surebet le cui gambe sono tutte su bookmaker dove hai un "
+                       "conto con stato Attivo (in Conti)."));
+    form->addRow(chk_conti_attivi_);
     chk_niche_->setToolTip(QStringLiteral(
         "Nasconde le surebet su sport o campionati dove i book possono limitarti il conto. "
         "Il limite sull'importo da puntare si regola in Impostazioni → Puntate."));
