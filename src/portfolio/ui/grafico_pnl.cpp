@@ -96,6 +96,7 @@ GraficoPnl::GraficoPnl(QWidget* parent)
 void GraficoPnl::mostra(const std::vector<PuntoPnl>& serie, std::string_view tema) {
     serie_->clear();
     zero_->clear();
+    con_punti_ = !serie.empty();
     if (serie.empty()) {
         hide();
         return;
@@ -141,7 +142,12 @@ void GraficoPnl::mostra(const std::vector<PuntoPnl>& serie, std::string_view tem
     asse_x->setFormat(breve ? QStringLiteral("dd/MM HH:mm") : QStringLiteral("dd/MM"));
     asse_x->setTickCount(5);
     asse_x->setRange(QDateTime::fromMSecsSinceEpoch(inizio), QDateTime::fromMSecsSinceEpoch(fine));
-    show();
+    setVisible(!piegato_);
+}
+
+void GraficoPnl::piega(bool piegato) {
+    piegato_ = piegato;
+    setVisible(con_punti_ && !piegato_);
 }
 
 QList<QPointF> GraficoPnl::punti() const {

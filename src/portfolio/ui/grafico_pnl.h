@@ -34,6 +34,9 @@ public:
     explicit GraficoPnl(QWidget* parent = nullptr);
 
     void mostra(const std::vector<PuntoPnl>& serie, std::string_view tema);
+    // Folded, the chart stays hidden and leaves its height to the table below it.
+    void piega(bool piegato);
+    bool piegato() const { return piegato_; }
 
     // The points drawn: x as milliseconds since the epoch, y in euro.
     QList<QPointF> punti() const;
@@ -43,6 +46,8 @@ private:
     QChartView* vista_;
     QLineSeries* serie_;
     QLineSeries* zero_;
+    bool piegato_ = false;
+    bool con_punti_ = false;
 };
 
 } // namespace quillmere::portfolio

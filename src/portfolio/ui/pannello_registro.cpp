@@ -146,8 +146,21 @@ void PannelloRegistro::costruisci() {
     // It may name a session from another device: shown as written.
     lbl_sync_->setTextFormat(Qt::PlainText);
     lbl_sync_->setFont(font_punti(lbl_sync_->font(), 9, false));
-    layout->addWidget(lbl_sync_);
     grafico_ = new GraficoPnl;
+    btn_grafico_ = new QPushButton(QStringLiteral("Nascondi grafico"));
+    btn_grafico_->setObjectName(QStringLiteral("labConfigBtnSecondary"));
+    btn_grafico_->setCheckable(true);
+    btn_grafico_->setToolTip(
+        QStringLiteral("Piega il grafico del guadagno/perdita: più righe per il registro."));
+    connect(btn_grafico_, &QPushButton::toggled, this, [this](bool piegato) {
+        grafico_->piega(piegato);
+        btn_grafico_->setText(piegato ? QStringLiteral("Mostra grafico")
+                                      : QStringLiteral("Nascondi grafico"));
+    });
+    auto* riga_sync = new QHBoxLayout;
+    riga_sync->addWidget(lbl_sync_, 1);
+    riga_sync->addWidget(btn_grafico_);
+    layout->addLayout(riga_sync);
     layout->addWidget(grafico_);
     costruisci_tabella();
     layout->addWidget(tabella_, 1);

@@ -75,6 +75,7 @@ public:
     QLabel* stato_sync() const { return lbl_sync_; }
     QPushButton* bottone(const QString& testo) const;
     GraficoPnl* grafico() const { return grafico_; }
+    QPushButton* bottone_grafico() const { return btn_grafico_; }
     const std::vector<std::string>& id_righe() const { return id_righe_; }
     CriteriRegistro criteri() const;
 
@@ -160,6 +161,7 @@ private:
     QPushButton* btn_csv_ = nullptr;
     QPushButton* btn_excel_ = nullptr;
     GraficoPnl* grafico_ = nullptr;
+    QPushButton* btn_grafico_ = nullptr;
     ModelloRegistro* modello_ = nullptr;
     QTableView* tabella_ = nullptr;
     std::string tema_;

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -414,6 +415,30 @@ TEST_F(PannelloRegistroTest, IlCambioDiTemaRidipingeBadgeEImporti) {
 
 // The chart draws one point per settlement of the period at its time, each the register's P&L
 // up to it, and ends on the badge's figure.
+// Folded, the chart leaves its room to the rows and stays folded across reloads.
+TEST_F(PannelloRegistroTest, IlGraficoSiPiega) {
+    const std::string id = segna_sessione(*archivio_, "sb1");
+    archivio_->aggiornamento_bloccato([&](Documento& d) { liquida_sessione(d, id, {"1"}); });
+    Scatole s;
+    PannelloRegistro p(*archivio_, config, nullptr, nullptr, s.interazioni());
+    p.resize(900, 700);
+    p.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(p.grafico()->isVisible());
+    const int altezza = p.tabella()->height();
+    p.bottone_grafico()->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(p.grafico()->isVisible());
+    EXPECT_GT(p.tabella()->height(), altezza);
+    EXPECT_EQ(p.bottone_grafico()->text(), "Mostra grafico");
+    p.ricarica();
+    QApplication::processEvents();
+    EXPECT_FALSE(p.grafico()->isVisible());
+    p.bottone_grafico()->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(p.grafico()->isVisible());
+}
+
 TEST_F(PannelloRegistroTest, IlGraficoSegueIlRealizzatoDelRegistro) {
     const Documento d = quillmere::test::genera_portafoglio(3).documento;
     archivio_->salva(d);
