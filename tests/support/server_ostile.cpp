@@ -127,6 +127,23 @@ bool ServerOstile::scrivi(int socket, const std::string& dati) {
     return true;
 }
 
+bool ServerOstile::attendi_passo(int socket) {
+    // Between two bytes the client's hang-up is seen at once: a write would notice it only at
+    // the second byte after it, seconds later.
+    for (auto atteso = std::chrono::milliseconds(0); atteso < passo_ && !fermo_;
+         atteso += std::chrono::milliseconds(10)) {
+        pollfd p{socket, POLLIN | POLLRDHUP, 0};
+        if (::poll(&p, 1, 10) > 0) {
+            char c = 0;
+            if ((p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0 ||
+                ::recv(socket, &c, 1, MSG_DONTWAIT) == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void ServerOstile::servi(int socket) {
     // The request itself is read and ignored: every path gets the same answer.
     std::string richiesta;
@@ -166,9 +183,9 @@ void ServerOstile::servi(int socket) {
             if (!scrivi(socket, std::string(1, c))) {
                 return;
             }
-            for (auto atteso = std::chrono::milliseconds(0); atteso < passo_ && !fermo_;
-                 atteso += std::chrono::milliseconds(10)) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!attendi_passo(socket)) {
+                ++interrotte_;
+                return;
             }
         }
         return;

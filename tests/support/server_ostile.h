@@ -41,6 +41,7 @@ private:
     void accetta();
     void servi(int socket);
     bool scrivi(int socket, const std::string& dati);
+    bool attendi_passo(int socket);
 
     Modo modo_;
     std::size_t dimensione_;
