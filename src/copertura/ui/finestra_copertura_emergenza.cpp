@@ -276,8 +276,11 @@ void FinestraCoperturaEmergenza::segna_riga(int riga) {
     s.bookmaker = testo_campo(*o, "bookmaker");
     s.quota = *quota;
     s.commissione = base::commissione_in_tabella(dati_.commissioni, chiave_book(s.bookmaker));
-    s.stake = stake_da_segnare(spin_stake_->value(), quota_ancora_netta(),
-                               base::quota_netta(*quota, s.commissione));
+    // The stake the row shows, which is the one the user places.
+    const auto& mostrato = calcolo_.stake[static_cast<std::size_t>(riga)];
+    s.stake = mostrato ? *mostrato
+                       : stake_da_segnare(spin_stake_->value(), quota_ancora_netta(),
+                                          base::quota_netta(*quota, s.commissione));
     const auto segnata =
         azioni_.segna ? azioni_.segna(this, s) : segna_con_dialogo(archivio_, this, s);
     if (!segnata) {

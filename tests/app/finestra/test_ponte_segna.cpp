@@ -215,7 +215,8 @@ TEST_F(PonteSegna, CoperturaDiEmergenzaNeiDueModi) {
     const portfolio::Documento d = finestra->archivio().carica();
     const auto& coperta = d["sessioni"][0]["gambe"][1];
     EXPECT_EQ(coperta["bookmaker"], "eurobet");
-    EXPECT_DOUBLE_EQ(coperta["stake"].get<double>(), 52.5);
+    // Whole-euro precision: the window shows "punta 52€" and that is what is marked.
+    EXPECT_DOUBLE_EQ(coperta["stake"].get<double>(), 52.0);
     // The cover moved the chips at once.
     EXPECT_NE(finestra->header()->lbl_conti->text(), QStringLiteral(" Disponibile: 0,00 € "));
 

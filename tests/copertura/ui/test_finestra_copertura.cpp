@@ -110,6 +110,18 @@ TEST(FinestraCoperturaEmergenza, CalcolaEsempioERicalcolaAOgniCambio) {
     EXPECT_NE(reg.url[0].find("sb-evidenzia=2.0"), std::string::npos);
 }
 
+// At whole-euro precision the cover marked is the 52 € shown, not the 52.50 € computed.
+TEST(FinestraCoperturaEmergenza, SegnaLoStakeMostrato) {
+    Registro reg;
+    DatiCopertura dati = dati_ancora();
+    dati.decimali = 0;
+    FinestraCoperturaEmergenza f(reg.archivio, dati, nullptr, reg.azioni());
+    EXPECT_EQ(f.lbl_stake_riga(0)->text(), QStringLiteral("punta 52€"));
+    f.segna_riga(0);
+    ASSERT_EQ(reg.segnate.size(), 1u);
+    EXPECT_DOUBLE_EQ(reg.segnate[0].stake, 52.0);
+}
+
 TEST(FinestraCoperturaEmergenza, OgniCoperturaSegnataToglieIlBookFinoAdEsaurimento) {
     Registro reg;
     FinestraCoperturaEmergenza f(reg.archivio, dati_ancora(), nullptr, reg.azioni());
