@@ -155,6 +155,8 @@ void ServerOstile::servi(int socket) {
         }
         const ssize_t n = ::recv(socket, buffer, sizeof buffer, 0);
         if (n <= 0) {
+            // Gone before its request was read: a hang-up all the same.
+            ++interrotte_;
             return;
         }
         richiesta.append(buffer, static_cast<std::size_t>(n));

@@ -28,6 +28,7 @@ void AscoltoFinestra::avvia() {
     auto* t = thread_.get();
     connect(t, &feed::ThreadAscoltoRedis::nuova_surebet, this,
             [this](const feed::Surebet& m, const QString& id, bool recupero) {
+                azioni_.messaggio_ricevuto(m, recupero);
                 // Entries that arrive together are handled, drawn and confirmed as one batch.
                 tabellone_->accoda_messaggio(m, id, recupero);
             });

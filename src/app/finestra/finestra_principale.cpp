@@ -183,7 +183,8 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                  this);
     ascolto_ = new AscoltoFinestra(
         subscriber_, tabellone_,
-        {[this](const quillmere::json& lista) { _on_surebet_ripristinate(lista); },
+        {[this](const quillmere::json& m, bool catch_up) { osserva_prezzi(m, catch_up); },
+         [this](const quillmere::json& lista) { _on_surebet_ripristinate(lista); },
          [this](bool ok, const QString& m) { _on_stato_connessione(ok, m); },
          [this] {
              _logout_forzato_sessione_revocata();
@@ -535,10 +536,14 @@ void FinestraPrincipale::_budget_cambiato(double valore) {
 
 void FinestraPrincipale::_on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry,
                                            bool catch_up) {
+    osserva_prezzi(surebet, catch_up);
+    tabellone_->_on_nuova_surebet(surebet, id_entry, catch_up);
+}
+
+void FinestraPrincipale::osserva_prezzi(const quillmere::json& surebet, bool catch_up) {
     if (!catch_up) {
         quote_chiusura_->osserva_messaggio(surebet, std::chrono::system_clock::now());
     }
-    tabellone_->_on_nuova_surebet(surebet, id_entry, catch_up);
 }
 
 void FinestraPrincipale::_on_surebet_ripristinate(const quillmere::json& lista) {

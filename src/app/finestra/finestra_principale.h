@@ -166,6 +166,8 @@ private:
     void _prova_liquidazione_portafoglio_silenziosa();
     void _on_liquidazione_portafoglio_completata(int n);
     void salva_config();
+    // Every live price reaches the closing odds of the legs played, whichever way it came.
+    void osserva_prezzi(const quillmere::json& surebet, bool catch_up);
 
     quillmere::json config_;
     std::optional<account::SessioneAuth> sessione_auth_;

@@ -3,6 +3,10 @@
 #include "board/ui/tabellone_surebet.h"
 #include "feed/redis_subscriber.h"
 #include "feed/thread_ascolto_redis.h"
+#include "portfolio/archivio.h"
+#include "portfolio/conti.h"
+#include "portfolio/sessioni.h"
+#include "portfolio/statistiche.h"
 #include "support/porta_libera.h"
 #include "support/server_redis_test.h"
 
@@ -19,6 +23,7 @@
 #include <QThread>
 
 using namespace quillmere;
+using quillmere::json;
 
 namespace {
 
@@ -103,6 +108,59 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     ASSERT_TRUE(cursore.open(QIODevice::ReadOnly));
     EXPECT_EQ(cursore.readAll().toStdString(), ultima);
     EXPECT_FALSE(finestra.isVisible());
+}
+
+// A price that comes down the stream reaches the leg the user played: the closing odds are
+// kept from the feed's own path, not only from a message handed to the window directly.
+TEST(FinestraRedis, LaQuotaDelloStreamDiventaLaQuotaDiChiusuraDellaGambaGiocata) {
+    QTemporaryDir dir;
+    qputenv("LOCALAPPDATA", dir.path().toUtf8());
+    test::ServerRedisTest server;
+    ASSERT_TRUE(server.avviato());
+    const test::PortaChiusa chiusa;
+    servizio_assente(chiusa);
+    feed::RedisSubscriber subscriber;
+    subscriber.configura_redis_url(server.url());
+    account::SessioneAuth sessione{"utente@example.org", "token", server.url(), std::nullopt};
+    app::FinestraPrincipale finestra(sessione, &subscriber);
+    const std::string inizio =
+        QDateTime::currentDateTimeUtc().addSecs(3 * 3600).toString(Qt::ISODate).toStdString();
+    const json giocata{
+        {"id", "c1"},
+        {"sport", "Calcio - Serie A"},
+        {"match", "E vs F"},
+        {"mercato", "1X2"},
+        {"commence_time", inizio},
+        {"gambe", json::array({{{"esito", "1"}, {"bookmaker", "snai"}, {"quota", 2.1}},
+                               {{"esito", "2"}, {"bookmaker", "sisal"}, {"quota", 2.1}}})}};
+    finestra.archivio().aggiornamento_bloccato([&](portfolio::Documento& d) {
+        portfolio::regola_disponibile(d, "snai", 50, "deposito", "deposito");
+        portfolio::segna_giocata(d, {.surebet = giocata,
+                                     .esito = "1",
+                                     .bookmaker = "snai",
+                                     .quota_giocata = 2.1,
+                                     .stake = 10});
+    });
+    finestra.show();
+    ASSERT_TRUE(aspetta([&] { return finestra.indicatore_connessione()->text() == "Connesso"; }));
+
+    json aggiornata = giocata;
+    aggiornata["gambe"][0]["quota"] = 2.05;
+    const auto chiusura = [&] {
+        const portfolio::Documento d = finestra.archivio().carica();
+        for (const auto& g : d["sessioni"][0]["gambe"]) {
+            if (g["bookmaker"] == "snai" && g.contains(portfolio::CHIAVE_QUOTA_CHIUSURA)) {
+                return g[portfolio::CHIAVE_QUOTA_CHIUSURA].get<double>();
+            }
+        }
+        return 0.0;
+    };
+    // Live entries arrive after the connection; publish until one gets through.
+    ASSERT_TRUE(aspetta([&] {
+        server.cli(
+            {"XADD", "surebet:eventi", "*", "payload", QString::fromStdString(aggiornata.dump())});
+        return aspetta([&] { return chiusura() == 2.05; }, 500);
+    }));
 }
 
 // The surebet simulator publishes into a real redis-server; a real window shows its rows.
