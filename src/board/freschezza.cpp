@@ -41,8 +41,12 @@ std::optional<double> eta_quota(const MemoriaConferme& memoria,
     if (it == memoria.end()) {
         return std::nullopt;
     }
+    return eta_conferma(it->second, adesso);
+}
+
+double eta_conferma(const ConfermaQuota& conferma, double adesso) {
     // The system clock may step back: an age never goes below zero.
-    return std::max(0.0, adesso - it->second.il);
+    return std::max(0.0, adesso - conferma.il);
 }
 
 std::string testo_eta_quota(double secondi, bool limite_inferiore) {
@@ -81,7 +85,7 @@ std::optional<EtaPiuVecchia> eta_gamba_piu_vecchia(const MemoriaConferme& memori
         if (it == memoria.end()) {
             continue;
         }
-        const double eta = std::max(0.0, adesso - it->second.il);
+        const double eta = eta_conferma(it->second, adesso);
         if (!peggiore || eta > peggiore->secondi) {
             peggiore = EtaPiuVecchia{eta, it->second.dal_ripristino, it->first.second};
         }

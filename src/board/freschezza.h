@@ -29,6 +29,9 @@ void registra_conferme(MemoriaConferme& memoria, const json& surebet, double ade
 std::optional<double> eta_quota(const MemoriaConferme& memoria,
                                 const std::pair<std::string, std::string>& coppia, double adesso);
 
+// The one age every view shows: seconds from the confirmation to `adesso`, never below zero.
+double eta_conferma(const ConfermaQuota& conferma, double adesso);
+
 // "12s", "3min", "2h", "1g"; "≥" before a lower bound.
 std::string testo_eta_quota(double secondi, bool limite_inferiore = false);
 

@@ -300,6 +300,11 @@ void FinestraPrincipale::costruisci_area_centrale() {
             [this](int n) { badge_->setText(QString::number(n)); });
     connect(tabellone_, &board::TabelloneSurebet::dettaglio_da_aggiornare, this,
             [this] { aggiorna_dettaglio(); });
+    connect(tabellone_, &board::TabelloneSurebet::eta_dettaglio_da_aggiornare, this, [this] {
+        if (const auto d = tabellone_->dati_dettaglio_selezionata(); d && dettaglio_ != nullptr) {
+            dettaglio_->aggiorna_eta(*d);
+        }
+    });
     connect(tabellone_, &board::TabelloneSurebet::dettaglio_da_svuotare, this, [this] {
         if (dettaglio_ != nullptr) {
             dettaglio_->mostra_vuoto();

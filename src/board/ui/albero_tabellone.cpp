@@ -48,6 +48,14 @@ void AlberoTabellone::ridisegna_tutto() {
     chiedi_fotogramma();
 }
 
+void AlberoTabellone::ridisegna_colonna(int colonna) {
+    if (!isVisible() || isColumnHidden(colonna)) {
+        return;
+    }
+    viewport()->update(
+        QRect(columnViewportPosition(colonna), 0, columnWidth(colonna), viewport()->height()));
+}
+
 void AlberoTabellone::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
     // The first line gives every line its height, and the tree looks for it among all of its

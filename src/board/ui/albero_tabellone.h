@@ -21,6 +21,9 @@ public:
     // The whole list painted again at the next frame.
     void ridisegna_tutto();
 
+    // The column's cells on screen painted again (nothing else is asked of the model).
+    void ridisegna_colonna(int colonna);
+
     // Lays the rows out now instead of at the next paint (to keep a row where it is).
     void disponi_ora() { executeDelayedItemsLayout(); }
 

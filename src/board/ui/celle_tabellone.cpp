@@ -110,7 +110,7 @@ Cella cella_eta(const RigaTabellone& r, const std::string& esito, const std::str
     if (it == r.conferme_quota.end() || tolta) {
         return testo({}, base);
     }
-    const double eta = std::max(0.0, x.adesso - it->second.il);
+    const double eta = eta_conferma(it->second, x.adesso);
     return testo(q(testo_eta_quota(eta, it->second.dal_ripristino)),
                  eta >= soglia_freschezza_secondi(x.config) ? colore_avviso(x.colori)
                                                             : x.colori.testo_muted);

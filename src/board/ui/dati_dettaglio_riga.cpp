@@ -65,7 +65,7 @@ DatiDettaglio dati_dettaglio_riga(const RigaTabellone& r, const json& config,
     }
     if (adesso) {
         for (const auto& [coppia, conferma] : r.conferme_quota) {
-            const double eta = std::max(0.0, *adesso - conferma.il);
+            const double eta = eta_conferma(conferma, *adesso);
             d.eta_quote[coppia] = {
                 QString::fromStdString(testo_eta_quota(eta, conferma.dal_ripristino)),
                 eta_oltre_soglia(eta, config)};

@@ -93,6 +93,9 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     connect(&attesa_, &QTimer::timeout, this, &TabelloneSurebet::fai_entrare_in_attesa);
     timer_evidenze_.setInterval(INTERVALLO_EVIDENZE_MS);
     connect(&timer_evidenze_, &QTimer::timeout, this, &TabelloneSurebet::_aggiorna_evidenze);
+    timer_eta_.setInterval(INTERVALLO_ETA_MS);
+    connect(&timer_eta_, &QTimer::timeout, this, &TabelloneSurebet::_scorri_eta);
+    timer_eta_.start();
 }
 
 TabelloneSurebet::~TabelloneSurebet() {
@@ -430,6 +433,13 @@ void TabelloneSurebet::_aggiorna_colonna_tempo() {
         Q_EMIT dettaglio_da_aggiornare(QString::fromStdString(*chiave_selezionata_));
     }
     stato_->aggiorna_inizi_vicini();
+}
+
+void TabelloneSurebet::_scorri_eta() {
+    albero_->ridisegna_colonna(COL_TROVATA);
+    if (chiave_selezionata_ && stato_->riga_senza_ricerca(*chiave_selezionata_) != nullptr) {
+        Q_EMIT eta_dettaglio_da_aggiornare();
+    }
 }
 
 void TabelloneSurebet::_aggiorna_evidenze() {

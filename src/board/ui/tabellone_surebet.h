@@ -36,6 +36,9 @@ inline constexpr int ATTESA_MASSIMA_MS = 2000;
 // A new row's highlight fades in steps of this many milliseconds.
 inline constexpr int INTERVALLO_EVIDENZE_MS = 250;
 
+// Prices' ages are shown to the second: the age cells on screen are painted again this often.
+inline constexpr int INTERVALLO_ETA_MS = 1000;
+
 // The live board: its state, the model over it, the filter and sort over the model and the tree
 // that shows them. The window talks to the board through this object; rows are named by their
 // key, never by a position in the tree.
@@ -79,6 +82,9 @@ public:
     void _aggiorna_colonna_tempo();
     // Fades the highlight of the rows that appeared live in the last seconds.
     void _aggiorna_evidenze();
+    // One tick of the ages: the age column's cells on screen are painted again (they are worked
+    // out when painted, from the board's clock) and the detail panel is told.
+    void _scorri_eta();
     void _aggiorna_conteggio_lista();
     void _aggiorna_riga(const std::string& chiave);
 
@@ -136,6 +142,8 @@ Q_SIGNALS:
     // The detail panel must show the selected row again, or nothing.
     void dettaglio_da_aggiornare(const QString& chiave);
     void dettaglio_da_svuotare();
+    // A second went by: the selected row's price ages in the detail panel move on.
+    void eta_dettaglio_da_aggiornare();
     // The stream entry `id_entry` has been handled (shown, applied or dropped): the feed may
     // move its cursor past it. Not emitted for the snapshot restore.
     void voce_gestita(const QString& id_entry);
@@ -185,6 +193,7 @@ private:
     // Runs only while some new row is highlighted.
     std::set<std::string> evidenziate_;
     QTimer timer_evidenze_;
+    QTimer timer_eta_;
 };
 
 } // namespace quillmere::board

@@ -1,3 +1,4 @@
+#include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/celle_tabellone.h"
 #include "board/ui/colonne.h"
 #include "board/ui/colori_righe.h"
@@ -10,6 +11,10 @@
 #include <QApplication>
 #include <QBrush>
 #include <QDateTime>
+#include <QPaintEvent>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimeZone>
 #include <QTreeView>
 #include <QWidget>
@@ -32,6 +37,20 @@ json surebet(double q1, double q_alt = 2.0) {
     s["gambe"][0]["alternative"][0]["quota"] = q_alt;
     return s;
 }
+
+// Where the widget was asked to paint since it was last read.
+class RegioniDipinte final : public QObject {
+public:
+    QRegion regione;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override {
+        if (evento->type() == QEvent::Paint) {
+            regione += static_cast<QPaintEvent*>(evento)->region();
+        }
+        return QObject::eventFilter(oggetto, evento);
+    }
+};
 
 class FreschezzaQuote : public ::testing::Test {
 protected:
@@ -263,4 +282,51 @@ TEST_F(FreschezzaQuote, UnEventoEntroLOraHaLOrologioEPassaIlFiltroAlConfine) {
     passa(0);
     EXPECT_TRUE(riga.isHidden());
     EXPECT_FALSE(riga.text(COL_DATA_EVENTO).endsWith(orologio));
+}
+
+TEST_F(FreschezzaQuote, LEtaAvanzaOgniSecondoEDovunqueLaStessa) {
+    messaggio(surebet(2.1));
+    banco.tabellone->imposta_chiave_selezionata("a");
+    banco.ora += 7.6;
+    PannelloDettaglio pannello([](const QString&) { return std::map<std::string, QString>{}; });
+    pannello.mostra(*banco.tabellone->dati_dettaglio_selezionata());
+    const auto eta_nel_pannello = [&pannello] {
+        return pannello.tabella()->item(0, 0)->text().section(QLatin1Char('\n'), 1);
+    };
+    // One clock, one age: the board's cell, its tooltip and the detail panel say the same.
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), "7s");
+    EXPECT_EQ(banco.riga("a").toolTip(COL_TROVATA), QStringLiteral("Quota più vecchia: 7s (SNAI)"));
+    EXPECT_EQ(eta_nel_pannello(), "7s");
+    EXPECT_EQ(pannello.tabella()->item(0, 0)->toolTip(),
+              QStringLiteral("Quota vista l'ultima volta 7s fa"));
+
+    QTreeView* albero = banco.tabellone->albero();
+    albero->resize(1200, 400);
+    albero->expandAll();
+    albero->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(albero));
+    RegioniDipinte dipinte;
+    albero->viewport()->installEventFilter(&dipinte);
+    QCoreApplication::processEvents();
+    dipinte.regione = {};
+
+    // A second later the tick paints the ages on screen again and moves the panel's on.
+    banco.ora += 1.0;
+    QSignalSpy al_pannello(banco.tabellone.get(), &TabelloneSurebet::eta_dettaglio_da_aggiornare);
+    banco.tabellone->_scorri_eta();
+    QCoreApplication::processEvents();
+    const QAbstractItemModel* vista = albero->model();
+    const QModelIndex prima_gamba = vista->index(0, 0, vista->index(0, 0));
+    const QRect cella = albero->visualRect(prima_gamba.siblingAtColumn(COL_TROVATA));
+    ASSERT_FALSE(cella.isEmpty());
+    EXPECT_TRUE(dipinte.regione.contains(cella));
+    // Only the age column: the profit column next to it is left alone.
+    EXPECT_FALSE(
+        dipinte.regione.intersects(albero->visualRect(prima_gamba.siblingAtColumn(COL_PROFITTO))));
+    EXPECT_EQ(gamba(0).text(COL_TROVATA), "8s");
+    ASSERT_EQ(al_pannello.count(), 1);
+    pannello.aggiorna_eta(*banco.tabellone->dati_dettaglio_selezionata());
+    EXPECT_EQ(eta_nel_pannello(), "8s");
+    EXPECT_EQ(pannello.tabella()->item(0, 0)->toolTip(),
+              QStringLiteral("Quota vista l'ultima volta 8s fa"));
 }

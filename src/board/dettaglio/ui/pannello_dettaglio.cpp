@@ -318,6 +318,7 @@ void PannelloDettaglio::mostra(const DatiDettaglio& dati) {
     const double divisore = budget == 0.0 ? 1.0 : budget;
     tabella_->clearContents();
     tabella_->setRowCount(static_cast<int>(gambe.size()));
+    eta_righe_.assign(gambe.size(), {});
     for (int i = 0; i < static_cast<int>(gambe.size()); ++i) {
         static const Json vuota = Json::object();
         const Json& g = gambe[static_cast<std::size_t>(i)].is_object()
@@ -457,20 +458,15 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
     const VariazioneQuota variazione =
         var_it != dati.variazioni_quota.end() ? var_it->second : VariazioneQuota{};
 
-    auto* item_esito =
-        new QTableWidgetItem(QString::fromStdString(_etichetta_esito_mercato(esito, dati.mercato)));
+    auto* item_esito = new QTableWidgetItem;
     item_esito->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    item_esito->setForeground(normale);
-    if (const auto eta = dati.eta_quote.find({esito, book});
-        eta != dati.eta_quote.end() && !rimossa) {
-        // The price's age under the outcome: a stale price is what users trip over first.
-        item_esito->setText(item_esito->text() + QStringLiteral("\n") + eta->second.testo);
-        item_esito->setToolTip(QStringLiteral("Quota vista l'ultima volta ") + eta->second.testo +
-                               QStringLiteral(" fa"));
-        if (eta->second.vecchia) {
-            item_esito->setForeground(colore("quota_tolta"));
-        }
+    if (static_cast<std::size_t>(i) >= eta_righe_.size()) {
+        eta_righe_.resize(static_cast<std::size_t>(i) + 1);
     }
+    eta_righe_[static_cast<std::size_t>(i)] = {
+        esito, book, QString::fromStdString(_etichetta_esito_mercato(esito, dati.mercato)),
+        rimossa};
+    scrivi_eta(item_esito, eta_righe_[static_cast<std::size_t>(i)], dati);
 
     auto* item_book = new QTableWidgetItem;
     item_book->setForeground(normale);
@@ -514,6 +510,33 @@ void PannelloDettaglio::riempi_riga(int i, const Json& g, const DatiDettaglio& d
                                    : true;
     tabella_->setCellWidget(i, COL_AZIONI, crea_azioni(i, rimossa, con_copertura));
     tabella_->setRowHeight(i, 142);
+}
+
+void PannelloDettaglio::scrivi_eta(QTableWidgetItem* item, const EtaRiga& riga,
+                                   const DatiDettaglio& dati) const {
+    item->setText(riga.etichetta);
+    item->setToolTip({});
+    item->setForeground(colore("table_fg"));
+    const auto eta = dati.eta_quote.find({riga.esito, riga.book});
+    if (eta == dati.eta_quote.end() || riga.tolta) {
+        return;
+    }
+    // The price's age under the outcome: a stale price is what users trip over first.
+    item->setText(riga.etichetta + QStringLiteral("\n") + eta->second.testo);
+    item->setToolTip(QStringLiteral("Quota vista l'ultima volta ") + eta->second.testo +
+                     QStringLiteral(" fa"));
+    if (eta->second.vecchia) {
+        item->setForeground(colore("quota_tolta"));
+    }
+}
+
+void PannelloDettaglio::aggiorna_eta(const DatiDettaglio& dati) {
+    const int righe = std::min(tabella_->rowCount(), static_cast<int>(eta_righe_.size()));
+    for (int i = 0; i < righe; ++i) {
+        if (QTableWidgetItem* item = tabella_->item(i, COL_ESITO); item != nullptr) {
+            scrivi_eta(item, eta_righe_[static_cast<std::size_t>(i)], dati);
+        }
+    }
 }
 
 void PannelloDettaglio::adatta_colonne() {

@@ -83,6 +83,8 @@ public:
     void mostra(const DatiDettaglio& dati);
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
     void mostra_vuoto();
+    // Only the legs' price ages, as they tick: the rest of the panel (focus, buttons) stays.
+    void aggiorna_eta(const DatiDettaglio& dati);
     void set_tema(const QString& tema);
     void set_roi_ottimizzato(bool ottimizzato);
 
@@ -127,6 +129,14 @@ protected:
     void resizeEvent(QResizeEvent* evento) override;
 
 private:
+    struct EtaRiga {
+        std::string esito;
+        std::string book;
+        QString etichetta;
+        bool tolta = false;
+    };
+    void scrivi_eta(QTableWidgetItem* item, const EtaRiga& riga, const DatiDettaglio& dati) const;
+
     // A colour of the theme's palette; invalid when the palette lacks it.
     QColor colore(const char* ruolo) const;
     void stile_avviso(QLabel* label, const char* bg, const char* fg, const char* bordo);
@@ -137,6 +147,7 @@ private:
     QString tema_ = QStringLiteral("notte");
     std::map<std::string, QString> palette_;
     int decimali_ = 0;
+    std::vector<EtaRiga> eta_righe_; // per table row
     bool copertura_su_scoperta_ = true;
 
     QLabel* lbl_vuoto_;
