@@ -35,6 +35,15 @@ bool senza_nulla_da_disegnare(const QStyleOptionViewItem& o, const QModelIndex& 
 
 } // namespace
 
+void DelegatoEvidenza::initStyleOption(QStyleOptionViewItem* opzione,
+                                       const QModelIndex& indice) const {
+    QStyledItemDelegate::initStyleOption(opzione, indice);
+    if (const QBrush testo = pennello_di(indice.data(Qt::ForegroundRole));
+        testo.style() != Qt::NoBrush) {
+        opzione->palette.setBrush(QPalette::HighlightedText, testo);
+    }
+}
+
 void DelegatoEvidenza::paint(QPainter* pittore, const QStyleOptionViewItem& opzione,
                              const QModelIndex& indice) const {
     // The row's own background (at risk of removal) first, the highlight over it.

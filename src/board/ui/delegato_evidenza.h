@@ -14,6 +14,11 @@ public:
 
     void paint(QPainter* pittore, const QStyleOptionViewItem& opzione,
                const QModelIndex& indice) const override;
+
+protected:
+    // A selected cell keeps the colour the program gave its text (a red "saldo insufficiente"
+    // stays red): the style would paint every selected text in the palette's highlighted text.
+    void initStyleOption(QStyleOptionViewItem* opzione, const QModelIndex& indice) const override;
 };
 
 } // namespace quillmere::board

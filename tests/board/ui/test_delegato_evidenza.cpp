@@ -23,10 +23,17 @@ using namespace quillmere::board;
 
 namespace {
 
-// Every cell through the style, under the row's own background and the new-row highlight.
+// Every cell through the style, under the row's own background and the new-row highlight; a
+// selected cell keeps the text colour the program gave it.
 class DelegatoDiRiferimento final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    void initStyleOption(QStyleOptionViewItem* opzione, const QModelIndex& indice) const override {
+        QStyledItemDelegate::initStyleOption(opzione, indice);
+        if (const QVariant testo = indice.data(Qt::ForegroundRole); testo.canConvert<QBrush>()) {
+            opzione->palette.setBrush(QPalette::HighlightedText, testo.value<QBrush>());
+        }
+    }
     void paint(QPainter* pittore, const QStyleOptionViewItem& opzione,
                const QModelIndex& indice) const override {
         if (const QVariant sfondo = indice.data(Qt::BackgroundRole); sfondo.canConvert<QBrush>()) {
@@ -89,6 +96,49 @@ TEST(DelegatoEvidenza, DisegnaComeLoStileCellaPerCella) {
         const QImage atteso = albero->viewport()->grab().toImage();
         albero->setItemDelegate(proprio);
         EXPECT_EQ(nostro, atteso) << caso.nome;
+    }
+    qApp->setStyleSheet(QString());
+}
+
+TEST(DelegatoEvidenza, UnaRigaSelezionataTieneIlRossoDelSaldoInsufficiente) {
+    const Caso casi[] = {
+        {"foglio notte", app::stile_app(QStringLiteral("notte"))},
+        {"foglio giorno", app::stile_app(QStringLiteral("giorno"))},
+    };
+    // Clearly red: far more red than green or blue.
+    const auto rosso = [](const QColor& c) {
+        return c.red() > 180 && c.green() < 140 && c.blue() < 140;
+    };
+    for (const Caso& caso : casi) {
+        qApp->setStyleSheet(caso.foglio);
+        QWidget finestra;
+        finestra.resize(900, 400);
+        test::BancoTabellone banco(
+            {.saldi = {{"snai", 10.0}, {"sisal", 1000.0}}, .genitore = &finestra});
+        banco.config["preferisci_book_conti"] = false;
+        QTreeView* albero = banco.tabellone->albero();
+        albero->resize(900, 400);
+        banco.tabellone->_on_nuova_surebet(surebet("d", 2.1), "1-0", false);
+        albero->expandAll();
+        finestra.show();
+        const QModelIndex riga = banco.tabellone->indice_vista("d");
+        const QModelIndex gamba = albero->model()->index(0, COL_PUNTATA, riga);
+        ASSERT_TRUE(gamba.data(Qt::ToolTipRole).toString().contains("Saldo insufficiente"))
+            << caso.nome;
+        albero->selectionModel()->setCurrentIndex(gamba, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+        QApplication::processEvents();
+        ASSERT_TRUE(albero->selectionModel()->isSelected(gamba)) << caso.nome;
+
+        const QImage immagine = albero->viewport()->grab().toImage();
+        const QRect cella = albero->visualRect(gamba);
+        bool trovato = false;
+        for (int y = cella.top(); y <= cella.bottom() && !trovato; ++y) {
+            for (int x = cella.left(); x <= cella.right() && !trovato; ++x) {
+                trovato = rosso(immagine.pixelColor(x, y));
+            }
+        }
+        EXPECT_TRUE(trovato) << caso.nome;
     }
     qApp->setStyleSheet(QString());
 }
