@@ -129,6 +129,25 @@ std::string minuscolo(std::string_view t) {
     return minuscolo(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()))).toStdString();
 }
 
+QString piega_per_ricerca(const QString& t) {
+    const QString scomposta = t.normalized(QString::NormalizationForm_KD);
+    QString r;
+    r.reserve(scomposta.size());
+    for (const QChar c : scomposta) {
+        const QChar::Category k = c.category();
+        if (k != QChar::Mark_NonSpacing && k != QChar::Mark_SpacingCombining &&
+            k != QChar::Mark_Enclosing) {
+            r.append(c);
+        }
+    }
+    return r.toCaseFolded();
+}
+
+std::string piega_per_ricerca(std::string_view t) {
+    return piega_per_ricerca(QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())))
+        .toStdString();
+}
+
 std::string maiuscolo(std::string_view t) {
     return QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size())).toUpper().toStdString();
 }

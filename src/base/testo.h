@@ -29,6 +29,11 @@ std::string minuscolo_ascii(std::string_view testo);
 std::string minuscolo(std::string_view testo);
 QString minuscolo(const QString& testo);
 
+// Text as a search compares it: letters without their accents (compatibility decomposition
+// with the combining marks left out) and case-folded, so "Città" and "CITTA" are the same.
+std::string piega_per_ricerca(std::string_view testo);
+QString piega_per_ricerca(const QString& testo);
+
 // Full Unicode upper case.
 std::string maiuscolo(std::string_view testo);
 

@@ -4,6 +4,7 @@
 #include "base/commissione.h"
 #include "base/numeri.h"
 #include "board/inizio_vicino.h"
+#include "board/ricerca_tabellone.h"
 
 namespace quillmere::board {
 
@@ -238,6 +239,7 @@ void decodifica_riga(RigaTabellone& riga, double adesso, const json& config, boo
             }
         }
     }
+    riga.pagliaio_ricerca = pagliaio_ricerca(riga);
     if (riga.risultato) {
         riga.risultato->quote = std::move(quote);
     } else {

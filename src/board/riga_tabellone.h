@@ -86,12 +86,16 @@ struct RigaTabellone {
     std::optional<double> importo_massimo;
     std::vector<GambaRiga> gambe;
     std::vector<std::optional<double>> quote_calcolo;
+    // Event, league and bookmakers folded for the search field.
+    std::string pagliaio_ricerca;
 
     // Stakes for the budget; the best split may wait for its first reader.
     std::optional<RisultatoRiga> risultato;
     std::optional<RicercaInAttesa> ricerca_in_attesa;
     bool roi_ottimizzato = false;
     bool visibile = false;
+    // What the filters say before the search field: a row the search hides still notifies.
+    bool passa_filtri = false;
 
     // What the next refresh must work out again.
     bool da_decodificare = true;

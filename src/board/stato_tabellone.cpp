@@ -1,8 +1,10 @@
 #include "board/stato_tabellone.h"
 
+#include "base/testo.h"
 #include "board/filtri.h"
 #include "board/inizio_vicino.h"
 #include "board/profitto_senza_ricerca.h"
+#include "board/ricerca_tabellone.h"
 #include "feed/messaggio_surebet.h"
 #include "stakes/gamba_fissa.h"
 
@@ -278,7 +280,7 @@ void StatoTabellone::notifica_se_nuova(const RigaTabellone& r, bool nuova, bool 
         return;
     }
     const double cooldown = numero_campo(*dip_.config, "cooldown_locale_secondi").value_or(120.0);
-    const OpportunitaVista vista{r.chiave, nuova, ripristino, r.visibile};
+    const OpportunitaVista vista{r.chiave, nuova, ripristino, r.passa_filtri};
     if (!dip_.notificatore->ammetti(vista, dip_.adesso(), cooldown)) {
         return;
     }
@@ -448,9 +450,10 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
     const bool profitto = profitto_noto.value_or(
         passa_soglia_profitto(stake.profitto_reale_pct, imp.soglia_profitto));
     const bool prima = r.visibile;
-    r.visibile = !tutte_tolte(r) && !r.nascosta_a_mano && profitto && filtri &&
-                 (r.inizio_vicino || !imp.solo_inizio_vicino) &&
-                 (!imp.solo_conti_attivi || su_conti_attivi(r));
+    r.passa_filtri = !tutte_tolte(r) && !r.nascosta_a_mano && profitto && filtri &&
+                     (r.inizio_vicino || !imp.solo_inizio_vicino) &&
+                     (!imp.solo_conti_attivi || su_conti_attivi(r));
+    r.visibile = r.passa_filtri && corrisponde_ricerca(r, ricerca_);
     conteggio_ += static_cast<int>(r.visibile) - static_cast<int>(prima);
     return forma_cambiata;
 }
@@ -573,6 +576,26 @@ void StatoTabellone::_ricalcola_e_rifiltra_tutto() {
     conta();
 }
 
+void StatoTabellone::imposta_ricerca(const QString& testo) {
+    std::string ago = piega_per_ricerca(rifila(testo)).toStdString();
+    if (ago == ricerca_) {
+        return;
+    }
+    ricerca_ = std::move(ago);
+    // Only the search changed: the filters' answer and the stakes stand.
+    std::vector<std::string> visibilita;
+    for (auto& [chiave, r] : righe_) {
+        const bool ora = r.passa_filtri && corrisponde_ricerca(r, ricerca_);
+        if (ora != r.visibile) {
+            r.visibile = ora;
+            conteggio_ += ora ? 1 : -1;
+            visibilita.push_back(chiave);
+        }
+    }
+    Q_EMIT righe_tutte_cambiate(visibilita);
+    conta();
+}
+
 void StatoTabellone::aggiorna_inizi_vicini() {
     const double adesso = dip_.adesso();
     std::vector<std::string> cambiate;
@@ -600,6 +623,7 @@ void StatoTabellone::nascondi_a_mano(const std::string& chiave) {
     it->second.nascosta_a_mano = true;
     conteggio_ -= it->second.visibile ? 1 : 0;
     it->second.visibile = false;
+    it->second.passa_filtri = false;
     Q_EMIT riga_cambiata(chiave, false);
     conta();
 }

@@ -71,6 +71,11 @@ public:
     // Counts the visible rows and tells the count.
     void _aggiorna_conteggio() { conta(); }
 
+    // Keeps only the rows whose event, league or bookmaker holds the text, whatever its accents
+    // and case; an empty text shows every row again.
+    void imposta_ricerca(const QString& testo);
+    const std::string& ricerca() const { return ricerca_; }
+
     void nascondi_a_mano(const std::string& chiave);
     void _mostra_nascoste();
     // Forgets every row's price-change memory and refreshes every row.
@@ -179,6 +184,7 @@ private:
     // Grows each time the settings of the surebet filters differ from the last refresh's.
     std::uint64_t generazione_filtri_ = 1;
     json filtri_visti_;
+    std::string ricerca_; // folded
     Lotto* lotto_ = nullptr;
     std::deque<MessaggioInCoda> coda_;
     QTimer turno_;

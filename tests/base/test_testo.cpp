@@ -128,3 +128,18 @@ TEST(Testo, LeggiCodiceDecodificaUtf8ESostituisceIByteNonValidi) {
     EXPECT_EQ(codice_precedente(t, 6), 0x20ACu);
     EXPECT_EQ(codice_precedente(t, 2), 0xFFFDu); // inside a sequence
 }
+
+TEST(Testo, PiegaPerRicercaTogliAccentiEMaiuscole) {
+    const struct {
+        const char* testo;
+        const char* atteso;
+    } casi[] = {
+        {"Città", "citta"},        {"ATLÉTICO", "atletico"},
+        {"Müller", "muller"},      {"Ñandú", "nandu"},
+        {"Ⅻ ﬁnale", "xii finale"}, // compatibility forms as their letters
+        {"Straße", "straße"},      {"", ""},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(piega_per_ricerca(std::string_view(c.testo)), c.atteso) << c.testo;
+    }
+}

@@ -30,6 +30,7 @@
 #include "board/filtri/ui/pannello_filtri_lab.h"
 #include "board/notifiche/audio_alert.h"
 #include "board/notifiche/catalogo_suoni.h"
+#include "board/ui/campo_ricerca.h"
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
 #include "copertura/ui/ponte_segna_giocata.h"
@@ -55,6 +56,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -293,6 +295,7 @@ void FinestraPrincipale::costruisci_area_centrale() {
     };
     d.notificatore = this;
     tabellone_ = new board::TabelloneSurebet(std::move(d), lista_wrap_, this);
+    titolo->addWidget(board::crea_campo_ricerca(*tabellone_, lista_wrap_));
     vl->addWidget(tabellone_->albero(), 1);
     vassoio_ = new VassoioFinestra(this, tabellone_,
                                    base::leggi_bool(config_, "notifica_desktop_attiva"), this);

@@ -397,6 +397,16 @@ void TabelloneSurebet::_ricalcola_e_rifiltra_tutto() {
     }
 }
 
+void TabelloneSurebet::imposta_ricerca(const QString& testo) {
+    const Interno interno(*this);
+    stato_->imposta_ricerca(testo);
+    verifica_selezione();
+    rimetti_selezione();
+    if (chiave_selezionata_) {
+        albero_->scrollTo(indice_vista(*chiave_selezionata_));
+    }
+}
+
 void TabelloneSurebet::_ordina_per_colonna(int colonna) {
     const Interno interno(*this);
     Qt::SortOrder ordine = Qt::AscendingOrder;

@@ -90,6 +90,9 @@ public:
 
     void nascondi_a_mano(const std::string& chiave);
     void _mostra_nascoste();
+    // The search field's text: only the rows holding it stay; the selected row stays selected
+    // while it is shown.
+    void imposta_ricerca(const QString& testo);
 
     // Forgets every row's price-change memory (its colours belong to the old theme).
     void dimentica_variazioni();
