@@ -235,6 +235,8 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
     // manual odds (as a double click on the odds does).
     tabella_->setTabKeyNavigation(false);
     tabella_->installEventFilter(this);
+    // A scroll bar that comes or goes changes the room the columns share.
+    tabella_->viewport()->installEventFilter(this);
     connect(tabella_, &QTableWidget::cellDoubleClicked, this, [this](int riga, int colonna) {
         if (colonna == COL_QUOTA) {
             Q_EMIT modifica_quota_manuale(riga);
@@ -256,6 +258,11 @@ PannelloDettaglio::PannelloDettaglio(ColoriDettaglio colori, ApplicaItemBook app
 }
 
 bool PannelloDettaglio::eventFilter(QObject* oggetto, QEvent* evento) {
+    if (oggetto == tabella_->viewport() && evento->type() == QEvent::Resize &&
+        !corpo_->isHidden()) {
+        // Same widths give no new resize: this settles at once.
+        adatta_colonne();
+    }
     if (oggetto == tabella_ && evento->type() == QEvent::KeyPress) {
         const auto* tasto = static_cast<QKeyEvent*>(evento);
         const int riga = tabella_->currentRow();
@@ -549,7 +556,7 @@ void PannelloDettaglio::adatta_colonne() {
     for (int riga = 0; riga < tabella_->rowCount(); ++riga) {
         QWidget* cella = tabella_->cellWidget(riga, COL_AZIONI);
         const QMargins m = cella != nullptr ? cella->layout()->contentsMargins() : QMargins();
-        for (auto* b : bottoni_gamba(riga)) {
+        for (auto* b : tutti_i_bottoni(riga)) {
             b->ensurePolished();
             // The hint leaves the bold text no air: a few pixels more keep it off the border.
             azioni = std::max(azioni, std::max(b->sizeHint().width(), b->minimumWidth()) +
@@ -616,7 +623,7 @@ QWidget* PannelloDettaglio::crea_azioni(int indice, bool tolta, bool con_copertu
               : QStringLiteral("Segna questa gamba come giocata nel portafoglio"));
     connect(apri, &QPushButton::clicked, this, [this, indice] { Q_EMIT apri_book(indice); });
     connect(segna, &QPushButton::clicked, this, [this, indice] { Q_EMIT segna_giocata(indice); });
-    if (con_copertura) {
+    {
         auto* copri =
             copertura_su_scoperta_
                 ? bottone(QStringLiteral("Copertura di\nemergenza"), "labCopriGambaChiusa", 44, 100,
@@ -633,11 +640,32 @@ QWidget* PannelloDettaglio::crea_azioni(int indice, bool tolta, bool con_copertu
         copri->setProperty("copertura_scoperta", copertura_su_scoperta_);
         connect(copri, &QPushButton::clicked, this,
                 [this, indice] { Q_EMIT copri_gamba_chiusa(indice); });
+        // Not yet to be covered: the button keeps its room, so that when the first mark brings
+        // it the column keeps its width and nothing moves under the pointer.
+        if (!con_copertura) {
+            QSizePolicy politica = copri->sizePolicy();
+            politica.setRetainSizeWhenHidden(true);
+            copri->setSizePolicy(politica);
+            copri->hide();
+        }
     }
+    // From the top down: a coverage button that appears after a mark goes below, and "Segna"
+    // stays where the user's next click lands.
+    v->addStretch(1);
     return cella;
 }
 
 std::vector<QPushButton*> PannelloDettaglio::bottoni_gamba(int riga) const {
+    std::vector<QPushButton*> bottoni;
+    for (auto* b : tutti_i_bottoni(riga)) {
+        if (!b->isHidden()) {
+            bottoni.push_back(b);
+        }
+    }
+    return bottoni;
+}
+
+std::vector<QPushButton*> PannelloDettaglio::tutti_i_bottoni(int riga) const {
     std::vector<QPushButton*> bottoni;
     if (QWidget* cella = tabella_->cellWidget(riga, COL_AZIONI)) {
         for (auto* b : cella->findChildren<QPushButton*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -649,7 +677,7 @@ std::vector<QPushButton*> PannelloDettaglio::bottoni_gamba(int riga) const {
 
 void PannelloDettaglio::applica_stile_bottoni() {
     for (int riga = 0; riga < tabella_->rowCount(); ++riga) {
-        for (auto* b : bottoni_gamba(riga)) {
+        for (auto* b : tutti_i_bottoni(riga)) {
             QString stile;
             if (b->objectName() == QLatin1String("labApriBook")) {
                 stile = palette_["btn_apri"];

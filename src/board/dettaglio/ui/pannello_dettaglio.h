@@ -135,6 +135,8 @@ private:
         QString etichetta;
         bool tolta = false;
     };
+    // The leg's buttons, a coverage button kept hidden until it is needed included.
+    std::vector<QPushButton*> tutti_i_bottoni(int riga) const;
     void scrivi_eta(QTableWidgetItem* item, const EtaRiga& riga, const DatiDettaglio& dati) const;
 
     // A colour of the theme's palette; invalid when the palette lacks it.

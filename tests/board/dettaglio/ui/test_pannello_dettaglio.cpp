@@ -210,6 +210,33 @@ TEST(PannelloDettaglio, BottoniDiCoperturaPerModalita) {
     EXPECT_EQ(segna.at(0).at(0).toInt(), 1);
 }
 
+TEST(PannelloDettaglio, SegnaRestaAlSuoPostoQuandoAppareLaCopertura) {
+    PannelloDettaglio p(colori_prova);
+    p.resize(700, 600);
+    DatiDettaglio d = due_gambe(3.0);
+    d.copertura_su_scoperta = true;
+    p.mostra(d);
+    p.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&p));
+    const auto posto = [&p](int riga, int bottone) {
+        const QPushButton* b = p.bottoni_gamba(riga).at(static_cast<std::size_t>(bottone));
+        return QRect(b->mapTo(&p, QPoint(0, 0)), b->size());
+    };
+    QApplication::processEvents();
+    const QRect segna = posto(1, 1);
+    const QRect apri = posto(1, 0);
+    ASSERT_FALSE(segna.isEmpty());
+
+    // The first mark: leg "2" is now to be covered and gets its coverage button.
+    d.esiti_da_coprire = {"2"};
+    p.mostra(d);
+    QApplication::processEvents();
+    ASSERT_EQ(p.bottoni_gamba(1).size(), 3u);
+    EXPECT_EQ(posto(1, 1), segna);
+    EXPECT_EQ(posto(1, 0), apri);
+    EXPECT_GE(posto(1, 2).top(), segna.bottom());
+}
+
 TEST(PannelloDettaglio, TotaleZeroEStatoVuoto) {
     PannelloDettaglio p(colori_prova);
     EXPECT_FALSE(p.lbl_vuoto()->isHidden());
