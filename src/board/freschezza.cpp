@@ -76,6 +76,11 @@ bool eta_oltre_soglia(double secondi, const json& config) {
     return secondi >= soglia_freschezza_secondi(config);
 }
 
+double eta_massima_quote_secondi(const json& config) {
+    const double minuti = numero_campo(config, "nascondi_quote_vecchie_minuti").value_or(0.0);
+    return std::isfinite(minuti) && minuti > 0.0 ? minuti * 60.0 : 0.0;
+}
+
 std::optional<EtaPiuVecchia> eta_gamba_piu_vecchia(const MemoriaConferme& memoria,
                                                    const json& surebet, double adesso) {
     std::optional<EtaPiuVecchia> peggiore;

@@ -39,6 +39,10 @@ std::string testo_eta_quota(double secondi, bool limite_inferiore = false);
 bool eta_oltre_soglia(double secondi, const json& config);
 double soglia_freschezza_secondi(const json& config);
 
+// The board hides rows whose oldest leg's price is older than this (setting
+// `nascondi_quote_vecchie_minuti`); 0 when the setting is off, missing or bad.
+double eta_massima_quote_secondi(const json& config);
+
 // The oldest age among the legs in play, with its lower-bound flag; nothing without legs seen.
 struct EtaPiuVecchia {
     double secondi = 0.0;

@@ -94,6 +94,8 @@ struct RigaTabellone {
     std::optional<RicercaInAttesa> ricerca_in_attesa;
     bool roi_ottimizzato = false;
     bool visibile = false;
+    // The oldest leg's price is older than the setting allows.
+    bool quote_vecchie = false;
     // What the filters say before the search field: a row the search hides still notifies.
     bool passa_filtri = false;
 

@@ -371,6 +371,7 @@ StatoTabellone::Impostazioni StatoTabellone::impostazioni() const {
     i.soglia_profitto = soglia_profitto_minimo(config);
     i.solo_inizio_vicino = vero_campo(config, "solo_inizio_vicino");
     i.solo_conti_attivi = vero_campo(config, "solo_conti_attivi");
+    i.eta_massima_s = eta_massima_quote_secondi(config);
     return i;
 }
 
@@ -450,12 +451,23 @@ bool StatoTabellone::aggiorna(RigaTabellone& r, const Impostazioni& imp, double 
     const bool profitto = profitto_noto.value_or(
         passa_soglia_profitto(stake.profitto_reale_pct, imp.soglia_profitto));
     const bool prima = r.visibile;
-    r.passa_filtri = !tutte_tolte(r) && !r.nascosta_a_mano && profitto && filtri &&
-                     (r.inizio_vicino || !imp.solo_inizio_vicino) &&
+    r.quote_vecchie = quote_vecchie(r, imp.eta_massima_s, adesso);
+    r.passa_filtri = !r.quote_vecchie && !tutte_tolte(r) && !r.nascosta_a_mano && profitto &&
+                     filtri && (r.inizio_vicino || !imp.solo_inizio_vicino) &&
                      (!imp.solo_conti_attivi || su_conti_attivi(r));
     r.visibile = r.passa_filtri && corrisponde_ricerca(r, ricerca_);
     conteggio_ += static_cast<int>(r.visibile) - static_cast<int>(prima);
     return forma_cambiata;
+}
+
+bool StatoTabellone::quote_vecchie(const RigaTabellone& r, double eta_massima_s,
+                                   double adesso) const {
+    if (eta_massima_s <= 0.0) {
+        return false;
+    }
+    // A lower bound from the snapshot already older than the limit is older still.
+    const auto eta = eta_gamba_piu_vecchia(r.conferme_quota, r.surebet, adesso);
+    return eta && eta->secondi > eta_massima_s;
 }
 
 bool StatoTabellone::su_conti_attivi(const RigaTabellone& r) const {
@@ -598,10 +610,13 @@ void StatoTabellone::imposta_ricerca(const QString& testo) {
 
 void StatoTabellone::aggiorna_inizi_vicini() {
     const double adesso = dip_.adesso();
+    const double eta_massima_s = eta_massima_quote_secondi(*dip_.config);
     std::vector<std::string> cambiate;
     for (auto& [chiave, r] : righe_) {
         if (inizia_entro(r.inizio_epoca, adesso, *dip_.config) != r.inizio_vicino) {
             r.da_decodificare = true;
+            cambiate.push_back(chiave);
+        } else if (quote_vecchie(r, eta_massima_s, adesso) != r.quote_vecchie) {
             cambiate.push_back(chiave);
         }
     }

@@ -65,7 +65,8 @@ public:
     // (the others search it when first read).
     void _ricalcola_e_rifiltra_tutto();
     void _aggiorna_riga(const std::string& chiave);
-    // Rows whose event came within the starts-soon window, or left it, are refreshed.
+    // Rows whose event came within the starts-soon window, or left it, and rows whose oldest
+    // price grew older than the setting allows, are refreshed.
     void aggiorna_inizi_vicini();
 
     // Counts the visible rows and tells the count.
@@ -147,6 +148,7 @@ private:
         double soglia_profitto = 0.0;
         bool solo_inizio_vicino = false;
         bool solo_conti_attivi = false;
+        double eta_massima_s = 0.0; // 0: every price, however old
         bool rimanda_ricerca = false;
     };
 
@@ -172,6 +174,8 @@ private:
     void rispetta_massimi(RigaTabellone& r, double precisione);
     void ricalcola_e_annuncia(RigaTabellone& r);
     void conta();
+    // The oldest leg's price is older than `eta_massima_s` (0: never).
+    bool quote_vecchie(const RigaTabellone& r, double eta_massima_s, double adesso) const;
     static void cerca(RigaTabellone& r);
 
     Dipendenze dip_;

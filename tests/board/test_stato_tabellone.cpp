@@ -255,3 +255,39 @@ TEST_F(Stato, NascosteAManoEFiltri) {
     EXPECT_TRUE(riga("b").visibile);
     EXPECT_EQ(ascolto.conteggio, 1);
 }
+
+TEST_F(Stato, LeQuoteVecchieSiNascondonoDopoIMinutiScelti) {
+    stato._on_nuova_surebet(surebet("a"), "1-1", false);
+    stato._on_nuova_surebet(surebet("b"), "1-2", false);
+    // No key, as in an older file: off, however old the prices.
+    ora += 3600.0;
+    stato.aggiorna_inizi_vicini();
+    EXPECT_TRUE(stato.riga_visibile("a"));
+
+    config["nascondi_quote_vecchie_minuti"] = 5;
+    stato._ricalcola_e_rifiltra_tutto();
+    EXPECT_FALSE(stato.riga_visibile("a"));
+    EXPECT_EQ(stato.conteggio_visibili(), 0);
+
+    // A message confirms its prices; the other row's stay old.
+    stato._on_nuova_surebet(surebet("a"), "1-3", false);
+    EXPECT_TRUE(stato.riga_visibile("a"));
+    EXPECT_FALSE(stato.riga_visibile("b"));
+    EXPECT_EQ(ascolto.conteggio, 1);
+
+    // The clock alone hides it once the limit is passed.
+    ora += 299.0;
+    stato.aggiorna_inizi_vicini();
+    EXPECT_TRUE(stato.riga_visibile("a"));
+    ora += 2.0;
+    stato.aggiorna_inizi_vicini();
+    EXPECT_FALSE(stato.riga_visibile("a"));
+    EXPECT_EQ(ascolto.conteggio, 0);
+
+    for (const json& spento : {json(0), json("x"), json(-3), json(nullptr)}) {
+        config["nascondi_quote_vecchie_minuti"] = spento;
+        stato._ricalcola_e_rifiltra_tutto();
+        EXPECT_TRUE(stato.riga_visibile("a")) << spento.dump();
+        EXPECT_TRUE(stato.riga_visibile("b")) << spento.dump();
+    }
+}

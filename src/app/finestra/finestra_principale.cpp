@@ -474,6 +474,8 @@ void FinestraPrincipale::collega_impostazioni() {
             ricalcola("solo_inizio_vicino"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::conti_attivi_toggled, this,
             ricalcola("solo_conti_attivi"));
+    connect(alert, &portfolio::PannelloImpostazioniAlert::quote_vecchie_cambiate, this,
+            ricalcola("nascondi_quote_vecchie_minuti"));
     connect(alert, &portfolio::PannelloImpostazioniAlert::minuti_inizio_vicino_cambiati, this,
             [this](int minuti) {
                 _aggiorna_config("inizio_vicino_minuti", minuti);

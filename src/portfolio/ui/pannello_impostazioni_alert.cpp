@@ -42,6 +42,7 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
     , chk_inizio_vicino_(new QCheckBox)
     , chk_conti_attivi_(new QCheckBox(QStringLiteral("Solo bookmaker con conto attivo")))
     , spin_inizio_vicino_(new QSpinBox)
+    , spin_quote_vecchie_(new QSpinBox)
     , chk_notifica_(
           new QCheckBox(QStringLiteral("Notifica sul desktop (evento, profitto, book)"))) {
     setObjectName(QStringLiteral("labConfigSubPanel"));
@@ -79,6 +80,13 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
         QStringLiteral("Mostra solo le surebet le cui gambe sono tutte su bookmaker dove hai un "
                        "conto con stato Attivo (in Conti)."));
     form->addRow(chk_conti_attivi_);
+    spin_quote_vecchie_->setRange(0, 24 * 60);
+    spin_quote_vecchie_->setSuffix(QStringLiteral(" min"));
+    spin_quote_vecchie_->setSpecialValueText(QStringLiteral("mai"));
+    spin_quote_vecchie_->setToolTip(
+        QStringLiteral("Nasconde le surebet la cui gamba con la quota confermata da più tempo "
+                       "supera questi minuti. 0 = mostra tutte."));
+    form->addRow(QStringLiteral("Nascondi quote più vecchie di:"), spin_quote_vecchie_);
     chk_niche_->setToolTip(QStringLiteral(
         "Nasconde le surebet su sport o campionati dove i book possono limitarti il conto. "
         "Il limite sull'importo da puntare si regola in Impostazioni → Puntate."));
@@ -116,6 +124,8 @@ PannelloImpostazioniAlert::PannelloImpostazioniAlert(nlohmann::ordered_json& con
             &PannelloImpostazioniAlert::conti_attivi_toggled);
     connect(chk_notifica_, &QCheckBox::toggled, this,
             &PannelloImpostazioniAlert::notifica_desktop_toggled);
+    connect(spin_quote_vecchie_, &QSpinBox::valueChanged, this,
+            &PannelloImpostazioniAlert::quote_vecchie_cambiate);
     connect(spin_inizio_vicino_, &QSpinBox::valueChanged, this, [this](int minuti) {
         testo_inizio_vicino();
         Q_EMIT minuti_inizio_vicino_cambiati(minuti);
@@ -142,6 +152,10 @@ void PannelloImpostazioniAlert::ricarica() {
     const QSignalBlocker b9(spin_inizio_vicino_);
     const QSignalBlocker b10(chk_notifica_);
     const QSignalBlocker b11(chk_conti_attivi_);
+    const QSignalBlocker b12(spin_quote_vecchie_);
+    // An older file lacks the key: off.
+    spin_quote_vecchie_->setValue(
+        static_cast<int>(numero_campo(c, "nascondi_quote_vecchie_minuti").value_or(0.0)));
     chk_conti_attivi_->setChecked(vero_campo(c, "solo_conti_attivi"));
     chk_notifica_->setChecked(base::leggi_bool(c, "notifica_desktop_attiva"));
     chk_audio_->setChecked(base::leggi_bool(c, "audio_attivo"));

@@ -39,6 +39,7 @@ public:
     // Without a system tray the switch cannot work: it is disabled and says why.
     void imposta_notifica_disponibile(bool disponibile);
     QSpinBox* spin_inizio_vicino() const { return spin_inizio_vicino_; }
+    QSpinBox* spin_quote_vecchie() const { return spin_quote_vecchie_; }
 
 Q_SIGNALS:
     void audio_toggled(bool attivo);
@@ -52,6 +53,8 @@ Q_SIGNALS:
     void conti_attivi_toggled(bool attivo);
     void notifica_desktop_toggled(bool attivo);
     void minuti_inizio_vicino_cambiati(int minuti);
+    // "Nascondi quote più vecchie di N min"; 0 = off.
+    void quote_vecchie_cambiate(int minuti);
 
 private:
     nlohmann::ordered_json* config_;
@@ -66,6 +69,7 @@ private:
     QCheckBox* chk_inizio_vicino_;
     QCheckBox* chk_conti_attivi_;
     QSpinBox* spin_inizio_vicino_;
+    QSpinBox* spin_quote_vecchie_;
     QCheckBox* chk_notifica_;
     void testo_inizio_vicino();
 };

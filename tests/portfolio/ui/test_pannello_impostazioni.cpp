@@ -89,6 +89,23 @@ TEST(PannelloImpostazioni, CommissioneEContiAttiviSiLeggonoESiEmettono) {
     EXPECT_EQ(conti.count(), 1) << "a reload is not a change";
 }
 
+TEST(PannelloImpostazioni, QuoteVecchieSpenteSenzaChiaveELetteDalFile) {
+    Json vecchio = Json::object();
+    PannelloImpostazioniAlert alert(vecchio, SUONI);
+    EXPECT_EQ(alert.spin_quote_vecchie()->value(), 0);
+    EXPECT_EQ(alert.spin_quote_vecchie()->text(), "mai");
+
+    Json config = {{"nascondi_quote_vecchie_minuti", 10}};
+    alert.ricarica(config);
+    EXPECT_EQ(alert.spin_quote_vecchie()->value(), 10);
+    QSignalSpy cambiate(&alert, &PannelloImpostazioniAlert::quote_vecchie_cambiate);
+    alert.spin_quote_vecchie()->setValue(3);
+    ASSERT_EQ(cambiate.count(), 1);
+    EXPECT_EQ(cambiate.at(0).at(0).toInt(), 3);
+    alert.ricarica();
+    EXPECT_EQ(cambiate.count(), 1) << "a reload is not a change";
+}
+
 TEST(PannelloImpostazioni, SpegnereLaProtezioneChiedeConferma) {
     Fixture f;
     auto* puntate = f.pannello.tab_puntate();
