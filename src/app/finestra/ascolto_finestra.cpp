@@ -28,9 +28,7 @@ void AscoltoFinestra::avvia() {
     auto* t = thread_.get();
     connect(t, &feed::ThreadAscoltoRedis::nuova_surebet, this,
             [this](const feed::Surebet& m, const QString& id, bool recupero) {
-                azioni_.messaggio_ricevuto(m, recupero);
-                // Entries that arrive together are handled, drawn and confirmed as one batch.
-                tabellone_->accoda_messaggio(m, id, recupero);
+                azioni_.messaggio(m, id, recupero);
             });
     // The board confirms each entry once handled; only then may the cursor pass it.
     connect(tabellone_, &board::TabelloneSurebet::voce_gestita, t,

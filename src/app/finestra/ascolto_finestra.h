@@ -29,8 +29,9 @@ class AscoltoFinestra final : public QObject {
 
 public:
     struct Azioni {
-        // Each stream message as it arrives, before the board queues it.
-        std::function<void(const quillmere::json& surebet, bool catch_up)> messaggio_ricevuto;
+        // Each stream message as it arrives: the window queues it on the board.
+        std::function<void(const quillmere::json& surebet, const QString& id_entry, bool catch_up)>
+            messaggio;
         std::function<void(const quillmere::json& lista)> surebet_ripristinate;
         std::function<void(bool connesso, const QString& messaggio)> stato_connessione;
         std::function<void()> auth_revocata;

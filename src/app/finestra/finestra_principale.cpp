@@ -185,7 +185,9 @@ FinestraPrincipale::FinestraPrincipale(std::optional<account::SessioneAuth> sess
                                  this);
     ascolto_ = new AscoltoFinestra(
         subscriber_, tabellone_,
-        {[this](const quillmere::json& m, bool catch_up) { osserva_prezzi(m, catch_up); },
+        {[this](const quillmere::json& m, const QString& id, bool catch_up) {
+             ricevi_dal_feed(m, id, catch_up);
+         },
          [this](const quillmere::json& lista) { _on_surebet_ripristinate(lista); },
          [this](bool ok, const QString& m) { _on_stato_connessione(ok, m); },
          [this] {
@@ -548,6 +550,13 @@ void FinestraPrincipale::_on_nuova_surebet(const quillmere::json& surebet, const
                                            bool catch_up) {
     osserva_prezzi(surebet, catch_up);
     tabellone_->_on_nuova_surebet(surebet, id_entry, catch_up);
+}
+
+void FinestraPrincipale::ricevi_dal_feed(const quillmere::json& surebet, const QString& id_entry,
+                                         bool catch_up) {
+    osserva_prezzi(surebet, catch_up);
+    // Entries that arrive together are handled, drawn and confirmed as one batch.
+    tabellone_->accoda_messaggio(surebet, id_entry, catch_up);
 }
 
 void FinestraPrincipale::osserva_prezzi(const quillmere::json& surebet, bool catch_up) {

@@ -115,7 +115,9 @@ public:
     portfolio::PannelloRegistro* pannello_registro() const { return pannello_registro_; }
     portfolio::PannelloMovimenti* pannello_movimenti() const { return pannello_movimenti_; }
 
-    // Slots the feed listener thread is connected to.
+    // What the feed listener does with each stream message: the board queues it.
+    void ricevi_dal_feed(const quillmere::json& surebet, const QString& id_entry, bool catch_up);
+    // Slots the feed listener thread is connected to; one message dispatched at once.
     void _on_nuova_surebet(const quillmere::json& surebet, const QString& id_entry, bool catch_up);
     void _on_surebet_ripristinate(const quillmere::json& lista);
     void _on_stato_connessione(bool connesso, const QString& messaggio);

@@ -3,6 +3,7 @@
 #include "board/dettaglio/ui/pannello_dettaglio.h"
 #include "board/ui/tabellone_surebet.h"
 #include "copertura/ui/ponte_segna_giocata.h"
+#include "support/ui/dal_feed.h"
 
 #include <gtest/gtest.h>
 #include <set>
@@ -53,7 +54,7 @@ protected:
     void SetUp() override {
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         finestra = std::make_unique<FinestraPrincipale>(std::nullopt, nullptr);
-        finestra->_on_nuova_surebet(surebet(), "1-0", false);
+        test::dal_feed(*finestra, surebet(), "1-0", false);
         azioni =
             std::make_unique<AzioniRiga>(AzioniRiga::Dipendenze{finestra->tabellone(),
                                                                 &finestra->ponte_segna(),
@@ -101,7 +102,7 @@ TEST_F(AzioniRigaTest, SenzaLaDomandaAlRitornoNienteInSospeso) {
 TEST_F(AzioniRigaTest, GambaToltaApreLaPaginaSenzaEvidenziazione) {
     json con_pagina = surebet();
     con_pagina["gambe"][1]["url"] = "https://sisal.example/e2";
-    finestra->_on_nuova_surebet(con_pagina, "2-0", false);
+    test::dal_feed(*finestra, con_pagina, "2-0", false);
     finestra->tabellone()->_imposta_rischio_rimozione("s1", true, json::array({"sisal"}));
     azioni->_doppio_click_riga(sotto(riga(), 1));
     ASSERT_EQ(aperti.size(), 1u);
@@ -148,7 +149,7 @@ TEST_F(AzioniRigaTest, NascostaAManoRestaNascostaFinoAMostraNascoste) {
 
     json aggiornata = surebet();
     aggiornata["gambe"][1]["quota"] = 2.2;
-    finestra->_on_nuova_surebet(aggiornata, "2-0", false);
+    test::dal_feed(*finestra, aggiornata, "2-0", false);
     EXPECT_TRUE(nascosta());
 
     finestra->tabellone()->_mostra_nascoste();

@@ -12,6 +12,7 @@
 #include "portfolio/ui/pannello_statistiche.h"
 #include "portfolio/vornic_portafoglio.h"
 #include "support/ui/banco_tabellone.h"
+#include "support/ui/dal_feed.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -119,8 +120,8 @@ TEST_F(Finestra, ProporzioniDelloSplitter) {
 }
 
 TEST_F(Finestra, MessaggiBudgetETema) {
-    finestra->_on_nuova_surebet(surebet("a", 2.1), "1-0", false);
-    finestra->_on_nuova_surebet(surebet("b", 2.2), "1-1", false);
+    test::dal_feed(*finestra, surebet("a", 2.1), "1-0", false);
+    test::dal_feed(*finestra, surebet("b", 2.2), "1-1", false);
     EXPECT_EQ(finestra->badge()->text(), "2");
     const test::Linea a = test::linea(*finestra->tabellone(), "a");
     EXPECT_EQ(a.text(board::COL_PUNTATA), "100€");
@@ -129,7 +130,7 @@ TEST_F(Finestra, MessaggiBudgetETema) {
     EXPECT_EQ(a.text(board::COL_PUNTATA), "200€");
     EXPECT_EQ(config_su_disco(dir)["budget"], 200.0);
 
-    finestra->_on_nuova_surebet(surebet("a", 2.0), "1-2", false);
+    test::dal_feed(*finestra, surebet("a", 2.0), "1-2", false);
     EXPECT_FALSE(a.child(0).text(board::COL_QUOTA_PRECEDENTE).isEmpty());
     QSignalSpy temi(finestra->header(), &app::HeaderBar::tema_changed);
     finestra->header()->pulsante_notte()->click(); // already current: nothing
@@ -208,17 +209,17 @@ TEST_F(Finestra, AspettoNeiDueTemi) {
         s["gambe"][1]["alternative"] = json::parse(R"([{"bookmaker": "goldbet", "quota": 2.1},
             {"bookmaker": "lottomatica", "quota": 2.05}])");
         s["commence_time"] = "2030-01-0" + std::to_string(i + 1) + "T20:45:00+01:00";
-        finestra->_on_nuova_surebet(s, "1-" + QString::number(i), false);
+        test::dal_feed(*finestra, s, "1-" + QString::number(i), false);
     }
-    finestra->_on_nuova_surebet(surebet("s1", 2.0), "2-0", false);
-    finestra->_on_nuova_surebet(
-        json{{"id", "s2"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"sisal"}}}, "2-1", false);
+    test::dal_feed(*finestra, surebet("s1", 2.0), "2-0", false);
+    test::dal_feed(*finestra, json{{"id", "s2"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"sisal"}}},
+                   "2-1", false);
     finestra->show();
     QApplication::processEvents();
     const QString cartella = qEnvironmentVariable("QUILLMERE_CARTELLA_SCREENSHOT");
     for (const char* tema : {"notte", "giorno"}) {
         finestra->_applica_tema(tema, false);
-        finestra->_on_nuova_surebet(surebet("s3", 2.3), "3-0", false);
+        test::dal_feed(*finestra, surebet("s3", 2.3), "3-0", false);
         QApplication::processEvents();
         const QImage img = finestra->grab().toImage();
         const QPoint header = finestra->header()->mapTo(finestra.get(), QPoint(300, 5));
@@ -234,7 +235,7 @@ TEST_F(Finestra, AspettoNeiDueTemi) {
 }
 
 TEST_F(Finestra, QuotaManualeDalPannelloDiDettaglio) {
-    finestra->_on_nuova_surebet(surebet("m", 2.1), "1-0", false);
+    test::dal_feed(*finestra, surebet("m", 2.1), "1-0", false);
     std::vector<board::DomandaQuotaManuale> domande;
     std::optional<double> risposta = 2.3;
     finestra->domande().quota_manuale = [&](const board::DomandaQuotaManuale& d) {
@@ -283,7 +284,7 @@ TEST(FinestraSalvataggio, ConfigurazioneNonScrivibileSegnalataSenzaFermareLaFine
 }
 
 TEST_F(Finestra, BudgetDigitatoValeDopoUnaPausa) {
-    finestra->_on_nuova_surebet(surebet("a", 2.1), "1-0", false);
+    test::dal_feed(*finestra, surebet("a", 2.1), "1-0", false);
     const test::Linea a = test::linea(*finestra->tabellone(), "a");
     QDoubleSpinBox* spin = finestra->header()->spin_puntata;
     finestra->show();

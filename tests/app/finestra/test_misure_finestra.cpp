@@ -9,6 +9,7 @@
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
 #include "platform/browser.h"
+#include "support/ui/dal_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,8 @@ protected:
         int n = 0;
         for (const char* p : partite) {
             ++n;
-            finestra->_on_nuova_surebet(surebet("s" + std::to_string(n), p),
-                                        QString::number(n) + QStringLiteral("-0"), false);
+            test::dal_feed(*finestra, surebet("s" + std::to_string(n), p),
+                           QString::number(n) + QStringLiteral("-0"), false);
         }
         finestra->show();
         QApplication::processEvents();
@@ -124,7 +125,7 @@ TEST_F(MisureFinestra, LaDataDiUnEventoVicinoSiVedeInteraConLOrologio) {
     json s = surebet("vicino", "Gamma - Delta");
     s["commence_time"] =
         QDateTime::currentDateTimeUtc().addSecs(30 * 60).toString(Qt::ISODate).toStdString();
-    finestra->_on_nuova_surebet(s, QStringLiteral("9-0"), false);
+    test::dal_feed(*finestra, s, QStringLiteral("9-0"), false);
     QApplication::processEvents();
     for (const QSize misura : {QSize(1100, 760), QSize(1600, 900)}) {
         finestra->resize(misura);
@@ -171,7 +172,7 @@ TEST_F(MisureFinestra, LaFinestraHaUnaMisuraMinimaEIChipNonLaAllargano) {
 TEST_F(MisureFinestra, UnTitoloLungoFinisceConIPuntiniEResoIntero) {
     const std::string lungo = "Associazione Sportiva Dilettantistica Polisportiva Lunghissima - "
                               "Unione Calcio Altrettanto Lunga e Ancora Piu' Lunga";
-    finestra->_on_nuova_surebet(surebet("lungo", lungo), "9-0", false);
+    test::dal_feed(*finestra, surebet("lungo", lungo), "9-0", false);
     seleziona("lungo");
     base::EtichettaTroncata* titolo = dettaglio()->lbl_titolo();
     const QString mostrato = titolo->testo_mostrato();

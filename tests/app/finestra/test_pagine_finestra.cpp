@@ -2,6 +2,7 @@
 #include "app/finestra/pagine_finestra.h"
 #include "app/ui/header_bar.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/dal_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(PagineDellaFinestra, ModificheNonSalvateSiChiedonoAllaPagina) {
         {"annulla da una riga", Risposta::annulla, true, true, false, {}},
         {"scarta da una riga", Risposta::scarta, true, true, true, {"discard"}},
     };
-    finestra->_on_nuova_surebet(surebet("r"), "1-0", false);
+    test::dal_feed(*finestra, surebet("r"), "1-0", false);
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         finestra->_on_lab_nav("surebet");

@@ -7,6 +7,7 @@
 #include "copertura/ui/ponte_segna_giocata.h"
 #include "portfolio/archivio.h"
 #include "portfolio/sessioni.h"
+#include "support/ui/dal_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
             dialogo.salva();
             return dialogo.result() == QDialog::Accepted;
         };
-        finestra->_on_nuova_surebet(surebet(), "1-1", false);
+        test::dal_feed(*finestra, surebet(), "1-1", false);
         ASSERT_NE(tabellone()->record("sb1"), nullptr);
     }
 

@@ -5,6 +5,7 @@
 #include "board/filtri/ui/pannello_filtro_checklist.h"
 #include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/dal_feed.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -39,8 +40,8 @@ protected:
     void SetUp() override {
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         finestra = std::make_unique<FinestraPrincipale>(std::nullopt, nullptr);
-        finestra->_on_nuova_surebet(surebet("a"), "1-0", false);
-        finestra->_on_nuova_surebet(surebet("b"), "2-0", false);
+        test::dal_feed(*finestra, surebet("a"), "1-0", false);
+        test::dal_feed(*finestra, surebet("b"), "2-0", false);
     }
     // The surebet row of a key in the tree, and a line under it.
     QModelIndex item(const std::string& chiave) {
@@ -133,7 +134,7 @@ struct CasoSelezione {
 TEST(SelezionePerIdentita, LaStessaSurebetELaStessaGambaRestanoSelezionate) {
     const auto messaggio = [](const json& m) {
         return [m](FinestraPrincipale& f) {
-            f._on_nuova_surebet(m, "9-0", false);
+            test::dal_feed(f, m, "9-0", false);
         };
     };
     const std::vector<CasoSelezione> casi = {
@@ -150,7 +151,7 @@ TEST(SelezionePerIdentita, LaStessaSurebetELaStessaGambaRestanoSelezionate) {
          [](FinestraPrincipale& f) {
              json m = con_alternative("a", "Alfa vs Beta");
              m["gambe"][0]["alternative"].erase(1);
-             f._on_nuova_surebet(m, "9-1", false);
+             test::dal_feed(f, m, "9-1", false);
          },
          "1", "", false},
         {"ordinamento per profitto, due volte", "2", "lottomatica",
@@ -186,11 +187,11 @@ TEST(SelezionePerIdentita, LaStessaSurebetELaStessaGambaRestanoSelezionate) {
         board::TabelloneSurebet& t = *f.tabellone();
         // Older rows below, so that the view can scroll to keep the row in its place.
         for (int i = 0; i < 20; ++i) {
-            f._on_nuova_surebet(con_alternative("v" + std::to_string(i), "Vecchia"),
-                                QString("0-%1").arg(i), false);
+            test::dal_feed(f, con_alternative("v" + std::to_string(i), "Vecchia"),
+                           QString("0-%1").arg(i), false);
         }
-        f._on_nuova_surebet(con_alternative("b", "Gamma vs Delta", 2.8), "1-0", false);
-        f._on_nuova_surebet(con_alternative("a", "Alfa vs Beta"), "1-1", false);
+        test::dal_feed(f, con_alternative("b", "Gamma vs Delta", 2.8), "1-0", false);
+        test::dal_feed(f, con_alternative("a", "Alfa vs Beta"), "1-1", false);
         QModelIndex scelta = t.indice_vista("a");
         if (!c.bookmaker.empty()) {
             scelta = t.indice_vista(
@@ -238,20 +239,20 @@ TEST(SelezionePerIdentita, SoloUnaSceltaDellUtenteRiportaAlTabellone) {
     FinestraPrincipale f(std::nullopt, nullptr);
     f.show();
     board::TabelloneSurebet& t = *f.tabellone();
-    f._on_nuova_surebet(con_alternative("a", "Alfa vs Beta"), "1-0", false);
+    test::dal_feed(f, con_alternative("a", "Alfa vs Beta"), "1-0", false);
     t.albero()->setCurrentIndex(t.indice_vista(board::IdentitaSottoriga{"a", "1", "snai", false}));
     for (const char* pagina : {"conti", "registro"}) {
         SCOPED_TRACE(pagina);
         f._on_lab_nav(QString::fromLatin1(pagina));
         // Updates, a promotion that moves the selected line, rows arriving, a refresh of all.
-        f._on_nuova_surebet(con_alternative("a", "Alfa vs Beta", 2.95), "2-0", false);
-        f._on_nuova_surebet(json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}},
-                            "2-1", false);
-        f._on_nuova_surebet(con_alternative("c", "Nuova"), "2-2", false);
+        test::dal_feed(f, con_alternative("a", "Alfa vs Beta", 2.95), "2-0", false);
+        test::dal_feed(f, json{{"id", "a"}, {"tipo", "a_rischio"}, {"gambe_tolte", {"snai"}}},
+                       "2-1", false);
+        test::dal_feed(f, con_alternative("c", "Nuova"), "2-2", false);
         t._ricalcola_e_rifiltra_tutto();
         QCoreApplication::processEvents();
         EXPECT_EQ(f.nav_corrente(), QString::fromLatin1(pagina));
-        f._on_nuova_surebet(json{{"id", "a"}, {"tipo", "rientro"}}, "2-3", false);
+        test::dal_feed(f, json{{"id", "a"}, {"tipo", "rientro"}}, "2-3", false);
     }
     // The user's own click does switch back.
     t.albero()->setCurrentIndex(t.indice_vista("c"));

@@ -1,6 +1,7 @@
 #include "app/finestra/finestra_principale.h"
 #include "app/finestra/vassoio_finestra.h"
 #include "board/ui/tabellone_surebet.h"
+#include "support/ui/dal_feed.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ protected:
         qputenv("LOCALAPPDATA", dir.path().toUtf8());
         finestra = std::make_unique<FinestraPrincipale>(std::nullopt, nullptr);
         for (int i = 0; i < 40; ++i) {
-            finestra->_on_nuova_surebet(surebet(i), QString::number(i + 1) + "-0", false);
+            test::dal_feed(*finestra, surebet(i), QString::number(i + 1) + "-0", false);
         }
         finestra->resize(1280, 720);
         finestra->show();
