@@ -1,5 +1,6 @@
 #include "board/ui/filtro_tabellone.h"
 
+#include "board/rendimento_annuo.h"
 #include "board/ui/celle_tabellone.h"
 #include "board/ui/colonne.h"
 
@@ -23,7 +24,7 @@ bool minore(const QVariant& a, const QVariant& b) {
 constexpr int ALTERNA_ORDINAMENTO = Qt::UserRole + 100;
 
 bool colonna_di_stake(std::optional<int> colonna) {
-    return colonna == COL_PROFITTO || colonna == COL_PUNTATA;
+    return colonna == COL_PROFITTO || colonna == COL_PUNTATA || colonna == ORDINE_RENDIMENTO_ANNUO;
 }
 
 } // namespace
@@ -44,6 +45,8 @@ FiltroTabellone::FiltroTabellone(const ModelloTabellone& modello, const StatoTab
 void FiltroTabellone::ordina(std::optional<int> colonna, Qt::SortOrder ordine) {
     colonna_ = colonna;
     ordine_ = ordine;
+    // One clock for every comparison of the sort, so the order stays consistent.
+    adesso_ = stato_.adesso();
     if (colonna_di_stake(colonna_)) {
         stato_.completa_ricerche();
     }
@@ -88,7 +91,8 @@ bool FiltroTabellone::prima(const RigaTabellone& a, const RigaTabellone& b) cons
             stato_.riga(b.chiave);
         }
     }
-    const auto numerico = [c = *colonna_](const RigaTabellone& r) -> std::optional<double> {
+    const auto numerico = [c = *colonna_,
+                           adesso = adesso_](const RigaTabellone& r) -> std::optional<double> {
         if (c == COL_TROVATA) {
             return r.primo_avvistamento;
         }
@@ -97,6 +101,10 @@ bool FiltroTabellone::prima(const RigaTabellone& a, const RigaTabellone& b) cons
         }
         if (r.risultato && c == COL_PROFITTO) {
             return r.risultato->stake.profitto_reale_pct;
+        }
+        if (r.risultato && c == ORDINE_RENDIMENTO_ANNUO) {
+            return rendimento_annuo_pct(r.risultato->stake.profitto_reale_pct, r.inizio_epoca,
+                                        adesso);
         }
         if (r.risultato && c == COL_PUNTATA) {
             return r.risultato->stake.budget_reale;

@@ -8,6 +8,9 @@
 
 namespace quillmere::board {
 
+// A sort with no column of its own: the profit over the days until the event is over.
+inline constexpr int ORDINE_RENDIMENTO_ANNUO = 1000;
+
 // What the board tree shows of its model: the surebet rows that are visible (filters, hidden by
 // hand, every leg dropped), newest on top, or in the order of the column last clicked. Leg and
 // alternative rows keep their building order whatever the sort.
@@ -33,6 +36,7 @@ private:
     const StatoTabellone& stato_;
     std::optional<int> colonna_;
     Qt::SortOrder ordine_ = Qt::AscendingOrder;
+    double adesso_ = 0.0;
 };
 
 } // namespace quillmere::board

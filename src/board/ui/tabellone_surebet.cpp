@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTreeView>
 
@@ -75,6 +76,13 @@ TabelloneSurebet::TabelloneSurebet(Dipendenze dipendenze, QWidget* genitore_albe
     new LarghezzeColonne(albero_);
     albero_->setItemDelegate(new DelegatoEvidenza(albero_));
     connect(filtro_.get(), &QAbstractItemModel::rowsInserted, this, &TabelloneSurebet::espandi);
+    albero_->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(albero_->header(), &QWidget::customContextMenuRequested, this, [this](QPoint p) {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Ordina per rendimento annualizzato"), this,
+                       &TabelloneSurebet::ordina_per_rendimento_annuo);
+        menu.exec(albero_->header()->mapToGlobal(p));
+    });
     connect(albero_, &QTreeView::collapsed, this,
             [this](const QModelIndex& i) { collassate_.emplace_back(i); });
     connect(albero_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -420,9 +428,17 @@ void TabelloneSurebet::_ordina_per_colonna(int colonna) {
     filtro_->ordina(colonna, ordine);
 }
 
+void TabelloneSurebet::ordina_per_rendimento_annuo() {
+    const Interno interno(*this);
+    // No column shows it: the header shows no arrow.
+    albero_->header()->setSortIndicatorShown(false);
+    filtro_->ordina(ORDINE_RENDIMENTO_ANNUO, Qt::DescendingOrder);
+    rimetti_selezione();
+}
+
 void TabelloneSurebet::_riordina_se_attivo() {
     // The filter keeps the rows in order as they change; the header only shows it.
-    if (const auto colonna = filtro_->colonna()) {
+    if (const auto colonna = filtro_->colonna(); colonna && *colonna < COL_RISCHIO) {
         albero_->header()->setSortIndicator(*colonna, filtro_->ordine());
     }
 }

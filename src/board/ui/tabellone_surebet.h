@@ -78,6 +78,8 @@ public:
     void _rimuovi_riga(const std::string& chiave);
     void _ricalcola_e_rifiltra_tutto();
     void _ordina_per_colonna(int colonna);
+    // Highest annualised return first (the header's menu offers it).
+    void ordina_per_rendimento_annuo();
     void _riordina_se_attivo();
     void _aggiorna_colonna_tempo();
     // Fades the highlight of the rows that appeared live in the last seconds.

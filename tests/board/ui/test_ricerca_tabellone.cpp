@@ -1,9 +1,12 @@
+#include "board/rendimento_annuo.h"
 #include "board/ui/campo_ricerca.h"
+#include "board/ui/colonne.h"
 #include "board/ui/tabellone_surebet.h"
 #include "support/ui/banco_tabellone.h"
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
@@ -140,4 +143,39 @@ TEST_F(RicercaTabellone, UnaRigaNuovaSegueLaRicercaENotificaComunque) {
     digita("");
     EXPECT_TRUE(banco.tabellone->indice_vista("e").isValid());
     EXPECT_EQ(banco.tabellone->conteggio_visibili(), 5);
+}
+
+TEST(RendimentoAnnuo, UnoPerCentoStaseraSopraDueInTreSettimane) {
+    const double ora = 1'000'000.0;
+    test::BancoTabellone banco{{.config = {{"budget", 100.0}}, .ora = ora}};
+    const auto inizio = [&](double tra_s) {
+        return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(ora + tra_s), Qt::UTC)
+            .toString(Qt::ISODate)
+            .toStdString();
+    };
+    json stasera = surebet("stasera", "Calcio - Serie A", "Roma vs Lazio", "snai", "sisal");
+    stasera["commence_time"] = inizio(3 * 3600.0);
+    stasera["gambe"][0]["quota"] = 2.02;
+    stasera["gambe"][1]["quota"] = 2.02;
+    json lontana = surebet("lontana", "Calcio - Serie A", "Inter vs Milan", "snai", "sisal");
+    lontana["commence_time"] = inizio(21 * 86400.0);
+    lontana["gambe"][0]["quota"] = 2.04;
+    lontana["gambe"][1]["quota"] = 2.04;
+    banco.tabellone->_on_nuova_surebet(stasera, "1-1", false);
+    banco.tabellone->_on_nuova_surebet(lontana, "1-2", false);
+    ASSERT_LT(banco.tabellone->record("stasera")->risultato->stake.profitto_reale_pct,
+              banco.tabellone->record("lontana")->risultato->stake.profitto_reale_pct);
+
+    banco.tabellone->ordina_per_rendimento_annuo();
+    EXPECT_EQ(banco.ordine(), (QStringList{"stasera", "lontana"}));
+    // The plain profit puts them the other way round.
+    banco.tabellone->_ordina_per_colonna(COL_PROFITTO);
+    banco.tabellone->_ordina_per_colonna(COL_PROFITTO);
+    EXPECT_EQ(banco.ordine(), (QStringList{"lontana", "stasera"}));
+
+    // Within a day of the end of play the figure stops growing: one day at least.
+    EXPECT_EQ(rendimento_annuo_pct(1.0, ora + 600.0, ora), 365.0);
+    EXPECT_EQ(rendimento_annuo_pct(1.0, ora - 86400.0, ora), 365.0);
+    EXPECT_EQ(rendimento_annuo_pct(2.0, ora + 10 * 86400.0 - DURATA_EVENTO_S, ora), 73.0);
+    EXPECT_FALSE(rendimento_annuo_pct(1.0, std::nullopt, ora).has_value());
 }
