@@ -160,6 +160,9 @@ protected:
 
 private:
     void costruisci_area_centrale();
+    void costruisci_lista();
+    void costruisci_dettaglio();
+    void costruisci_pagine();
     void costruisci_barra_stato();
     void collega_impostazioni();
     void _on_selezione_albero();
