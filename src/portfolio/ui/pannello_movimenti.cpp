@@ -46,7 +46,10 @@ PannelloMovimenti::PannelloMovimenti(Archivio& archivio, nlohmann::ordered_json&
                                      QWidget* parent)
     : QWidget(parent)
     , archivio_(archivio)
-    , config_(&config) {
+    , config_(&config)
+    , segui_tema_(
+          *this, [this] { return testo_campo(*config_, "tema_ui", "notte") != tema_; },
+          [this] { ricarica(); }) {
     costruisci();
     ricarica();
 }
@@ -160,18 +163,7 @@ void PannelloMovimenti::apri_riga(int riga) {
 
 void PannelloMovimenti::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    if (evento->type() == QEvent::StyleChange && !tema_in_arrivo_) {
-        tema_in_arrivo_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                tema_in_arrivo_ = false;
-                if (testo_campo(*config_, "tema_ui", "notte") != tema_) {
-                    ricarica();
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    segui_tema_.evento(*evento);
 }
 
 } // namespace quillmere::portfolio

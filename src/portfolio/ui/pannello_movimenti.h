@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portfolio/documento.h"
+#include "portfolio/ui/segui_tema.h"
 
 #include <string>
 
@@ -59,7 +60,7 @@ private:
     QTableView* tabella_ = nullptr;
     ModelloMovimenti* modello_ = nullptr;
     std::string tema_;
-    bool tema_in_arrivo_ = false;
+    SeguiTema segui_tema_;
     bool in_riempimento_ = false;
 };
 

@@ -52,7 +52,11 @@ PannelloRegistro::PannelloRegistro(Archivio& archivio, nlohmann::ordered_json& c
     , archivio_(archivio)
     , config_(&config)
     , fonti_(std::move(fonti))
-    , interazioni_(std::move(interazioni)) {
+    , interazioni_(std::move(interazioni))
+    , segui_tema_(
+          *this,
+          [this] { return documento_ && testo_campo(*config_, "tema_ui", "notte") != tema_; },
+          [this] { riempi(); }) {
     costruisci();
     _ricarica();
 }
@@ -382,20 +386,7 @@ void PannelloRegistro::mostra_realizzato(const Documento& documento, const Crite
 
 void PannelloRegistro::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    // A theme switch restyles the window before the configuration names the new theme: the
-    // badges, amounts and chart take its colours once the switch is over.
-    if (evento->type() == QEvent::StyleChange && !tema_in_arrivo_) {
-        tema_in_arrivo_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                tema_in_arrivo_ = false;
-                if (documento_ && testo_campo(*config_, "tema_ui", "notte") != tema_) {
-                    riempi();
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    segui_tema_.evento(*evento);
 }
 
 void PannelloRegistro::seleziona_riga(int riga) {

@@ -5,6 +5,7 @@
 #include "portfolio/registro/righe_registro.h"
 #include "portfolio/registro/rilascio_documenti.h"
 #include "portfolio/ui/messaggi_portafoglio.h"
+#include "portfolio/ui/segui_tema.h"
 
 #include <cstdint>
 #include <functional>
@@ -165,7 +166,7 @@ private:
     ModelloRegistro* modello_ = nullptr;
     QTableView* tabella_ = nullptr;
     std::string tema_;
-    bool tema_in_arrivo_ = false;
+    SeguiTema segui_tema_;
 };
 
 } // namespace quillmere::portfolio

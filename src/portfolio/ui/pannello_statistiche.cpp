@@ -64,7 +64,10 @@ PannelloStatistiche::PannelloStatistiche(Archivio& archivio, nlohmann::ordered_j
                                          QWidget* parent)
     : QWidget(parent)
     , archivio_(archivio)
-    , config_(&config) {
+    , config_(&config)
+    , segui_tema_(
+          *this, [this] { return testo_campo(*config_, "tema_ui", "notte") != tema_; },
+          [this] { ricarica(); }) {
     costruisci();
     ricarica();
 }
@@ -223,19 +226,7 @@ ModelloVociStatistiche* PannelloStatistiche::modello(const QString& scheda) cons
 
 void PannelloStatistiche::changeEvent(QEvent* evento) {
     QWidget::changeEvent(evento);
-    // A theme switch restyles the window before the configuration names the new theme.
-    if (evento->type() == QEvent::StyleChange && !tema_in_arrivo_) {
-        tema_in_arrivo_ = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                tema_in_arrivo_ = false;
-                if (testo_campo(*config_, "tema_ui", "notte") != tema_) {
-                    ricarica();
-                }
-            },
-            Qt::QueuedConnection);
-    }
+    segui_tema_.evento(*evento);
 }
 
 } // namespace quillmere::portfolio

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "portfolio/documento.h"
+#include "portfolio/ui/segui_tema.h"
 
 #include <map>
 #include <string>
@@ -58,7 +59,7 @@ private:
     QTabWidget* schede_ = nullptr;
     std::map<QString, ModelloVociStatistiche*> modelli_;
     std::string tema_;
-    bool tema_in_arrivo_ = false;
+    SeguiTema segui_tema_;
 };
 
 } // namespace quillmere::portfolio
