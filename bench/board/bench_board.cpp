@@ -2,6 +2,7 @@
 #include "board/ui/tabellone_surebet.h"
 #include "statistiche.h"
 #include "support/ui/banco_tabellone.h"
+#include "surebet_di_prova.h"
 #include "verdetti.h"
 
 #include <benchmark/benchmark.h>
@@ -23,62 +24,12 @@ namespace bq = quillmere::bench;
 namespace {
 
 constexpr int RIGHE = 1000;
-const char* BOOK[] = {"snai",         "sisal",   "goldbet",    "lottomatica", "betflag",
-                      "planetwin365", "daznbet", "leovegasit", "bwin"};
-
-json surebet(int i, double spostamento = 0.0) {
-    json s = json::object();
-    s["id"] = "sb" + std::to_string(i);
-    s["sport"] = "Calcio - Serie A";
-    s["match"] = "Casa " + std::to_string(i) + " vs Ospiti";
-    s["mercato"] = "1X2";
-    s["commence_time"] = "2030-01-01T20:45:00+01:00";
-    s["trovata_il"] = 1.9e9 + i;
-    s["timestamp"] = 1.9e9 + i;
-    json gambe = json::array();
-    for (int g = 0; g < 3; ++g) {
-        json gamba = {{"esito", g == 0 ? "1" : (g == 1 ? "X" : "2")},
-                      {"bookmaker", BOOK[(i + g * 3) % 9]},
-                      {"quota", 3.2 + 0.01 * (i % 7) + spostamento},
-                      {"url", "https://book.example/ev" + std::to_string(i)},
-                      {"scarto_dal_consenso", 0.1 * g}};
-        gamba["alternative"] = json::array(
-            {{{"bookmaker", BOOK[(i + g * 3 + 1) % 9]}, {"quota", 3.2 + 0.01 * (i % 7)}},
-             {{"bookmaker", BOOK[(i + g * 3 + 2) % 9]}, {"quota", 3.1}}});
-        gambe.push_back(std::move(gamba));
-    }
-    s["gambe"] = std::move(gambe);
-    return s;
-}
-
-json snapshot() {
-    json l = json::array();
-    for (int i = 0; i < RIGHE; ++i) {
-        l.push_back(surebet(i));
-    }
-    return l;
-}
-
-// The program's own logos, as the window paints them.
-struct Banco : test::BancoTabellone {
-    Banco()
-        : BancoTabellone({.saldi = {{"snai", 40.0}, {"goldbet", 500.0}}, .icone_vuote = false}) {}
-};
-
-double memoria_residente_mb() {
-    std::ifstream f("/proc/self/statm");
-    long pagine_totali = 0;
-    long residenti = 0;
-    f >> pagine_totali >> residenti;
-    return static_cast<double>(residenti) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
-}
-
 // The board in a 1400 x 900 window; each timed step ends with the window's visible part rendered
 // once, as one frame paints it.
 struct Finestra {
     // Declared first so that the board, which owns its tree, goes before the window.
     QWidget finestra;
-    Banco banco;
+    bq::BancoDiProva banco;
 
     Finestra() {
         auto* disposizione = new QVBoxLayout(&finestra);
@@ -86,7 +37,7 @@ struct Finestra {
         disposizione->addWidget(banco.tabellone->albero());
         finestra.resize(1400, 900);
         finestra.show();
-        banco.tabellone->_on_surebet_ripristinate(snapshot());
+        banco.tabellone->_on_surebet_ripristinate(bq::snapshot_di_prova(RIGHE));
         QCoreApplication::processEvents();
     }
 
@@ -105,13 +56,13 @@ std::string cifra_ms(const char* formato, double valore) {
 }
 
 void giudica_ripristino(bq::Verdetti& verdetti) {
-    const json lista = snapshot();
-    std::unique_ptr<Banco> banco;
+    const json lista = bq::snapshot_di_prova(RIGHE);
+    std::unique_ptr<bq::BancoDiProva> banco;
     const auto tempi = bq::misura_ms(
         bq::RIPETIZIONI_MINIME, [&] { banco->tabellone->_on_surebet_ripristinate(lista); },
         [&] {
             banco.reset();
-            banco = std::make_unique<Banco>();
+            banco = std::make_unique<bq::BancoDiProva>();
         });
     verdetti.giudica("ripristino di 1000 righe < 300 ms", bq::mediana_e_p90_ms(tempi),
                      tempi.mediana < 300.0);
@@ -135,8 +86,8 @@ void giudica_cambio_budget(bq::Verdetti& verdetti) {
 
 void giudica_messaggio(bq::Verdetti& verdetti) {
     Finestra f;
-    const json a = surebet(500, 0.0);
-    const json b = surebet(500, 0.02);
+    const json a = bq::surebet_di_prova(500, 0.0);
+    const json b = bq::surebet_di_prova(500, 0.02);
     bool pari = false;
     const auto messaggio = [&] {
         pari = !pari;
@@ -164,10 +115,10 @@ int main(int argc, char** argv) {
     bq::Verdetti verdetti;
     {
         // Measured first, in a fresh process, so that earlier runs do not count.
-        const double prima = memoria_residente_mb();
-        Banco banco;
-        banco.tabellone->_on_surebet_ripristinate(snapshot());
-        const double dopo = memoria_residente_mb();
+        const double prima = (bq::memoria_residente_kb() / 1024.0);
+        bq::BancoDiProva banco;
+        banco.tabellone->_on_surebet_ripristinate(bq::snapshot_di_prova(RIGHE));
+        const double dopo = (bq::memoria_residente_kb() / 1024.0);
         verdetti.giudica("memoria residente con 1000 righe < 150 MB",
                          cifra_ms("%.1f MB", dopo) +
                              cifra_ms(" (%.1f MB per il tabellone)", dopo - prima),

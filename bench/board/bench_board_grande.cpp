@@ -5,6 +5,7 @@
 #include "board/ui/tabellone_surebet.h"
 #include "statistiche.h"
 #include "support/ui/banco_tabellone.h"
+#include "surebet_di_prova.h"
 #include "verdetti.h"
 
 #include <benchmark/benchmark.h>
@@ -30,60 +31,11 @@ namespace bq = quillmere::bench;
 namespace {
 
 constexpr int RIGHE = 10000;
-const char* BOOK[] = {"snai",         "sisal",   "goldbet",    "lottomatica", "betflag",
-                      "planetwin365", "daznbet", "leovegasit", "bwin"};
-
-json surebet(int i, double spostamento = 0.0) {
-    json s = json::object();
-    s["id"] = "sb" + std::to_string(i);
-    s["sport"] = "Calcio - Serie A";
-    s["match"] = "Casa " + std::to_string(i) + " vs Ospiti";
-    s["mercato"] = "1X2";
-    s["commence_time"] = "2030-01-01T20:45:00+01:00";
-    s["trovata_il"] = 1.9e9 + i;
-    s["timestamp"] = 1.9e9 + i;
-    json gambe = json::array();
-    for (int g = 0; g < 3; ++g) {
-        json gamba = {{"esito", g == 0 ? "1" : (g == 1 ? "X" : "2")},
-                      {"bookmaker", BOOK[(i + g * 3) % 9]},
-                      {"quota", 3.2 + 0.01 * (i % 7) + spostamento},
-                      {"url", "https://book.example/ev" + std::to_string(i)},
-                      {"scarto_dal_consenso", 0.1 * g}};
-        gamba["alternative"] = json::array(
-            {{{"bookmaker", BOOK[(i + g * 3 + 1) % 9]}, {"quota", 3.2 + 0.01 * (i % 7)}},
-             {{"bookmaker", BOOK[(i + g * 3 + 2) % 9]}, {"quota", 3.1}}});
-        gambe.push_back(std::move(gamba));
-    }
-    s["gambe"] = std::move(gambe);
-    return s;
-}
-
-json snapshot() {
-    json l = json::array();
-    for (int i = 0; i < RIGHE; ++i) {
-        l.push_back(surebet(i));
-    }
-    return l;
-}
-
-struct Banco : test::BancoTabellone {
-    Banco()
-        : BancoTabellone({.saldi = {{"snai", 40.0}, {"goldbet", 500.0}}, .icone_vuote = false}) {}
-};
-
-double memoria_residente_kb() {
-    std::ifstream f("/proc/self/statm");
-    long pagine_totali = 0;
-    long residenti = 0;
-    f >> pagine_totali >> residenti;
-    return static_cast<double>(residenti) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
-}
-
 // The board in a 1400 x 900 window; a step "with painting" ends with the visible window
 // rendered once, as one frame paints it (the tree lays itself out first).
 struct Finestra {
     QWidget finestra;
-    Banco banco;
+    bq::BancoDiProva banco;
 
     explicit Finestra(const json& lista) {
         auto* disposizione = new QVBoxLayout(&finestra);
@@ -111,10 +63,10 @@ std::string cifra(const char* formato, double valore) {
 }
 
 void giudica_memoria_e_ripristino(bq::Verdetti& verdetti, const json& lista) {
-    const double prima = memoria_residente_kb();
-    auto banco = std::make_unique<Banco>();
+    const double prima = bq::memoria_residente_kb();
+    auto banco = std::make_unique<bq::BancoDiProva>();
     banco->tabellone->_on_surebet_ripristinate(lista);
-    const double per_riga = (memoria_residente_kb() - prima) / RIGHE;
+    const double per_riga = (bq::memoria_residente_kb() - prima) / RIGHE;
     verdetti.giudica("memoria per riga con 10000 righe < 15 KB", cifra("%.1f KB", per_riga),
                      per_riga < 15.0);
     banco.reset();
@@ -122,7 +74,7 @@ void giudica_memoria_e_ripristino(bq::Verdetti& verdetti, const json& lista) {
         5, [&] { banco->tabellone->_on_surebet_ripristinate(lista); },
         [&] {
             banco.reset();
-            banco = std::make_unique<Banco>();
+            banco = std::make_unique<bq::BancoDiProva>();
         });
     verdetti.giudica("ripristino di 10000 righe < 1 s", bq::mediana_e_p90_ms(tempi),
                      tempi.mediana < 1000.0);
@@ -135,7 +87,7 @@ void giudica_righe(bq::Verdetti& verdetti, Finestra& f) {
     // A new row, then its removal, alternately: each step with the tree laid out and painted.
     const auto passo = [&] {
         if (nuova) {
-            const json s = surebet(prossima++);
+            const json s = bq::surebet_di_prova(prossima++);
             ultima = s["id"].get<std::string>();
             f.banco.tabellone->_on_nuova_surebet(s, QStringLiteral("1-1"), false);
         } else {
@@ -163,8 +115,8 @@ void giudica_righe(bq::Verdetti& verdetti, Finestra& f) {
 }
 
 void giudica_messaggio(bq::Verdetti& verdetti, Finestra& f) {
-    const json a = surebet(5000, 0.0);
-    const json b = surebet(5000, 0.02);
+    const json a = bq::surebet_di_prova(5000, 0.0);
+    const json b = bq::surebet_di_prova(5000, 0.02);
     bool pari = false;
     const auto tempi = bq::misura_ms(
         bq::RIPETIZIONI_MINIME,
@@ -213,7 +165,7 @@ double secondi_cpu() {
 void giudica_raffica(bq::Verdetti& verdetti) {
     json lista = json::array();
     for (int i = 0; i < 2000; ++i) {
-        lista.push_back(surebet(i));
+        lista.push_back(bq::surebet_di_prova(i));
     }
     Finestra f(lista);
     std::uint32_t seme = 12345;
@@ -229,11 +181,11 @@ void giudica_raffica(bq::Verdetti& verdetti) {
         json m;
         const int tipo = caso(10);
         if (tipo == 0) {
-            m = surebet(prossima++);
+            m = bq::surebet_di_prova(prossima++);
         } else if (tipo == 1) {
             m = json{{"id", "sb" + std::to_string(caso(prossima))}, {"tipo", "rimozione"}};
         } else {
-            m = surebet(caso(2000), 0.01 * caso(5));
+            m = bq::surebet_di_prova(caso(2000), 0.01 * caso(5));
         }
         f.banco.tabellone->accoda_messaggio(m, QString::number(++inviati), false);
     });
@@ -257,7 +209,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     bq::Verdetti verdetti;
-    const json lista = snapshot();
+    const json lista = bq::snapshot_di_prova(RIGHE);
     giudica_memoria_e_ripristino(verdetti, lista);
     {
         Finestra f(lista);
