@@ -463,7 +463,8 @@ TEST_F(SyncFinto, APushHeldByTheServiceNeitherHoldsTheCloseNorLosesTheChange) {
     QElapsedTimer orologio;
     orologio.start();
     sync.reset();
-    EXPECT_LT(orologio.elapsed(), 1000);
+    // Far below the 11 s the service holds the push, however busy the machine.
+    EXPECT_LT(orologio.elapsed(), 5000);
     trattieni = false;
     EXPECT_DOUBLE_EQ(saldo(json::parse(leggi_file(file_)), "snai"), prima + 25.0);
 

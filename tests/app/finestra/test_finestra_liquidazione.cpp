@@ -131,7 +131,8 @@ TEST(FinestraLiquidazione, LaChiusuraDuranteUnaRichiestaLentaNonAttende) {
     t.start();
     finestra->close();
     finestra.reset();
-    EXPECT_LT(t.elapsed(), 1000) << "the request in flight was cancelled";
+    // Below the close's own 3 s wait for the worker: the request was cancelled, not waited for.
+    EXPECT_LT(t.elapsed(), 2500) << "the request in flight was cancelled";
     EXPECT_TRUE(attendi([&] { return lento.interrotte() > 0; }, 5000)) << "the client hung up";
 }
 

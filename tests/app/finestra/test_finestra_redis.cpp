@@ -98,8 +98,9 @@ TEST(FinestraRedis, RigheDalloSnapshotEDalloStreamPoiLogout) {
     QElapsedTimer orologio;
     orologio.start();
     finestra._on_logout_richiesto();
-    // The stream is idle: the listener sits in its blocking read, which the logout wakes.
-    EXPECT_LT(orologio.elapsed(), 1000);
+    // The stream is idle: the listener sits in its five-second blocking read, which the logout
+    // wakes.
+    EXPECT_LT(orologio.elapsed(), 3000);
     EXPECT_TRUE(finestra._riapri_login());
     EXPECT_EQ(finestra.thread_redis(), nullptr);
     EXPECT_FALSE(subscriber.redis_attivo());
